@@ -1,0 +1,11 @@
+// The one header through which the program reaches the window system: on Windows the real
+// user32, gdi32 and Magnification API, elsewhere our own implementation of the same subset.
+#pragma once
+
+#ifdef _WIN32
+#include <windows.h>
+// windows.h must come first: magnification.h relies on its types.
+#include <magnification.h>
+#else
+#include "platform/subset/win32_subset.h"
+#endif
