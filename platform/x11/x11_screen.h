@@ -1,0 +1,30 @@
+// The screen half of the Linux platform layer, as seen by the windowing half: the X display,
+// the scale factor and fast screen grabs.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <cstdint>
+
+// The X display GTK opened; initializes GTK on first use (gtk_init_check). nullptr when no
+// display can be opened.
+Display* X11Display();
+
+// GTK's scale factor (GDK_SCALE), 1 when unscaled. Our coordinates are always physical pixels.
+int X11ScaleFactor();
+
+// Top-down 32-bit B, G, R, X pixels owned by the grabber, valid until the next grab in the same
+// slot.
+struct X11Image {
+  const uint8_t* pixels;
+  int width;
+  int height;
+  int stride;
+};
+
+// Each slot keeps its own image, so a lens grab never invalidates a capture in progress.
+enum class X11GrabSlot { kCapture, kLens };
+
+// Copies the screen rectangle (physical pixels, primary-display coordinates) into the slot's
+// reused shared-memory image; the parts outside the screen come out black. False on failure.
+bool X11GrabScreen(X11GrabSlot slot, int x, int y, int width, int height, X11Image* out);
