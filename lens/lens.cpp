@@ -1,0 +1,67 @@
+// Zoom stepping and the lens source rectangle.
+#include "lens/lens.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Truncates size / zoom toward zero like a float-to-int cast, but saturates where the cast
+// would be undefined (out of range or NaN).
+int32_t SourceSpan(int32_t size, float zoom) {
+  const float quotient = static_cast<float>(size) / zoom;
+  if (std::isnan(quotient)) return 0;
+  if (quotient >= static_cast<float>(kMaxSourceSpan)) return kMaxSourceSpan;
+  if (quotient <= -static_cast<float>(kMaxSourceSpan)) return -kMaxSourceSpan;
+  return static_cast<int32_t>(quotient);
+}
+
+// Narrows a 64-bit result back to 32 bits, saturating rather than wrapping.
+int32_t Saturate(int64_t value) {
+  if (value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  if (value < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(value);
+}
+
+// Places a span of `span` pixels centred on `pointer`, then clamps it into [0, screen]; the upper
+// clamp comes last, so a span wider than the screen ends flush with its far edge.
+void PlaceSpan(int32_t pointer, int32_t span, int32_t screen, int32_t* low, int32_t* high) {
+  int64_t start = static_cast<int64_t>(pointer) - span / 2;
+  if (start < 0) start = 0;
+  if (start > static_cast<int64_t>(screen) - span) start = static_cast<int64_t>(screen) - span;
+  *low = Saturate(start);
+  *high = Saturate(start + span);
+}
+
+}  // namespace
+
+// Steps the zoom by one notch for a wheel delta of at least +/-120; smaller deltas do nothing.
+void ApplyWheelZoom(LensState& state, int16_t delta) {
+  if (delta >= 120) {
+    state.zoom = state.zoom + kZoomStep;
+  } else if (delta <= -120) {
+    state.zoom = state.zoom - kZoomStep;
+    if (!(state.zoom > 0.0F)) state.zoom = kZoomStep;
+  }
+}
+
+// The screen rectangle the lens shows: lens size / zoom, centred on the pointer, kept on screen.
+ScreenRect ComputeSourceRect(const LensState& state, int32_t pointerX, int32_t pointerY,
+                             int32_t lensWidth, int32_t lensHeight, int32_t screenWidth,
+                             int32_t screenHeight) {
+  const int32_t w = SourceSpan(lensWidth, state.zoom);
+  const int32_t h = SourceSpan(lensHeight, state.zoom);
+  ScreenRect rect{};
+  PlaceSpan(pointerX, w, screenWidth, &rect.left, &rect.right);
+  PlaceSpan(pointerY, h, screenHeight, &rect.top, &rect.bottom);
+  return rect;
+}
+
+// The magnification transform for the current zoom: zoom on the x and y diagonal, 1 last.
+LensTransform BuildTransform(const LensState& state) {
+  LensTransform transform{};
+  transform.v[0][0] = state.zoom;
+  transform.v[1][1] = state.zoom;
+  transform.v[2][2] = 1.0F;
+  return transform;
+}

@@ -1,0 +1,34 @@
+// Zoom factor and the arithmetic that decides which part of the screen the lens magnifies.
+#pragma once
+
+#include <cstdint>
+
+#include "common/screen_types.h"
+
+// The lens's zoom; the program holds the one instance.
+struct LensState {
+  float zoom = 2.0F;
+};
+
+// A 3 x 3 row-major matrix of floats, the magnification control's transform layout.
+struct LensTransform {
+  float v[3][3];
+};
+
+// The change one wheel message makes to the zoom.
+inline constexpr float kZoomStep = 0.1F;
+
+// The largest source width or height the lens asks for. It keeps every sum of the clamps inside
+// 32 bits even when a tiny zoom makes the quotient huge; ordinary zooms never come near it.
+inline constexpr int32_t kMaxSourceSpan = 1 << 30;
+
+// Steps the zoom by one notch for a wheel delta of at least +/-120; smaller deltas do nothing.
+void ApplyWheelZoom(LensState& state, int16_t delta);
+
+// The screen rectangle the lens shows: lens size / zoom, centred on the pointer, kept on screen.
+ScreenRect ComputeSourceRect(const LensState& state, int32_t pointerX, int32_t pointerY,
+                             int32_t lensWidth, int32_t lensHeight, int32_t screenWidth,
+                             int32_t screenHeight);
+
+// The magnification transform for the current zoom: zoom on the x and y diagonal, 1 last.
+LensTransform BuildTransform(const LensState& state);
