@@ -1,0 +1,84 @@
+// The recognizer: Tesseract over the lens area of "out.png".
+#include "pipeline/recognizer.h"
+
+#include <leptonica/allheaders.h>
+#include <tesseract/baseapi.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <limits>
+
+#include "pipeline/leptonica_holders.h"
+#include "pipeline/text_normalize.h"
+
+namespace {
+
+// The 95 printable ASCII characters from space to tilde, each once, in code order, NUL-terminated.
+constexpr std::array<char, 96> PrintableAscii() {
+  std::array<char, 96> characters{};
+  for (int i = 0; i < 95; ++i) characters[i] = static_cast<char>(0x20 + i);
+  return characters;
+}
+constexpr std::array<char, 96> kWhitelist = PrintableAscii();
+
+// The extent from `low` to `high`, saturated to 32 bits so that no rectangle overflows.
+l_int32 Extent(int32_t low, int32_t high) {
+  const int64_t extent = static_cast<int64_t>(high) - low;
+  return static_cast<l_int32>(std::clamp<int64_t>(extent, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
+
+// Cuts `cropRect` out of `photo`; Leptonica clips it to the image and returns null (with its own
+// message) when nothing of it lies on the image or the photo is missing.
+PIX* CutOut(PIX* photo, ScreenRect cropRect) {
+  BOX* box = boxCreate(cropRect.left, cropRect.top, Extent(cropRect.left, cropRect.right),
+                       Extent(cropRect.top, cropRect.bottom));
+  PIX* cutOut = pixClipRectangle(photo, box, nullptr);
+  boxDestroy(&box);
+  return cutOut;
+}
+
+}  // namespace
+
+// Allocates the engine and initializes it once for the whole run.
+Recognizer CreateRecognizer() {
+  auto* engine = new tesseract::TessBaseAPI();
+  if (engine->Init("tessdata", "eng", tesseract::OEM_DEFAULT, nullptr, 0, nullptr, nullptr,
+                   false) != 0) {
+    std::fprintf(stderr, "Could not initialize tesseract.\n");
+    delete engine;
+    return nullptr;
+  }
+  engine->SetVariable("tessedit_char_whitelist", kWhitelist.data());
+  return engine;
+}
+
+// Recognizes the lens area of the latest snapshot into the text buffer.
+int32_t RecognizeLensArea(Recognizer recognizer, ScreenRect cropRect, char* textBuffer,
+                          std::size_t textBufferSize) {
+  if (recognizer == nullptr) return -1;
+  PixHolder cutOut;  // Declared first so that it is destroyed after the photo.
+  PixHolder photo(pixRead("out.png"));
+  cutOut.pix = CutOut(photo.pix, cropRect);
+  // Without a cut-out there is nothing to store or recognize; "cropped.bmp" keeps its content
+  // and the text buffer stays as the caller left it.
+  if (cutOut.pix != nullptr) {
+    pixWrite("cropped.bmp", cutOut.pix, IFF_BMP);
+    recognizer->SetImage(cutOut.pix);
+    EngineText text(recognizer->GetUTF8Text());
+    if (text.text != nullptr) {
+      CopyTextBounded(NormalizeLineBreaks(text.text), textBuffer, textBufferSize);
+    }
+  }
+  // Drops the image and the results but keeps the engine initialized for the next capture.
+  recognizer->Clear();
+  return 0;
+}
+
+// Shuts the engine down and frees it.
+void DestroyRecognizer(Recognizer recognizer) {
+  if (recognizer == nullptr) return;
+  recognizer->End();
+  delete recognizer;
+}

@@ -1,0 +1,115 @@
+// The snapshot writer: frame buffer to "out.png" through libpng.
+#include "pipeline/snapshot_png.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+
+#include "common/screen_types.h"
+#include "pipeline/png_holders.h"
+
+namespace {
+
+// zlib level 1 with no row filtering: about four times faster to write and to read back than
+// libpng's defaults on a screen image, for a file of about the same size (docs/PERFORMANCE.md).
+constexpr int kZlibLevel = 1;
+constexpr int kRowFilters = PNG_FILTER_NONE;
+
+// How the encoding between the error return point and the image end came out.
+enum class EncodeResult { kDone, kLibraryError, kNoRowPointers };
+
+// Allocates the row-pointer array from the general heap.
+unsigned char** AllocateRowPointersFromHeap(std::size_t count) {
+  return static_cast<unsigned char**>(std::malloc(count * sizeof(unsigned char*)));
+}
+
+// Points row `rows` - 1 - i of the image at buffer row i (the buffer is bottom-up) and makes every
+// pixel of those rows opaque.
+void PrepareRows(unsigned char** rowPointers, int32_t width, int32_t rows, unsigned char* pixels) {
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+  for (int32_t i = 0; i < rows; ++i) {
+    unsigned char* row = pixels + static_cast<std::size_t>(i) * rowBytes;
+    rowPointers[rows - 1 - i] = row;
+    for (std::size_t alpha = 3; alpha < rowBytes; alpha += 4) row[alpha] = 255;
+  }
+}
+
+// Encodes the frame from libpng's error return point to the image end.
+// NOTE: this lives in its own function, with only trivially destructible locals, because libpng
+// reports errors by longjmp to the setjmp below; the holders that release everything belong to
+// the caller, whose frame the jump never crosses.
+EncodeResult EncodeFrame(png_structp png, png_infop info, std::FILE* file, int32_t width,
+                         int32_t rows, unsigned char* pixels, RowPointerAllocator allocateRows,
+                         RowPointerArray* rowArray) {
+  if (setjmp(png_jmpbuf(png))) return EncodeResult::kLibraryError;
+  png_init_io(png, file);
+  // A negative size becomes a huge unsigned one, which libpng rejects like a zero one.
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(rows), 8,
+               PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(png, kZlibLevel);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, kRowFilters);
+  png_write_info(png, info);
+  png_set_bgr(png);
+  rowArray->rows = allocateRows(static_cast<std::size_t>(rows));
+  if (rowArray->rows == nullptr) return EncodeResult::kNoRowPointers;
+  PrepareRows(rowArray->rows, width, rows, pixels);
+  png_write_image(png, rowArray->rows);
+  png_write_end(png, nullptr);
+  return EncodeResult::kDone;
+}
+
+}  // namespace
+
+// Writes the frame with the heap as the source of the row-pointer array.
+void WriteSnapshotPng(const char* path, int32_t width, int32_t height, unsigned char* pixels,
+                      std::size_t capacity) {
+  WriteSnapshotPngWith(path, width, height, pixels, capacity, AllocateRowPointersFromHeap);
+}
+
+// Writes the frame; every acquired resource is released on every path, the structures first,
+// then the file, then the row-pointer array.
+void WriteSnapshotPngWith(const char* path, int32_t width, int32_t height, unsigned char* pixels,
+                          std::size_t capacity, RowPointerAllocator allocateRows) {
+  RowPointerArray rowArray;
+  FileCloser file(std::fopen(path, "wb"));
+  if (file.file == nullptr) {
+    std::fprintf(stderr, "Error opening %s for writing\n", path);
+    return;
+  }
+  PngWriteStructs png;
+  png.write = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (png.write == nullptr) {
+    std::fprintf(stderr, "Error creating PNG write structure\n");
+    return;
+  }
+  png.info = png_create_info_struct(png.write);
+  if (png.info == nullptr) {
+    std::fprintf(stderr, "Error creating PNG info structure\n");
+    return;
+  }
+  // A display larger than the frame buffer: the capture kept only the top rows that fit.
+  int32_t rows = height;
+  if (width > 0 && height > 0) {
+    rows = RowsThatFit(width, height, capacity);
+    if (rows < height) {
+      std::fprintf(stderr,
+                   "Screen of %dx%d pixels does not fit the frame buffer; writing its top %d "
+                   "rows only\n",
+                   width, height, rows);
+    }
+  }
+  switch (
+      EncodeFrame(png.write, png.info, file.file, width, rows, pixels, allocateRows, &rowArray)) {
+    case EncodeResult::kDone:
+      break;
+    case EncodeResult::kLibraryError:
+      std::fprintf(stderr, "Error during PNG creation\n");
+      break;
+    case EncodeResult::kNoRowPointers:
+      std::fprintf(stderr, "Error allocating PNG row pointers\n");
+      break;
+  }
+}
