@@ -1,0 +1,31 @@
+// The program's process-global state: buffers, handles, zoom and the previous chord state.
+#pragma once
+
+#include "common/screen_types.h"
+#include "lens/lens.h"
+#include "pipeline/recognizer.h"
+#include "platform/seam.h"
+
+// The latest screen photograph: bottom-up 32-bit B, G, R, X pixels, stride width * 4.
+extern unsigned char FrameBuffer[kFrameBufferSize];
+// The latest recognized text, NUL-terminated.
+extern char TextBuffer[kTextBufferSize];
+// The lens zoom, changed by the wheel and read by the tick.
+extern LensState Lens;
+// The magnifier child (upper half) and the text box (lower half) of the main window.
+extern HWND LensControl;
+extern HWND TextBox;
+// The recognition engine, created with the main window; null when its data could not be loaded.
+extern Recognizer TextRecognizer;
+// Whether left Ctrl + left button was down at the previous tick.
+extern bool CaptureChord;
+
+// Exit codes of WinMain: 0 after a normal close, non-zero when start-up fails.
+inline constexpr int kExitMagnificationFailed = 2;
+inline constexpr int kExitClassFailed = 3;
+inline constexpr int kExitWindowFailed = 4;
+inline constexpr int kExitChildFailed = 5;
+
+// Touches both buffers once so that the first capture runs as fast as later ones and memory use
+// stays flat across captures.
+void PrefaultBuffers();

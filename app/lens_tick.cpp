@@ -1,0 +1,66 @@
+// The 16 ms timer callback and the capture it triggers.
+#include "app/lens_tick.h"
+
+#include <cstring>
+
+#include "app/app_state.h"
+#include "lens/lens.h"
+#include "pipeline/recognizer.h"
+#include "pipeline/screen_capture.h"
+#include "pipeline/snapshot_png.h"
+
+namespace {
+
+// True while left Ctrl and the left button are both down; the button is asked only when the key is.
+bool ChordDown() {
+  return (GetAsyncKeyState(VK_LCONTROL) & 0x8000) != 0 &&
+         (GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0;
+}
+
+// Photographs the screen, stores it as out.png, recognizes the lens area and shows the text.
+void CaptureAndRecognize(const RECT& lensClient) {
+  POINT topLeft{lensClient.left, lensClient.top};
+  POINT bottomRight{lensClient.right, lensClient.bottom};
+  ClientToScreen(LensControl, &topLeft);
+  ClientToScreen(LensControl, &bottomRight);
+  const ScreenRect crop{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+  const int width = GetSystemMetrics(SM_CXSCREEN);
+  const int height = GetSystemMetrics(SM_CYSCREEN);
+
+  std::memset(FrameBuffer, 0, sizeof FrameBuffer);
+  CaptureScreen(FrameBuffer, sizeof FrameBuffer);
+  WriteSnapshotPng("out.png", width, height, FrameBuffer, sizeof FrameBuffer);
+  std::memset(TextBuffer, 0, sizeof TextBuffer);
+  RecognizeLensArea(TextRecognizer, crop, TextBuffer, sizeof TextBuffer);
+  SetWindowTextA(TextBox, TextBuffer);
+}
+
+}  // namespace
+
+// Runs one tick for the main window `window`; the other arguments are the timer's and unused.
+void CALLBACK LensTick(HWND window, UINT /*message*/, UINT_PTR /*timerId*/, DWORD /*time*/) {
+  POINT pointer{};
+  RECT lensClient{};
+  GetCursorPos(&pointer);
+  GetClientRect(LensControl, &lensClient);
+
+  const ScreenRect source = ComputeSourceRect(
+      Lens, pointer.x, pointer.y, lensClient.right - lensClient.left,
+      lensClient.bottom - lensClient.top, GetSystemMetrics(SM_CXSCREEN),
+      GetSystemMetrics(SM_CYSCREEN));
+
+  const LensTransform lensTransform = BuildTransform(Lens);
+  MAGTRANSFORM transform{};
+  std::memcpy(transform.v, lensTransform.v, sizeof transform.v);
+  MagSetWindowTransform(LensControl, &transform);
+  MagSetWindowSource(LensControl, RECT{source.left, source.top, source.right, source.bottom});
+
+  SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+  InvalidateRect(LensControl, nullptr, TRUE);
+
+  const bool chordDown = ChordDown();
+  const bool trigger = chordDown && !CaptureChord;
+  CaptureChord = chordDown;
+  if (!trigger) return;
+  CaptureAndRecognize(lensClient);
+}

@@ -1,0 +1,74 @@
+// The program's entry point: magnification runtime, main window, children, message loop.
+#include "app/app_state.h"
+#include "app/lens_window.h"
+
+namespace {
+
+constexpr char kClassName[] = "LoupewiseWindow";
+constexpr char kCaption[] = "Scrivlume";
+
+// Registers the main window class.
+bool RegisterLensClass(HINSTANCE instance) {
+  WNDCLASSEXA windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.style = CS_HREDRAW | CS_VREDRAW;
+  windowClass.lpfnWndProc = LensWindowProc;
+  windowClass.hInstance = instance;
+  windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<intptr_t>(COLOR_BTNFACE + 1));
+  windowClass.lpszClassName = kClassName;
+  return RegisterClassExA(&windowClass) != 0;
+}
+
+// Shows the one start-up message the program has.
+void ShowSetupFailure() {
+  MessageBoxA(nullptr, "Program requires Windows NT!", kCaption, MB_ICONERROR);
+}
+
+// Creates the magnifier and the text box inside the main window's client area.
+bool CreateChildren(HWND window, HINSTANCE instance) {
+  RECT client{};
+  GetClientRect(window, &client);
+  LensControl = CreateWindowExA(0, WC_MAGNIFIERA, kClassName,
+                                WS_CHILD | WS_VISIBLE | MS_SHOWMAGNIFIEDCURSOR, client.left,
+                                client.bottom / 2, client.right, client.bottom - client.bottom / 2,
+                                window, nullptr, instance, nullptr);
+  TextBox = CreateWindowExA(WS_EX_CLIENTEDGE, "edit", "EditWindow",
+                            WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_MULTILINE,
+                            client.left, client.bottom / 2, client.right, client.bottom, window,
+                            nullptr, instance, nullptr);
+  return LensControl != nullptr && TextBox != nullptr;
+}
+
+}  // namespace
+
+// Sets up the window and runs the message loop; returns the quit code, non-zero when start-up fails.
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, LPSTR /*commandLine*/,
+                   int showCommand) {
+  if (!MagInitialize()) return kExitMagnificationFailed;
+  if (!RegisterLensClass(instance)) {
+    ShowSetupFailure();
+    return kExitClassFailed;
+  }
+  PrefaultBuffers();
+  HWND window = CreateWindowExA(WS_EX_LAYERED | WS_EX_TOPMOST, kClassName, kCaption,
+                                WS_OVERLAPPEDWINDOW, 0, 0, GetSystemMetrics(SM_CXSCREEN) / 2,
+                                GetSystemMetrics(SM_CYSCREEN) / 2, nullptr, nullptr, instance,
+                                nullptr);
+  if (window == nullptr) {
+    ShowSetupFailure();
+    return kExitWindowFailed;
+  }
+  SetLayeredWindowAttributes(window, 0, 255, LWA_ALPHA);
+  if (!CreateChildren(window, instance)) return kExitChildFailed;
+
+  ShowWindow(window, showCommand);
+  UpdateWindow(window);
+
+  MSG message{};
+  while (GetMessageA(&message, nullptr, 0, 0) != 0) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+  return static_cast<int>(message.wParam);
+}
