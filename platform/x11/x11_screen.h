@@ -28,3 +28,8 @@ enum class X11GrabSlot { kCapture, kLens };
 // Copies the screen rectangle (physical pixels, primary-display coordinates) into the slot's
 // reused shared-memory image; the parts outside the screen come out black. False on failure.
 bool X11GrabScreen(X11GrabSlot slot, int x, int y, int width, int height, X11Image* out);
+
+// The primary display's top-left corner in root-window pixels; (0, 0) unless the primary monitor
+// sits at an offset in a multi-monitor layout. Root coordinates minus this are our screen
+// coordinates (GetCursorPos, GetSystemMetrics and X11GrabScreen all use it).
+void X11PrimaryOrigin(int* x, int* y);

@@ -1,0 +1,51 @@
+// Screen capture through the platform's GDI: a compatible bitmap filled by BitBlt from the screen,
+// read back with GetDIBits. Written once for Windows and our Linux layer alike.
+#include "pipeline/screen_capture.h"
+
+#include <cstdio>
+
+#include "common/screen_types.h"
+#include "platform/seam.h"
+
+// Captures the primary display into the frame buffer; the platform calls' results are ignored,
+// so a failed capture leaves the buffer as the caller left it.
+int32_t CaptureScreen(unsigned char* frameBuffer, std::size_t capacity) {
+  HWND desktop = GetDesktopWindow();
+  HDC screenDc = GetDC(nullptr);
+  HDC desktopDc = GetDC(desktop);
+  HDC memoryDc = CreateCompatibleDC(desktopDc);
+
+  const int height = GetSystemMetrics(SM_CYSCREEN);
+  const int width = GetSystemMetrics(SM_CXSCREEN);
+  // A display larger than the buffer keeps its top rows: the lens usually sits at the top, and a
+  // partial photograph beats none.
+  const int rows = RowsThatFit(width, height, capacity);
+  if (rows < height) {
+    std::fprintf(stderr,
+                 "Screen %dx%d is larger than the frame buffer; captured the top %d rows only.\n",
+                 width, height, rows);
+  }
+  RECT rect;
+  SetRect(&rect, 0, 0, width, rows);
+
+  HBITMAP bitmap = CreateCompatibleBitmap(desktopDc, rect.right, rect.bottom);
+  HGDIOBJ previous = SelectObject(memoryDc, bitmap);
+  BitBlt(memoryDc, 0, 0, rect.right, rect.bottom, screenDc, 0, 0, SRCCOPY | CAPTUREBLT);
+  SelectObject(memoryDc, previous);
+
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = rect.right;
+  info.bmiHeader.biHeight = rect.bottom;  // positive: bottom-up
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  GetDIBits(desktopDc, bitmap, 0, static_cast<UINT>(rect.bottom), frameBuffer, &info,
+            DIB_RGB_COLORS);
+
+  DeleteObject(bitmap);
+  DeleteDC(memoryDc);
+  ReleaseDC(nullptr, screenDc);
+  ReleaseDC(desktop, desktopDc);
+  return 0;
+}

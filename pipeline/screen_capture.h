@@ -1,0 +1,10 @@
+// Photographing the primary display into the frame buffer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Copies the primary display into `frameBuffer` as a bottom-up 32-bit B, G, R, X image with rows
+// width x 4 bytes apart. A display too large for `capacity` bytes is captured as its top rows
+// only (one line on stderr says so); nothing past `capacity` is written. Returns 0.
+int32_t CaptureScreen(unsigned char* frameBuffer, std::size_t capacity);

@@ -1,0 +1,73 @@
+// The X display shared with GTK, the scale factor, the primary display's geometry and the
+// screen metrics derived from it.
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
+#include <algorithm>
+
+#include "platform/x11/x11_screen_state.h"
+
+// The one instance of the screen state; a function-local static so it exists before first use.
+X11Screen& X11ScreenState() {
+  static X11Screen state;
+  return state;
+}
+
+// Opens GTK on X11 (once) and returns its Xlib connection, or nullptr without a display.
+Display* X11Display() {
+  X11Screen& state = X11ScreenState();
+  if (state.display || state.displayTried) return state.display;
+  state.displayTried = true;
+  GdkDisplay* gdkDisplay = gdk_display_get_default();
+  if (!gdkDisplay) {
+    // NOTE: everything below talks Xlib, so GTK must not pick Wayland even when it could.
+    gdk_set_allowed_backends("x11");
+    if (!gtk_init_check(nullptr, nullptr)) return nullptr;
+    gdkDisplay = gdk_display_get_default();
+  }
+  if (!gdkDisplay || !GDK_IS_X11_DISPLAY(gdkDisplay)) return nullptr;
+  state.display = gdk_x11_display_get_xdisplay(gdkDisplay);
+  return state.display;
+}
+
+// GTK's window scale (GDK_SCALE); 1 without a display.
+int X11ScaleFactor() {
+  if (!X11Display()) return 1;
+  return std::max(1, gdk_window_get_scale_factor(gdk_get_default_root_window()));
+}
+
+// The primary monitor in root pixels; GDK reports monitors in scaled units, so multiply back.
+X11Rect X11PrimaryRect() {
+  Display* display = X11Display();
+  if (!display) return X11Rect{0, 0, 0, 0};
+  Screen* screen = DefaultScreenOfDisplay(display);
+  const X11Rect root{0, 0, WidthOfScreen(screen), HeightOfScreen(screen)};
+  GdkDisplay* gdkDisplay = gdk_display_get_default();
+  // NOTE: with one monitor the root size is exact, while GDK's scaled geometry would lose the
+  // last pixel of an odd-sized screen under GDK_SCALE=2.
+  if (gdk_display_get_n_monitors(gdkDisplay) <= 1) return root;
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(gdkDisplay);
+  if (!monitor) monitor = gdk_display_get_monitor(gdkDisplay, 0);
+  GdkRectangle geometry;
+  gdk_monitor_get_geometry(monitor, &geometry);
+  const int scale = std::max(1, gdk_monitor_get_scale_factor(monitor));
+  const int left = std::clamp(geometry.x * scale, 0, root.width);
+  const int top = std::clamp(geometry.y * scale, 0, root.height);
+  const int right = std::clamp((geometry.x + geometry.width) * scale, left, root.width);
+  const int bottom = std::clamp((geometry.y + geometry.height) * scale, top, root.height);
+  return X11Rect{left, top, right - left, bottom - top};
+}
+
+// The primary display's top-left corner in root pixels.
+void X11PrimaryOrigin(int* x, int* y) {
+  const X11Rect primary = X11PrimaryRect();
+  *x = primary.x;
+  *y = primary.y;
+}
+
+// Primary display width and height in physical pixels; 0 for other indexes or without a display.
+int WINAPI GetSystemMetrics(int index) {
+  if (index != SM_CXSCREEN && index != SM_CYSCREEN) return 0;
+  const X11Rect primary = X11PrimaryRect();
+  return index == SM_CXSCREEN ? primary.width : primary.height;
+}

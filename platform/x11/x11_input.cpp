@@ -1,0 +1,85 @@
+// Pointer position and the global key and button state, read straight from the X server so
+// they hold whichever window (ours or another client's) has the focus.
+#include <X11/keysym.h>
+
+#include "platform/x11/x11_screen_state.h"
+
+namespace {
+
+constexpr SHORT kKeyDown = static_cast<SHORT>(0x8000);
+
+// The pointer's root position and button mask; false without a display or off this screen.
+bool QueryPointer(int* rootX, int* rootY, unsigned int* buttons) {
+  Display* display = X11Display();
+  if (!display) return false;
+  Window root = 0;
+  Window child = 0;
+  int windowX = 0;
+  int windowY = 0;
+  return XQueryPointer(display, DefaultRootWindow(display), &root, &child, rootX, rootY, &windowX,
+                       &windowY, buttons) == True;
+}
+
+// True while the key that `keysym` is mapped to is down on the keyboard.
+bool KeysymDown(KeySym keysym) {
+  Display* display = X11Display();
+  if (!display) return false;
+  // NOTE: by keycode, not by modifier state: the Control modifier cannot tell left from right.
+  const KeyCode keycode = XKeysymToKeycode(display, keysym);
+  if (keycode == 0) return false;
+  char keys[32];
+  XQueryKeymap(display, keys);
+  return (keys[keycode / 8] >> (keycode % 8)) & 1;
+}
+
+// True while the given pointer button mask bit is set.
+bool ButtonDown(unsigned int mask) {
+  int x = 0;
+  int y = 0;
+  unsigned int buttons = 0;
+  return QueryPointer(&x, &y, &buttons) && (buttons & mask) != 0;
+}
+
+}  // namespace
+
+// The pointer in primary-display pixels.
+BOOL WINAPI GetCursorPos(LPPOINT point) {
+  int x = 0;
+  int y = 0;
+  unsigned int buttons = 0;
+  if (!point || !QueryPointer(&x, &y, &buttons)) return FALSE;
+  int originX = 0;
+  int originY = 0;
+  X11PrimaryOrigin(&originX, &originY);
+  point->x = x - originX;
+  point->y = y - originY;
+  return TRUE;
+}
+
+// 0x8000 while the key or button is down now, globally; 0 when up and for keys we do not map.
+SHORT WINAPI GetAsyncKeyState(int virtualKey) {
+  bool down = false;
+  switch (virtualKey) {
+    case VK_LBUTTON:
+      down = ButtonDown(Button1Mask);
+      break;
+    case VK_MBUTTON:
+      down = ButtonDown(Button2Mask);
+      break;
+    case VK_RBUTTON:
+      down = ButtonDown(Button3Mask);
+      break;
+    case VK_LCONTROL:
+      down = KeysymDown(XK_Control_L);
+      break;
+    case VK_RCONTROL:
+      down = KeysymDown(XK_Control_R);
+      break;
+    case VK_CONTROL:
+      down = KeysymDown(XK_Control_L) || KeysymDown(XK_Control_R);
+      break;
+    default:
+      break;
+  }
+  return down ? kKeyDown : 0;
+}
