@@ -1,0 +1,33 @@
+// Shared set-up for the program's tests on the fake platform.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "platform/seam.h"
+
+// Runs each test in a fresh temporary working folder (out.png and cropped.bmp land there), on a
+// freshly reset fake platform and program state.
+class AppTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // Links `tessdata` in the working folder to the installed English data; false if there is none.
+  bool LinkTessdata();
+  // Runs WinMain on the fake, with `script` scheduled at virtual time `at`, closing the main
+  // window at virtual time `closeAt`. Returns WinMain's result.
+  int RunProgram(uint64_t at, const std::function<void()>& script, uint64_t closeAt);
+
+  std::filesystem::path previousDirectory_;
+  std::filesystem::path workDirectory_;
+};
+
+// The main window, the lens control and the text box of the running program.
+HWND MainWindow();
+HWND LensWindow();
+HWND EditWindow();
+// Number of captures the program has made (each one sets the text box's text).
+int Captures();

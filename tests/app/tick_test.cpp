@@ -1,0 +1,215 @@
+// The tick: the lens follows the pointer, the window stays on top, and the left Ctrl + left
+// button chord triggers exactly one capture per press, on the fake platform.
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "platform/fake/fake_platform.h"
+#include "tests/app/app_test_support.h"
+
+namespace {
+
+using TickTest = AppTest;
+
+TEST_F(TickTest, IdleTickPointsTheLensAndKeepsTheWindowOnTopWithoutCapturing) {
+  std::vector<std::string> tick;
+  std::optional<RECT> source;
+  RunProgram(
+      100,
+      [&] {
+        FakeSetCursorPos(10, 10);
+        FakeClearCalls();
+        FakeAdvance(16);
+        FakePumpFor(1);
+        tick = FakeCalls();
+        source = FakeMagSource(LensWindow());
+      },
+      200);
+  const std::vector<std::string> expected = {
+      "GetCursorPos(",
+      "GetClientRect(Magnifier",
+      "GetSystemMetrics(",
+      "GetSystemMetrics(",
+      "MagSetWindowTransform(Magnifier",
+      "MagSetWindowSource(Magnifier",
+      "SetWindowPos(LoupewiseWindow,HWND_TOPMOST,0,0,0,0,0x13)",
+      "InvalidateRect(Magnifier,null,1)",
+      "GetAsyncKeyState(0xa2)"};
+  ASSERT_EQ(tick.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(tick[i].rfind(expected[i], 0), 0U) << tick[i] << " is not " << expected[i];
+  }
+  // Lens client 960 x 270 at zoom 2 around (10, 10): clamped into the top-left corner.
+  ASSERT_TRUE(source.has_value());
+  EXPECT_EQ(source->left, 0);
+  EXPECT_EQ(source->top, 0);
+  EXPECT_EQ(source->right, 480);
+  EXPECT_EQ(source->bottom, 135);
+  EXPECT_EQ(Captures(), 0);
+}
+
+// One key or button change, at a virtual time in milliseconds after start.
+struct KeyEvent {
+  uint64_t at;
+  int key;
+  bool down;
+};
+
+struct ChordCase {
+  const char* name;
+  std::vector<KeyEvent> events;
+  int captures;
+};
+
+TEST_F(TickTest, ChordRisingEdgesTriggerCaptures) {
+  const ChordCase cases[] = {
+      {"held across many ticks", {{100, VK_LCONTROL, true}, {120, VK_LBUTTON, true}}, 1},
+      {"held before the first tick", {{0, VK_LCONTROL, true}, {0, VK_LBUTTON, true}}, 1},
+      {"right Ctrl never", {{100, VK_RCONTROL, true}, {120, VK_LBUTTON, true}}, 0},
+      {"button first, then left Ctrl", {{100, VK_LBUTTON, true}, {300, VK_LCONTROL, true}}, 1},
+      {"Ctrl alone", {{100, VK_LCONTROL, true}}, 0},
+      {"button again while Ctrl held",
+       {{100, VK_LCONTROL, true},
+        {120, VK_LBUTTON, true},
+        {200, VK_LBUTTON, false},
+        {300, VK_LBUTTON, true}},
+       2},
+      {"Ctrl again while button held",
+       {{100, VK_LCONTROL, true},
+        {120, VK_LBUTTON, true},
+        {200, VK_LCONTROL, false},
+        {300, VK_LCONTROL, true}},
+       2},
+      {"released and pressed between two ticks",
+       {{100, VK_LCONTROL, true},
+        {120, VK_LBUTTON, true},
+        {200, VK_LBUTTON, false},
+        {201, VK_LBUTTON, true}},
+       1},
+  };
+  for (const ChordCase& c : cases) {
+    FakeReset();
+    CaptureChord = false;
+    Lens = LensState{};
+    for (const KeyEvent& e : c.events) {
+      FakeAt(e.at, [e] { FakeSetKeyDown(e.key, e.down); });
+    }
+    FakeAt(600, [] { FakeUserClose(MainWindow()); });
+    EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, SW_SHOWNORMAL), 0) << c.name;
+    EXPECT_EQ(Captures(), c.captures) << c.name;
+    EXPECT_EQ(static_cast<int>(FakeCallsOf("BitBlt").size()), c.captures) << c.name;
+  }
+}
+
+// The user lets go of the button and presses it again while the pipeline runs: the next tick
+// sees the chord still down, so nothing is queued.
+TEST_F(TickTest, ChordPressedAgainDuringACaptureIsNotQueued) {
+  bool releasedDuringCapture = false;
+  FakeSetScreenPixels([&](int x, int y) {
+    if (x == 0 && y == 0) {
+      FakeSetKeyDown(VK_LBUTTON, false);
+      FakeSetKeyDown(VK_LBUTTON, true);
+      releasedDuringCapture = true;
+    }
+    return FakeDefaultPixel(x, y);
+  });
+  RunProgram(
+      100,
+      [] {
+        FakeSetKeyDown(VK_LCONTROL, true);
+        FakeSetKeyDown(VK_LBUTTON, true);
+      },
+      500);
+  EXPECT_TRUE(releasedDuringCapture);
+  EXPECT_EQ(Captures(), 1);
+}
+
+// Reads the width and height from a PNG file's header.
+bool PngSize(const char* path, int* width, int* height) {
+  std::FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) return false;
+  unsigned char header[24] = {};
+  const size_t got = std::fread(header, 1, sizeof header, file);
+  std::fclose(file);
+  if (got != sizeof header) return false;
+  *width = (header[16] << 24) | (header[17] << 16) | (header[18] << 8) | header[19];
+  *height = (header[20] << 24) | (header[21] << 16) | (header[22] << 8) | header[23];
+  return true;
+}
+
+TEST_F(TickTest, CaptureWithoutRecognitionDataWritesTheScreenAndEmptiesTheTextBox) {
+  std::vector<std::string> crop;
+  RunProgram(
+      100,
+      [&] {
+        FakeSetKeyDown(VK_LCONTROL, true);
+        FakeSetKeyDown(VK_LBUTTON, true);
+        FakeAt(FakeNow() + 40, [&] { crop = FakeCallsOf("ClientToScreen"); });
+      },
+      300);
+  EXPECT_EQ(Captures(), 1);
+  EXPECT_EQ(FakeCallsOf("SetWindowTextA")[0], "SetWindowTextA(edit,\"\")");
+  int width = 0;
+  int height = 0;
+  ASSERT_TRUE(PngSize("out.png", &width, &height));
+  EXPECT_EQ(width, 1920);
+  EXPECT_EQ(height, 1080);
+  // Both corners of the lens client area are mapped to the screen.
+  EXPECT_EQ(crop.size(), 2U);
+}
+
+// Renders two lines of black text on white into the lens's screen area (the main window sits at
+// the top-left corner, the lens in its upper half), and returns the screen, top-down.
+std::vector<uint32_t> ScreenWithText() {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1920, 1080);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, 48);
+  cairo_move_to(cr, 40, 100);
+  cairo_show_text(cr, "Scrivlume reads");
+  cairo_move_to(cr, 40, 180);
+  cairo_show_text(cr, "the screen 42");
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  std::vector<uint32_t> pixels(1920 * 1080);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < 1080; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+    for (int x = 0; x < 1920; ++x) pixels[y * 1920 + x] = row[x];
+  }
+  cairo_surface_destroy(surface);
+  return pixels;
+}
+
+TEST_F(TickTest, CaptureRecognizesTheLensAreaIntoTheTextBox) {
+  if (!LinkTessdata()) GTEST_SKIP() << "no English recognition data installed";
+  FakeSetScreenImage(ScreenWithText());
+  RunProgram(
+      100,
+      [] {
+        FakeSetKeyDown(VK_LCONTROL, true);
+        FakeSetKeyDown(VK_LBUTTON, true);
+      },
+      300);
+  ASSERT_EQ(Captures(), 1);
+  EXPECT_EQ(FakeText(EditWindow()), "Scrivlume reads\r\nthe screen 42\r\n");
+  // The cut-out is the lens control's screen rectangle: 960 x 270 at (0, 0).
+  std::FILE* bmp = std::fopen("cropped.bmp", "rb");
+  ASSERT_NE(bmp, nullptr);
+  unsigned char header[26] = {};
+  ASSERT_EQ(std::fread(header, 1, sizeof header, bmp), sizeof header);
+  std::fclose(bmp);
+  EXPECT_EQ(header[18] | (header[19] << 8), 960);
+  EXPECT_EQ(header[22] | (header[23] << 8), 270);
+}
+
+}  // namespace

@@ -1,0 +1,201 @@
+// Start-up, layout, wheel and shut-down of the main window, on the fake platform.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/lens_tick.h"
+#include "platform/fake/fake_platform.h"
+#include "tests/app/app_test_support.h"
+
+namespace {
+
+using WindowTest = AppTest;
+
+// Index of the first logged call that starts with `prefix`, or -1.
+int IndexOf(const std::vector<std::string>& calls, const std::string& prefix) {
+  for (size_t i = 0; i < calls.size(); ++i) {
+    if (calls[i].rfind(prefix, 0) == 0) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+TEST_F(WindowTest, OpensWithTheFixedValuesAndClosesWithExitCodeZero) {
+  bool checked = false;
+  const int exitCode = RunProgram(
+      100,
+      [&] {
+        const auto windowClass = FakeRegisteredClass("LoupewiseWindow");
+        ASSERT_TRUE(windowClass.has_value());
+        EXPECT_EQ(windowClass->style, static_cast<UINT>(CS_HREDRAW | CS_VREDRAW));
+        EXPECT_NE(windowClass->hCursor, nullptr);
+        EXPECT_EQ(reinterpret_cast<intptr_t>(windowClass->hbrBackground), COLOR_BTNFACE + 1);
+        EXPECT_EQ(windowClass->hIcon, nullptr);
+        EXPECT_EQ(windowClass->cbWndExtra, 0);
+
+        HWND main = MainWindow();
+        EXPECT_EQ(FakeWindowName(main), "Scrivlume");
+        EXPECT_EQ(FakeExStyle(main), static_cast<DWORD>(WS_EX_LAYERED | WS_EX_TOPMOST));
+        EXPECT_EQ(FakeStyle(main) & WS_OVERLAPPEDWINDOW, static_cast<DWORD>(WS_OVERLAPPEDWINDOW));
+        const RECT outer = FakeScreenRect(main);
+        EXPECT_EQ(outer.left, 0);
+        EXPECT_EQ(outer.top, 0);
+        EXPECT_EQ(outer.right, 960);
+        EXPECT_EQ(outer.bottom, 540);
+        const FakeLayered layered = FakeLayeredAttributes(main);
+        EXPECT_TRUE(layered.set);
+        EXPECT_EQ(layered.key, 0U);
+        EXPECT_EQ(layered.alpha, 255);
+        EXPECT_EQ(layered.flags, static_cast<DWORD>(LWA_ALPHA));
+
+        HWND lens = LensWindow();
+        EXPECT_EQ(FakeParent(lens), main);
+        EXPECT_EQ(FakeText(lens), "LoupewiseWindow");
+        EXPECT_EQ(FakeStyle(lens) & (WS_CHILD | WS_VISIBLE | MS_SHOWMAGNIFIEDCURSOR),
+                  static_cast<DWORD>(WS_CHILD | WS_VISIBLE | MS_SHOWMAGNIFIEDCURSOR));
+        EXPECT_EQ(FakeControlId(lens), 0U);
+
+        HWND edit = EditWindow();
+        EXPECT_EQ(FakeParent(edit), main);
+        EXPECT_EQ(FakeText(edit), "EditWindow");
+        EXPECT_EQ(FakeExStyle(edit), static_cast<DWORD>(WS_EX_CLIENTEDGE));
+        const DWORD editStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_MULTILINE;
+        EXPECT_EQ(FakeStyle(edit) & editStyle, editStyle);
+
+        const std::vector<FakeTimer> timers = FakeTimers();
+        ASSERT_EQ(timers.size(), 1U);
+        EXPECT_EQ(timers[0].window, main);
+        EXPECT_EQ(timers[0].id, 0U);
+        EXPECT_EQ(timers[0].period, 16U);
+        EXPECT_EQ(timers[0].callback, &LensTick);
+        checked = true;
+      },
+      300);
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_FALSE(FakeMagInitialized());
+
+  // The timer starts while the window is created, before it is shown; shutting down stops the
+  // timer, then the magnification runtime, then posts the quit message.
+  const std::vector<std::string>& calls = FakeCalls();
+  const int created = IndexOf(calls, "CreateWindowExA(0x80008,\"LoupewiseWindow\"");
+  const int timer = IndexOf(calls, "SetTimer(");
+  const int shown = IndexOf(calls, "ShowWindow(");
+  EXPECT_LT(created, timer);
+  EXPECT_LT(timer, shown);
+  const int killed = IndexOf(calls, "KillTimer(");
+  const int uninitialized = IndexOf(calls, "MagUninitialize(");
+  const int quit = IndexOf(calls, "PostQuitMessage(0)");
+  ASSERT_GE(killed, 0);
+  EXPECT_LT(killed, uninitialized);
+  EXPECT_LT(uninitialized, quit);
+}
+
+struct LayoutCase {
+  const char* name;
+  int width;
+  int height;
+};
+
+// Client sizes after a resize; the lens gets the upper half, the text box the rest.
+TEST_F(WindowTest, SplitsTheClientAreaInHalvesAfterShowResizeAndRestore) {
+  const LayoutCase cases[] = {{"even", 800, 600}, {"odd height", 801, 601}, {"one row", 300, 1}};
+  int checkedCases = 0;
+  RunProgram(
+      50,
+      [&] {
+        HWND main = MainWindow();
+        // Shown at 960 x 540: halves of 270 rows each.
+        EXPECT_EQ(FakeScreenRect(LensWindow()).bottom - FakeScreenRect(LensWindow()).top, 270);
+        for (const LayoutCase& c : cases) {
+          FakeUserResize(main, c.width, c.height);
+          const RECT lens = FakeScreenRect(LensWindow());
+          const RECT edit = FakeScreenRect(EditWindow());
+          EXPECT_EQ(lens.left, 0) << c.name;
+          EXPECT_EQ(lens.top, 0) << c.name;
+          EXPECT_EQ(lens.right, c.width) << c.name;
+          EXPECT_EQ(lens.bottom, c.height / 2) << c.name;
+          EXPECT_EQ(edit.left, 0) << c.name;
+          EXPECT_EQ(edit.top, c.height / 2) << c.name;
+          EXPECT_EQ(edit.right, c.width) << c.name;
+          EXPECT_EQ(edit.bottom, c.height) << c.name;
+          ++checkedCases;
+        }
+        FakeUserMinimize(main);
+        EXPECT_EQ(FakeClientRect(LensWindow()).right, 0);
+        EXPECT_EQ(FakeClientRect(LensWindow()).bottom, 0);
+        EXPECT_EQ(FakeClientRect(EditWindow()).right, 0);
+        EXPECT_EQ(FakeClientRect(EditWindow()).bottom, 0);
+        FakeUserRestore(main);
+        EXPECT_EQ(FakeClientRect(LensWindow()).bottom, 150);
+        EXPECT_EQ(FakeClientRect(EditWindow()).bottom, 150);
+      },
+      200);
+  EXPECT_EQ(checkedCases, 3);
+}
+
+TEST_F(WindowTest, WheelNotchChangesTheZoomAtTheNextTick) {
+  std::vector<float> zooms;
+  RunProgram(
+      40,
+      [&] {
+        FakeWheel(1);
+        FakeAt(FakeNow() + 20, [&] { zooms.push_back(FakeMagTransform(LensWindow())->v[0][0]); });
+        FakeAt(FakeNow() + 30, [&] { FakeWheel(-1); });
+        FakeAt(FakeNow() + 30, [&] { FakeWheel(-1); });
+        FakeAt(FakeNow() + 60, [&] {
+          const MAGTRANSFORM t = *FakeMagTransform(LensWindow());
+          zooms.push_back(t.v[0][0]);
+          EXPECT_EQ(t.v[1][1], t.v[0][0]);
+          EXPECT_EQ(t.v[2][2], 1.0F);
+        });
+      },
+      200);
+  ASSERT_EQ(zooms.size(), 2U);
+  EXPECT_EQ(zooms[0], 2.1F);
+  EXPECT_LT(zooms[1], 2.0F);
+  EXPECT_GT(zooms[1], 1.89F);
+}
+
+struct FailureCase {
+  const char* name;
+  const char* function;
+  const char* className;
+  int exitCode;
+  bool messageBox;
+};
+
+// Start-up failures end the program with a non-zero code; only the window itself has a message.
+TEST_F(WindowTest, StartUpFailuresExitNonZero) {
+  const FailureCase cases[] = {
+      {"magnification", "MagInitialize", "", kExitMagnificationFailed, false},
+      {"class", "RegisterClassExA", "LoupewiseWindow", kExitClassFailed, true},
+      {"main window", "CreateWindowExA", "LoupewiseWindow", kExitWindowFailed, true},
+      {"lens control", "CreateWindowExA", "Magnifier", kExitChildFailed, false},
+      {"text box", "CreateWindowExA", "edit", kExitChildFailed, false},
+  };
+  for (const FailureCase& c : cases) {
+    FakeReset();
+    Lens = LensState{};
+    LensControl = nullptr;
+    TextBox = nullptr;
+    FakeFailNext(c.function, c.className);
+    EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, SW_SHOWNORMAL), c.exitCode) << c.name;
+    ASSERT_EQ(FakeMessageBoxes().size(), c.messageBox ? 1U : 0U) << c.name;
+    if (c.messageBox) {
+      EXPECT_EQ(FakeMessageBoxes()[0].owner, nullptr);
+      EXPECT_EQ(FakeMessageBoxes()[0].text, "Program requires Windows NT!");
+      EXPECT_EQ(FakeMessageBoxes()[0].caption, "Scrivlume");
+      EXPECT_EQ(FakeMessageBoxes()[0].type, static_cast<UINT>(MB_ICONERROR));
+    }
+    EXPECT_TRUE(FakeCallsOf("ShowWindow").empty()) << c.name;
+    if (c.exitCode == kExitMagnificationFailed) {
+      EXPECT_TRUE(FakeCallsOf("RegisterClassExA").empty());
+    }
+  }
+  // The failed main-window creation (and the failing children) left state; start clean.
+  FakeReset();
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+// XTest- and Xlib-based driving of a real display, for end-to-end tests and the demonstration.
+#include "tests/e2e/xdrive.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+// Searches the children of `parent` for a mapped window named `name`.
+Window FindNamed(Display* display, Window parent, const char* name) {
+  Window root = 0;
+  Window parentOut = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(display, parent, &root, &parentOut, &children, &count) == 0) return 0;
+  Window found = 0;
+  for (unsigned int i = 0; i < count && found == 0; ++i) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, children[i], &attributes) == 0 ||
+        attributes.map_state != IsViewable) {
+      continue;
+    }
+    char* windowName = nullptr;
+    if (XFetchName(display, children[i], &windowName) != 0 && windowName != nullptr) {
+      if (std::strcmp(windowName, name) == 0) found = children[i];
+      XFree(windowName);
+    }
+    if (found == 0) found = FindNamed(display, children[i], name);
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+}  // namespace
+
+// Sleeps for `ms` milliseconds.
+void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// Finds a mapped top-level window whose name is `name`; waits up to `timeoutMs`.
+std::optional<WindowBox> WaitForWindow(Display* display, const char* name, int timeoutMs) {
+  for (int waited = 0; waited <= timeoutMs; waited += 50) {
+    const Window window = FindNamed(display, DefaultRootWindow(display), name);
+    if (window != 0) return WindowGeometry(display, window);
+    SleepMs(50);
+  }
+  return std::nullopt;
+}
+
+// The window's position on the root window and its size.
+WindowBox WindowGeometry(Display* display, Window window) {
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(display, window, &attributes);
+  int x = 0;
+  int y = 0;
+  Window child = 0;
+  XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+  return WindowBox{window, x, y, attributes.width, attributes.height};
+}
+
+// Moves the pointer to root coordinates (x, y).
+void MovePointer(Display* display, int x, int y) {
+  XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+  XSync(display, False);
+}
+
+// Presses or releases the key with the given keysym (e.g. XK_Control_L).
+void PressKey(Display* display, unsigned long keysym, bool down) {
+  XTestFakeKeyEvent(display, XKeysymToKeycode(display, keysym), down ? True : False, CurrentTime);
+  XSync(display, False);
+}
+
+// Presses or releases mouse button `button` (1 left, 4 wheel up, 5 wheel down).
+void PressButton(Display* display, unsigned int button, bool down) {
+  XTestFakeButtonEvent(display, button, down ? True : False, CurrentTime);
+  XSync(display, False);
+}
+
+// Left Ctrl down, left button down and up, left Ctrl up.
+void ClickChord(Display* display) {
+  // NOTE: the program polls every 16 ms; each state is held long enough for a tick to see it.
+  PressKey(display, XK_Control_L, true);
+  SleepMs(60);
+  PressButton(display, 1, true);
+  SleepMs(120);
+  PressButton(display, 1, false);
+  SleepMs(60);
+  PressKey(display, XK_Control_L, false);
+}
+
+// Clicks at (x, y), then selects all and copies with Ctrl+A, Ctrl+C.
+void SelectAllAndCopy(Display* display, int x, int y) {
+  MovePointer(display, x, y);
+  PressButton(display, 1, true);
+  PressButton(display, 1, false);
+  SleepMs(100);
+  PressKey(display, XK_Control_L, true);
+  PressKey(display, XK_a, true);
+  PressKey(display, XK_a, false);
+  SleepMs(50);
+  PressKey(display, XK_c, true);
+  PressKey(display, XK_c, false);
+  PressKey(display, XK_Control_L, false);
+  SleepMs(100);
+}
+
+// The CLIPBOARD selection as UTF-8 text; nullopt if nobody owns it within `timeoutMs`.
+std::optional<std::string> ReadClipboard(Display* display, int timeoutMs) {
+  const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  const Atom property = XInternAtom(display, "SCRIVLUME_CLIPBOARD", False);
+  const Window requestor =
+      XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+  XConvertSelection(display, clipboard, utf8, property, requestor, CurrentTime);
+  XFlush(display);
+  std::optional<std::string> text;
+  for (int waited = 0; waited <= timeoutMs && !text; waited += 10) {
+    XEvent event{};
+    if (XCheckTypedWindowEvent(display, requestor, SelectionNotify, &event) == 0) {
+      SleepMs(10);
+      continue;
+    }
+    if (event.xselection.property == None) break;
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display, requestor, property, 0, 1 << 24, True, AnyPropertyType, &type,
+                       &format, &items, &remaining, &data);
+    text = std::string(reinterpret_cast<const char*>(data), items);
+    if (data != nullptr) XFree(data);
+  }
+  XDestroyWindow(display, requestor);
+  return text;
+}
+
+// Asks the window to close the way a window manager's close button does (WM_DELETE_WINDOW).
+void RequestClose(Display* display, Window window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XSync(display, False);
+}

@@ -1,0 +1,37 @@
+// Drives a real X display from outside the program under test: finds windows, moves the pointer,
+// presses keys and buttons with XTest, and reads the clipboard.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <optional>
+#include <string>
+
+struct WindowBox {
+  Window window;
+  int x;
+  int y;
+  int width;
+  int height;
+};
+
+// Finds a mapped top-level window whose name is `name`; waits up to `timeoutMs`.
+std::optional<WindowBox> WaitForWindow(Display* display, const char* name, int timeoutMs);
+// The window's position on the root window and its size.
+WindowBox WindowGeometry(Display* display, Window window);
+// Moves the pointer to root coordinates (x, y).
+void MovePointer(Display* display, int x, int y);
+// Presses or releases the key with the given keysym (e.g. XK_Control_L).
+void PressKey(Display* display, unsigned long keysym, bool down);
+// Presses or releases mouse button `button` (1 left, 4 wheel up, 5 wheel down).
+void PressButton(Display* display, unsigned int button, bool down);
+// Left Ctrl down, left button down and up, left Ctrl up.
+void ClickChord(Display* display);
+// Clicks at (x, y), then selects all and copies with Ctrl+A, Ctrl+C.
+void SelectAllAndCopy(Display* display, int x, int y);
+// The CLIPBOARD selection as UTF-8 text; nullopt if nobody owns it within `timeoutMs`.
+std::optional<std::string> ReadClipboard(Display* display, int timeoutMs);
+// Asks the window to close the way a window manager's close button does (WM_DELETE_WINDOW).
+void RequestClose(Display* display, Window window);
+// Sleeps for `ms` milliseconds.
+void SleepMs(int ms);
