@@ -1,0 +1,188 @@
+// Control panel of the fake platform: tests script the screen, pointer, keys and virtual time
+// through these functions and inspect what the program did to its windows and the GDI.
+//
+// Conventions:
+// - Every seam call is logged as one readable line, e.g.
+//     "SetWindowPos(LoupewiseWindow,HWND_TOPMOST,0,0,0,0,0x13)"
+//   Windows are named by their class name as it was registered ("edit", "Magnifier", ...), with
+//   "#2", "#3" appended for further windows of the same class; FakeSetWindowName renames one.
+//   DCs are "dc1", "dc2", ..., bitmaps "bmp1", ..., the memory DC's default bitmap "stockbmp".
+//   Null handles are "null", style and flag values hexadecimal, strings quoted with C escapes.
+//   Calls that hand out a handle end in "->name", e.g. "GetDC(null)->dc1".
+// - Screen pixels are 32-bit values 0xXXRRGGBB: in memory (little-endian) blue, green, red,
+//   fourth byte, the layout of a 32-bit BI_RGB DIB.
+// - Time is virtual, in milliseconds, starting at 0. It only moves when a test advances it or
+//   when GetMessageA waits (then it jumps to the next timer or scripted action).
+// - The fake's own helpers (FakeUser*, FakePump*, FakeWheel) are not logged; only the program's
+//   calls are.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/seam.h"
+
+// The exit code GetMessageA reports when a test would otherwise wait forever (nothing queued and
+// no timer or scripted action left) or the virtual time limit is reached. An error is recorded
+// as well (FakeErrors), so a test can tell a stall from a real quit.
+inline constexpr int kFakeStallExitCode = 0x5CA1;
+
+// Fresh state: screen 1920x1080 with the default pattern, pointer (0, 0), no keys down, time 0,
+// time limit 10 minutes, empty queues, no windows or classes of the program, MagInitialize
+// succeeds, empty call log and error list, no window frame.
+void FakeReset();
+
+// --- Screen, pointer, keys --------------------------------------------------------------------
+
+// Sets the primary display size that GetSystemMetrics reports and BitBlt copies from.
+void FakeSetScreenSize(int width, int height);
+// Screen content as a function of (x, y) -> 0xXXRRGGBB; asked only for on-screen pixels.
+void FakeSetScreenPixels(std::function<uint32_t(int x, int y)> pixel);
+// Screen content as a top-down array of width*height 0xXXRRGGBB values (copied).
+void FakeSetScreenImage(const std::vector<uint32_t>& topDownPixels);
+// The default screen pattern's value at (x, y): blue = x & 255, green = y & 255,
+// red = (x >> 8) | (y >> 8) << 4, fourth byte 0 (unique for every pixel up to 4096x4096).
+uint32_t FakeDefaultPixel(int x, int y);
+// Moves the pointer that GetCursorPos reports.
+void FakeSetCursorPos(int x, int y);
+// Presses or releases a virtual key or mouse button (VK_LCONTROL, VK_RCONTROL, VK_LBUTTON...).
+// GetAsyncKeyState reports 0x8000 while down; VK_CONTROL is down while either Ctrl is, as on
+// Windows; bit 0 is set when the key went down since the previous query of that key.
+void FakeSetKeyDown(int virtualKey, bool down);
+
+// --- Virtual time and scripts -----------------------------------------------------------------
+
+// Current virtual time in milliseconds.
+uint64_t FakeNow();
+// Moves virtual time forward, running scripted actions at their times; timers that come due are
+// left pending (at most one WM_TIMER per timer, as Windows coalesces them).
+void FakeAdvance(uint64_t milliseconds);
+// Schedules `action` at absolute virtual time `milliseconds`; it runs when time reaches it
+// (in FakeAdvance, a pump or a waiting GetMessageA). Actions at the same time run in the order
+// they were scheduled.
+void FakeAt(uint64_t milliseconds, std::function<void()> action);
+// GetMessageA gives up (kFakeStallExitCode, error recorded) rather than pass this virtual time.
+void FakeSetTimeLimit(uint64_t milliseconds);
+// Dispatches queued messages and due timers, advancing virtual time, for `milliseconds`.
+// Returns false if a WM_QUIT was taken from the queue meanwhile (see FakeQuitCode).
+bool FakePumpFor(uint64_t milliseconds);
+// Like FakePumpFor but stops as soon as `done()` holds after a dispatched message or action.
+// Returns done() at the end.
+bool FakePumpUntil(const std::function<bool()>& done, uint64_t maxMilliseconds);
+// The exit code of a WM_QUIT that the latest FakePump* call consumed, if any.
+std::optional<int> FakeQuitCode();
+
+// --- User actions (not logged; they arrive as the system would deliver them) ------------------
+
+// Posts WM_MOUSEWHEEL (high word notches * 120, low word 0, lParam the pointer) to the top-level
+// window under the pointer, else to the most recently created visible top-level window.
+void FakeWheel(int notches);
+// Posts WM_CLOSE to the window, as the close button does.
+void FakeUserClose(HWND window);
+// Minimizes or restores the window as the title-bar buttons do (sends WM_SIZE).
+void FakeUserMinimize(HWND window);
+void FakeUserRestore(HWND window);
+// Resizes a window's outer rectangle as dragging its border does (sends WM_SIZE).
+void FakeUserResize(HWND window, int width, int height);
+// Frame thickness of top-level windows with a caption (default 0: outer size = client size).
+void FakeSetFrame(int left, int top, int right, int bottom);
+
+// --- Failure injection ------------------------------------------------------------------------
+
+// Makes the next call of `function` fail as the real one can: "MagInitialize",
+// "RegisterClassExA", "CreateWindowExA", "SetTimer", "GetDC", "CreateCompatibleDC",
+// "CreateCompatibleBitmap", "BitBlt", "GetDIBits". With `className`, only a RegisterClassExA or
+// CreateWindowExA call for that class (case-insensitive) fails. Each request fails one call.
+void FakeFailNext(std::string_view function, std::string_view className = {});
+
+// --- Call log and errors ----------------------------------------------------------------------
+
+// Every seam call since the last reset or FakeClearCalls, in order.
+const std::vector<std::string>& FakeCalls();
+// Only the logged calls of one function, e.g. FakeCallsOf("SetWindowPos").
+std::vector<std::string> FakeCallsOf(std::string_view function);
+void FakeClearCalls();
+// Misuse the fake noticed (unknown handles, GetDIBits on a selected bitmap, re-entered timer
+// callbacks, stalls...). A correct program leaves it empty.
+const std::vector<std::string>& FakeErrors();
+
+// --- Windows ----------------------------------------------------------------------------------
+
+// The nth window (0-based, in creation order, destroyed ones included) of a class
+// (case-insensitive), or null.
+HWND FakeFindWindow(std::string_view className, int nth = 0);
+// All windows ever created since the reset, in creation order.
+std::vector<HWND> FakeAllWindows();
+void FakeSetWindowName(HWND window, std::string_view name);
+std::string FakeWindowName(HWND window);
+bool FakeIsAlive(HWND window);
+HWND FakeParent(HWND window);
+std::string FakeClassName(HWND window);
+// Client rectangle (left = top = 0), outer rectangle in screen coordinates.
+RECT FakeClientRect(HWND window);
+RECT FakeScreenRect(HWND window);
+std::string FakeText(HWND window);
+DWORD FakeStyle(HWND window);
+DWORD FakeExStyle(HWND window);
+bool FakeVisible(HWND window);
+bool FakeMinimized(HWND window);
+bool FakeTopmost(HWND window);
+// The control identifier (the menu argument of CreateWindowExA for a child).
+uintptr_t FakeControlId(HWND window);
+// Number of WM_SIZE messages the window has been sent.
+int FakeSizeMessages(HWND window);
+
+struct FakeLayered {
+  bool set = false;
+  COLORREF key = 0;
+  BYTE alpha = 0;
+  DWORD flags = 0;
+};
+FakeLayered FakeLayeredAttributes(HWND window);
+
+// The registered class (name pointer cleared), if any.
+std::optional<WNDCLASSEXA> FakeRegisteredClass(std::string_view className);
+
+struct FakeMessageBox {
+  HWND owner;
+  std::string text;
+  std::string caption;
+  UINT type;
+};
+const std::vector<FakeMessageBox>& FakeMessageBoxes();
+
+struct FakeTimer {
+  HWND window;
+  UINT_PTR id;
+  UINT period;
+  TIMERPROC callback;
+  uint64_t nextDue;
+};
+// Running timers.
+std::vector<FakeTimer> FakeTimers();
+
+struct FakeInvalidation {
+  HWND window;
+  bool wholeWindow;
+  RECT rect;
+  BOOL erase;
+};
+const std::vector<FakeInvalidation>& FakeInvalidations();
+
+// --- Magnifier --------------------------------------------------------------------------------
+
+bool FakeMagInitialized();
+std::optional<RECT> FakeMagSource(HWND magnifier);
+std::optional<MAGTRANSFORM> FakeMagTransform(HWND magnifier);
+
+// --- GDI --------------------------------------------------------------------------------------
+
+// DCs not yet released or deleted, bitmaps not yet deleted (the stock bitmap not counted).
+int FakeLiveDcs();
+int FakeLiveBitmaps();
+// Every BITMAPINFOHEADER handed to GetDIBits, in order.
+const std::vector<BITMAPINFOHEADER>& FakeDibHeaders();

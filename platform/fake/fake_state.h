@@ -1,0 +1,164 @@
+// The fake platform's whole state, in one struct, and the helpers its source files share.
+// Tests use fake_platform.h instead.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/fake/fake_platform.h"
+
+struct FakeWindowState {
+  HWND handle = nullptr;
+  std::string className;  // as registered
+  std::string name;       // for the call log
+  WNDPROC proc = nullptr;
+  HWND parent = nullptr;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  std::string text;
+  uintptr_t controlId = 0;
+  // Outer rectangle: screen coordinates for top-level windows, parent client coordinates for
+  // children.
+  int x = 0, y = 0, width = 0, height = 0;
+  bool alive = true;
+  bool visible = false;
+  bool minimized = false;
+  bool maximized = false;
+  bool sizeSent = false;
+  bool topmost = false;
+  int zOrder = 0;
+  int sizeMessages = 0;
+  FakeLayered layered;
+  std::optional<RECT> magSource;
+  std::optional<MAGTRANSFORM> magTransform;
+};
+
+enum class FakeDcKind { kScreen, kWindow, kMemory };
+
+struct FakeDcState {
+  std::string name;
+  FakeDcKind kind = FakeDcKind::kScreen;
+  HWND window = nullptr;  // the window GetDC was given (null for the screen)
+  HGDIOBJ selected = nullptr;
+  bool alive = true;
+};
+
+struct FakeBitmapState {
+  std::string name;
+  int width = 0, height = 0;
+  bool monochrome = false;
+  bool stock = false;
+  bool alive = true;
+  HDC selectedInto = nullptr;
+  std::vector<uint32_t> pixels;  // top-down, 0xXXRRGGBB
+};
+
+struct FakeTimerState {
+  HWND window;
+  UINT_PTR id;
+  UINT period;
+  TIMERPROC callback;
+  uint64_t nextDue;
+};
+
+struct FakeState {
+  // Screen, pointer, keys.
+  int screenWidth = 1920, screenHeight = 1080;
+  std::function<uint32_t(int, int)> screenPixel;
+  POINT cursor{0, 0};
+  bool keyDown[256] = {};
+  bool keyPressedSinceQuery[256] = {};
+  RECT frame{0, 0, 0, 0};
+
+  // Time and script.
+  uint64_t now = 0;
+  uint64_t timeLimit = 600000;
+  std::multimap<uint64_t, std::function<void()>> script;
+
+  // Classes, windows, messages, timers.
+  std::vector<std::pair<std::string, WNDCLASSEXA>> classes;
+  std::map<uintptr_t, FakeWindowState> windows;
+  std::deque<MSG> posted;
+  bool quitPosted = false;
+  int quitCode = 0;
+  std::optional<int> pumpQuitCode;
+  std::vector<FakeTimerState> timers;
+  UINT_PTR nextThreadTimerId = 1;
+  bool inTimerCallback = false;
+  int zCounter = 0;
+  HWND desktop = nullptr;
+
+  // Magnifier.
+  bool magInitialized = false;
+
+  // GDI.
+  std::map<uintptr_t, FakeDcState> dcs;
+  std::map<uintptr_t, FakeBitmapState> bitmaps;
+  HGDIOBJ stockBitmap = nullptr;
+  std::vector<BITMAPINFOHEADER> dibHeaders;
+
+  // Records.
+  std::vector<std::pair<std::string, std::string>> failures;  // (function, class name)
+  std::vector<std::string> calls;
+  std::vector<std::string> errors;
+  std::vector<FakeMessageBox> messageBoxes;
+  std::vector<FakeInvalidation> invalidations;
+  uintptr_t nextHandle = 0x1000;
+};
+
+// The one instance.
+FakeState& Fake();
+
+// Appends one line to the call log.
+void FakeLog(std::string line);
+// Records misuse.
+void FakeError(std::string message);
+// Consumes a pending injected failure for `function` (and class), if one matches.
+bool FakeConsumeFailure(std::string_view function, std::string_view className = {});
+// A fresh handle value, never reused within a run.
+uintptr_t FakeNewHandle();
+bool FakeEqualNoCase(std::string_view a, std::string_view b);
+
+// Formatting for the log.
+std::string FakeFmt(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string FakeHex(uintptr_t value);
+std::string FakeQuote(const char* text);
+std::string FakeWindowLabel(HWND window);
+std::string FakeDcLabel(HDC dc);
+std::string FakeObjectLabel(HGDIOBJ object);
+std::string FakeMessageLabel(UINT message);
+
+// Windows.
+FakeWindowState* FakeWindowOf(HWND window);     // null when unknown or destroyed
+FakeWindowState* FakeAnyWindowOf(HWND window);  // destroyed ones too
+int FakeClientWidth(const FakeWindowState& window);
+int FakeClientHeight(const FakeWindowState& window);
+POINT FakeClientOrigin(const FakeWindowState& window);  // in screen coordinates
+void FakeSendSize(FakeWindowState& window, WPARAM kind);
+BOOL FakeShowWindowImpl(HWND window, int showCommand);
+BOOL FakeDestroyWindowImpl(HWND window);
+
+// Messages.
+LRESULT FakeSendImpl(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+void FakePostImpl(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT FakeDispatchImpl(const MSG* msg);
+LRESULT FakeDefWindowProcImpl(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+void FakeKillTimersOf(HWND window);
+
+enum class FakeNext { kMessage, kQuit, kDeadline, kIdle };
+// Takes the next message as GetMessageA does, advancing virtual time up to `deadline`.
+FakeNext FakeNextMessage(MSG* msg, uint64_t deadline);
+// Runs the scripted actions whose time has come.
+void FakeRunDueActions();
+
+// GDI.
+void FakeResetGdi();
+FakeDcState* FakeDcOf(HDC dc);                  // null when unknown, released or deleted
+FakeBitmapState* FakeBitmapOf(HGDIOBJ object);  // null when unknown or deleted
