@@ -1,0 +1,167 @@
+// The recognizer with the installed English data, over snapshots written by the snapshot writer.
+#include "pipeline/recognizer.h"
+
+#include <gtest/gtest.h>
+#include <leptonica/allheaders.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pipeline/snapshot_png.h"
+#include "tests/pipeline/pipeline_test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Writes a fixture image through the snapshot writer as "out.png", as a capture would.
+void SnapshotFixture(const std::string& name) {
+  Frame frame = LoadFixtureFrame(name);
+  ASSERT_GT(frame.width, 0) << name;
+  WriteSnapshotPng("out.png", frame.width, frame.height, frame.bytes.data(), frame.bytes.size());
+}
+
+// The width and height of an image file, or -1, -1.
+std::pair<int, int> ImageSize(const char* path) {
+  PIX* pix = pixRead(path);
+  if (pix == nullptr) return {-1, -1};
+  std::pair<int, int> size{pixGetWidth(pix), pixGetHeight(pix)};
+  pixDestroy(&pix);
+  return size;
+}
+
+// Recognizes `crop` of "out.png" into a fresh text buffer of `size` bytes and returns its string.
+std::string Recognize(Recognizer recognizer, ScreenRect crop, std::size_t size = 4096) {
+  std::vector<char> text(size, '\0');
+  EXPECT_EQ(RecognizeLensArea(recognizer, crop, text.data(), text.size()), 0);
+  return std::string(text.data());
+}
+
+// Each test gets its own working folder with a "tessdata" link and its own recognizer.
+class RecognizerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!EnglishDataInstalled()) GTEST_SKIP() << "English recognition data is not installed";
+    recognizer = CreateRecognizer();
+    ASSERT_NE(recognizer, nullptr);
+  }
+  void TearDown() override { DestroyRecognizer(recognizer); }
+
+  ScopedWorkingFolder folder{true};
+  Recognizer recognizer = nullptr;
+};
+
+TEST_F(RecognizerTest, ParagraphComesOutExactlyWithCrLfBreaks) {
+  SnapshotFixture("paragraph.png");
+  EXPECT_EQ(
+      Recognize(recognizer, {0, 0, 520, 150}),
+      "The quick brown fox jumps\r\nover the lazy dog while\r\nScrivlume reads 42 words.\r\n");
+  EXPECT_EQ(ImageSize("cropped.bmp"), std::make_pair(520, 150));
+}
+
+TEST_F(RecognizerTest, EachCropReadsOnlyItsOwnArea) {
+  // One engine for all four, as the program uses it: each recognition starts clean.
+  struct Quadrant {
+    ScreenRect crop;
+    const char* text;
+  };
+  const Quadrant quadrants[] = {{{0, 0, 320, 120}, "North west\r\n"},
+                                {{320, 0, 640, 120}, "North east\r\n"},
+                                {{0, 120, 320, 240}, "South west\r\n"},
+                                {{320, 120, 640, 240}, "South east\r\n"}};
+  SnapshotFixture("quadrants.png");
+  for (const Quadrant& q : quadrants) {
+    SCOPED_TRACE(q.text);
+    EXPECT_EQ(Recognize(recognizer, q.crop), q.text);
+    EXPECT_EQ(ImageSize("cropped.bmp"), std::make_pair(320, 120));
+  }
+}
+
+TEST_F(RecognizerTest, CropPastTheRightEdgeIsCutAtTheEdge) {
+  SnapshotFixture("quadrants.png");
+  EXPECT_EQ(Recognize(recognizer, {320, 0, 740, 120}), "North east\r\n");
+  EXPECT_EQ(ImageSize("cropped.bmp"), std::make_pair(320, 120));
+}
+
+TEST_F(RecognizerTest, GlyphsOutsidePrintableAsciiAreNeverProduced) {
+  SnapshotFixture("accents.png");
+  const std::string text = Recognize(recognizer, {0, 0, 480, 80});
+  EXPECT_NE(text.find("la"), std::string::npos) << text;
+  for (char c : text) {
+    EXPECT_TRUE((c >= 0x20 && c <= 0x7E) || c == '\r' || c == '\n')
+        << "byte " << static_cast<int>(static_cast<unsigned char>(c)) << " in " << text;
+  }
+}
+
+TEST_F(RecognizerTest, SmallTextBufferGetsWhatFitsAndNoMore) {
+  SnapshotFixture("paragraph.png");
+  // An exact-size heap block: AddressSanitizer reports any byte written past it.
+  std::unique_ptr<char[]> text(new char[10]);
+  EXPECT_EQ(RecognizeLensArea(recognizer, {0, 0, 520, 150}, text.get(), 10), 0);
+  EXPECT_STREQ(text.get(), "The quick");
+}
+
+// A crop that leaves no cut-out, or no photograph to cut from.
+struct NoCutOutCase {
+  const char* name;
+  ScreenRect crop;
+  bool removePhoto;
+};
+
+class RecognizerNoCutOutTest : public RecognizerTest,
+                               public testing::WithParamInterface<NoCutOutCase> {};
+
+TEST_P(RecognizerNoCutOutTest, NoTextAndCroppedBmpKeepsItsContent) {
+  SnapshotFixture("quadrants.png");
+  if (GetParam().removePhoto) fs::remove("out.png");
+  {
+    std::ofstream old("cropped.bmp", std::ios::binary);
+    old << "previous cut-out";
+  }
+  std::vector<char> text(64, 'Z');
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(RecognizeLensArea(recognizer, GetParam().crop, text.data(), text.size()), 0);
+  testing::internal::GetCapturedStderr();  // Leptonica's own complaint; nothing of ours.
+  EXPECT_EQ(text, std::vector<char>(64, 'Z'));
+  EXPECT_EQ(ReadFileBytes("cropped.bmp"), "previous cut-out");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecognizerNoCutOutTest,
+    testing::Values(NoCutOutCase{"WhollyRight", {700, 0, 800, 100}, false},
+                    NoCutOutCase{"WhollyBelow", {0, 300, 100, 400}, false},
+                    NoCutOutCase{"WhollyLeftAbove", {-200, -200, -100, -100}, false},
+                    NoCutOutCase{"ZeroHeight", {0, 50, 320, 50}, false},
+                    NoCutOutCase{"ZeroWidth", {50, 0, 50, 120}, false},
+                    NoCutOutCase{"Inverted", {320, 120, 0, 0}, false},
+                    NoCutOutCase{
+                        "ExtremeCoordinates", {INT32_MIN, INT32_MIN, INT32_MAX, -1}, false},
+                    NoCutOutCase{"NoPhotograph", {0, 0, 320, 120}, true}),
+    [](const testing::TestParamInfo<NoCutOutCase>& info) { return info.param.name; });
+
+TEST(RecognizerWithoutDataTest, CreationFailsAndRecognitionTouchesNothing) {
+  ScopedWorkingFolder folder(false);
+  testing::internal::CaptureStderr();
+  Recognizer recognizer = CreateRecognizer();
+  const std::string messages = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(recognizer, nullptr);
+  // Tesseract explains first; ours is the last line and appears once.
+  const std::string ours = "Could not initialize tesseract.\n";
+  ASSERT_GE(messages.size(), ours.size());
+  EXPECT_EQ(messages.find(ours), messages.size() - ours.size()) << messages;
+
+  Frame frame = LoadFixtureFrame("quadrants.png");
+  WriteSnapshotPng("out.png", frame.width, frame.height, frame.bytes.data(), frame.bytes.size());
+  const std::string photo = ReadFileBytes("out.png");
+  std::vector<char> text(64, 'Z');
+  EXPECT_EQ(RecognizeLensArea(recognizer, {0, 0, 320, 120}, text.data(), text.size()), -1);
+  EXPECT_EQ(text, std::vector<char>(64, 'Z'));
+  EXPECT_FALSE(fs::exists("cropped.bmp"));
+  EXPECT_EQ(ReadFileBytes("out.png"), photo);
+  DestroyRecognizer(recognizer);  // a null handle is ignored
+}
+
+}  // namespace

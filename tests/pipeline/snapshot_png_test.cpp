@@ -1,0 +1,197 @@
+// The snapshot writer: file layout, pixel order, failures and the frame-buffer bound.
+#include "pipeline/snapshot_png.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/pipeline/pipeline_test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The frame of the classic case: bottom screen row blue, red; top row green, white.
+std::vector<unsigned char> TwoByTwoFrame() {
+  return {255, 0, 0, 0, 0, 0, 255, 0, 0, 255, 0, 0, 255, 255, 255, 0};
+}
+
+// Writes `frame` with `capacity` = its size and returns what went to stderr.
+std::string WriteCapturingStderr(const char* path, int32_t width, int32_t height,
+                                 unsigned char* frame, std::size_t capacity) {
+  testing::internal::CaptureStderr();
+  WriteSnapshotPng(path, width, height, frame, capacity);
+  return testing::internal::GetCapturedStderr();
+}
+
+class SnapshotPngTest : public testing::Test {
+ protected:
+  ScopedWorkingFolder folder{false};
+};
+
+TEST_F(SnapshotPngTest, TwoByTwoComesOutTopRowFirstOpaqueRgba) {
+  std::vector<unsigned char> frame = TwoByTwoFrame();
+  EXPECT_EQ(WriteCapturingStderr("out.png", 2, 2, frame.data(), frame.size()), "");
+
+  const PngFileInfo info = InspectPng("out.png");
+  ASSERT_TRUE(info.signatureOk);
+  ASSERT_GE(info.chunks.size(), 3u);
+  EXPECT_EQ(info.chunks.front(), "IHDR");
+  EXPECT_EQ(info.chunks.back(), "IEND");
+  for (std::size_t i = 1; i + 1 < info.chunks.size(); ++i) EXPECT_EQ(info.chunks[i], "IDAT");
+  EXPECT_EQ(info.width, 2u);
+  EXPECT_EQ(info.height, 2u);
+  EXPECT_EQ(info.bitDepth, 8);
+  EXPECT_EQ(info.colorType, 6);  // RGBA
+  EXPECT_EQ(info.compression, 0);
+  EXPECT_EQ(info.filter, 0);
+  EXPECT_EQ(info.interlace, 0);
+
+  const RgbaImage image = DecodePng("out.png");
+  ASSERT_TRUE(image.ok);
+  const std::vector<unsigned char> expected = {
+      0, 255, 0,   255, 255, 255, 255, 255,  // top: green, white
+      0, 0,   255, 255, 255, 0,   0,   255,  // bottom: blue, red
+  };
+  EXPECT_EQ(image.pixels, expected);
+
+  std::vector<unsigned char> opaqueFrame = TwoByTwoFrame();
+  for (std::size_t alpha = 3; alpha < opaqueFrame.size(); alpha += 4) opaqueFrame[alpha] = 255;
+  EXPECT_EQ(frame, opaqueFrame);
+}
+
+TEST_F(SnapshotPngTest, UnwritablePathReportsItAndCreatesNothing) {
+  std::vector<unsigned char> frame = TwoByTwoFrame();
+  EXPECT_EQ(WriteCapturingStderr("missing-folder/out.png", 2, 2, frame.data(), frame.size()),
+            "Error opening missing-folder/out.png for writing\n");
+  EXPECT_FALSE(fs::exists("missing-folder"));
+  EXPECT_FALSE(fs::exists("missing-folder/out.png"));
+  EXPECT_EQ(frame, TwoByTwoFrame());
+}
+
+TEST_F(SnapshotPngTest, WritingTwiceReplacesTheFile) {
+  std::vector<unsigned char> large(7 * 5 * 4, 90);
+  std::vector<unsigned char> small = TwoByTwoFrame();
+  WriteSnapshotPng("out.png", 7, 5, large.data(), large.size());
+  WriteSnapshotPng("out.png", 2, 2, small.data(), small.size());
+  std::vector<unsigned char> fresh = TwoByTwoFrame();
+  WriteSnapshotPng("fresh.png", 2, 2, fresh.data(), fresh.size());
+
+  EXPECT_EQ(ReadFileBytes("out.png"), ReadFileBytes("fresh.png"));
+  const RgbaImage image = DecodePng("out.png");
+  ASSERT_TRUE(image.ok);
+  EXPECT_EQ(image.width, 2u);
+  EXPECT_EQ(image.height, 2u);
+}
+
+// A frame size libpng must refuse in the header.
+struct DegenerateSize {
+  int32_t width;
+  int32_t height;
+};
+
+class SnapshotPngDegenerateTest : public testing::TestWithParam<DegenerateSize> {
+ protected:
+  ScopedWorkingFolder folder{false};
+};
+
+TEST_P(SnapshotPngDegenerateTest, HeaderIsRejectedAndTheFileLeftEmpty) {
+  std::vector<unsigned char> frame = TwoByTwoFrame();
+  const std::string messages = WriteCapturingStderr("out.png", GetParam().width, GetParam().height,
+                                                    frame.data(), frame.size());
+  // libpng prints its own reason first; ours is the last line, and there is just one of it.
+  const std::string ours = "Error during PNG creation\n";
+  ASSERT_GE(messages.size(), ours.size());
+  EXPECT_EQ(messages.substr(messages.size() - ours.size()), ours);
+  EXPECT_EQ(messages.find(ours), messages.size() - ours.size());
+  ASSERT_TRUE(fs::exists("out.png"));
+  EXPECT_EQ(fs::file_size("out.png"), 0u);
+  EXPECT_EQ(frame, TwoByTwoFrame());
+}
+
+INSTANTIATE_TEST_SUITE_P(ZeroOrNegative, SnapshotPngDegenerateTest,
+                         testing::Values(DegenerateSize{0, 2}, DegenerateSize{2, 0},
+                                         DegenerateSize{0, 0}, DegenerateSize{-2, 2},
+                                         DegenerateSize{2, -2}));
+
+TEST_F(SnapshotPngTest, FrameLargerThanTheBufferWritesOnlyTheTopRowsThatFit) {
+  // A 5 x 4 screen against room for two whole rows and 7 bytes more. The capture stores the top
+  // two screen rows bottom-up: buffer row 0 = screen row 1, buffer row 1 = screen row 0.
+  const int32_t width = 5;
+  const int32_t height = 4;
+  const std::size_t capacity = width * 4 * 2 + 7;
+  // An exact-size heap block, so that AddressSanitizer flags any read or write past it.
+  std::unique_ptr<unsigned char[]> frame(new unsigned char[capacity]);
+  for (std::size_t i = 0; i < capacity; ++i) frame[i] = static_cast<unsigned char>(i % 4 * 40 + i);
+
+  const std::string messages =
+      WriteCapturingStderr("out.png", width, height, frame.get(), capacity);
+  EXPECT_EQ(messages,
+            "Screen of 5x4 pixels does not fit the frame buffer; writing its top 2 rows only\n");
+
+  const RgbaImage image = DecodePng("out.png");
+  ASSERT_TRUE(image.ok);
+  ASSERT_EQ(image.width, 5u);
+  ASSERT_EQ(image.height, 2u);
+  for (int32_t screenRow = 0; screenRow < 2; ++screenRow) {
+    const std::size_t bufferRow = 1 - screenRow;
+    for (int32_t x = 0; x < width; ++x) {
+      const unsigned char* in = frame.get() + (bufferRow * width + x) * 4;
+      const unsigned char* out = image.pixels.data() + (screenRow * width + x) * 4;
+      SCOPED_TRACE(testing::Message() << "row " << screenRow << " column " << x);
+      EXPECT_EQ(out[0], in[2]);
+      EXPECT_EQ(out[1], in[1]);
+      EXPECT_EQ(out[2], in[0]);
+      EXPECT_EQ(out[3], 255);
+      EXPECT_EQ(in[3], 255);
+    }
+  }
+  // The 7 bytes after the last whole row are not part of any row and stay as they were.
+  for (std::size_t i = width * 4 * 2; i < capacity; ++i) {
+    EXPECT_EQ(frame[i], static_cast<unsigned char>(i % 4 * 40 + i)) << "byte " << i;
+  }
+}
+
+TEST_F(SnapshotPngTest, BufferSmallerThanOneRowWritesNoImage) {
+  std::vector<unsigned char> frame(12, 7);  // three pixels, for a 4-pixel-wide screen
+  const std::string messages = WriteCapturingStderr("out.png", 4, 3, frame.data(), frame.size());
+  EXPECT_EQ(messages.rfind("Screen of 4x3 pixels does not fit the frame buffer; writing its top 0 "
+                           "rows only\n",
+                           0),
+            0u);
+  const std::string ours = "Error during PNG creation\n";
+  EXPECT_EQ(messages.substr(messages.size() - ours.size()), ours);
+  EXPECT_EQ(fs::file_size("out.png"), 0u);
+  EXPECT_EQ(frame, std::vector<unsigned char>(12, 7));
+}
+
+// Stands in for an exhausted heap, and remembers how many row pointers were asked for.
+std::size_t requestedRowPointers = 0;
+unsigned char** FailToAllocateRowPointers(std::size_t count) {
+  requestedRowPointers = count;
+  return nullptr;
+}
+
+TEST_F(SnapshotPngTest, RowPointerAllocationFailureReportsOneLineAndReleasesEverything) {
+  std::vector<unsigned char> frame = TwoByTwoFrame();
+  const std::size_t descriptorsBefore = OpenDescriptorCount();
+  requestedRowPointers = 0;
+  testing::internal::CaptureStderr();
+  WriteSnapshotPngWith("out.png", 2, 2, frame.data(), frame.size(), FailToAllocateRowPointers);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error allocating PNG row pointers\n");
+  EXPECT_EQ(requestedRowPointers, 2u);
+  // The file is closed again (the write and info structures are checked by LeakSanitizer).
+  EXPECT_EQ(OpenDescriptorCount(), descriptorsBefore);
+  // Nothing was encoded: the pixels are untouched and the file holds only the header, which no
+  // reader takes for an image.
+  EXPECT_EQ(frame, TwoByTwoFrame());
+  const PngFileInfo info = InspectPng("out.png");
+  EXPECT_TRUE(info.signatureOk);
+  EXPECT_EQ(info.chunks, std::vector<std::string>{"IHDR"});
+  EXPECT_FALSE(DecodePng("out.png").ok);
+}
+
+}  // namespace
