@@ -1,10 +1,48 @@
 # Finds the image and recognition libraries. On Linux they come from pkg-config; the Windows
-# cross build points CMAKE_PREFIX_PATH (and PKG_CONFIG_LIBDIR) at its own prefix.
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
-pkg_check_modules(LEPT REQUIRED IMPORTED_TARGET lept)
-pkg_check_modules(TESSERACT REQUIRED IMPORTED_TARGET tesseract)
+# cross build finds the static libraries that scripts/build-windows puts into its prefix
+# (SCRIVLUME_WIN_PREFIX, see cmake/mingw-w64-x86_64.cmake). Either way the rest of the build
+# sees the same targets: PkgConfig::PNG, PkgConfig::LEPT, PkgConfig::TESSERACT.
 if(NOT WIN32)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
+  pkg_check_modules(LEPT REQUIRED IMPORTED_TARGET lept)
+  pkg_check_modules(TESSERACT REQUIRED IMPORTED_TARGET tesseract)
   pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
   pkg_check_modules(X11LIBS REQUIRED IMPORTED_TARGET x11 xext xfixes xtst)
+  return()
 endif()
+
+# Declares the imported static library `target` found under the prefix as one of `names`.
+function(scrivlume_win_library target)
+  set(names ${ARGN})
+  string(MAKE_C_IDENTIFIER "SCRIVLUME_WIN_${target}" var)
+  find_library(${var} NAMES ${names} NO_CMAKE_SYSTEM_PATH)
+  if(NOT ${var})
+    message(FATAL_ERROR "${names} not found under SCRIVLUME_WIN_PREFIX='${SCRIVLUME_WIN_PREFIX}'; "
+                        "run scripts/build-windows --deps-only first")
+  endif()
+  add_library(${target} STATIC IMPORTED GLOBAL)
+  set_target_properties(${target} PROPERTIES IMPORTED_LOCATION ${${var}})
+endfunction()
+
+scrivlume_win_library(ScrivlumeWin::zlib z zlibstatic)
+scrivlume_win_library(ScrivlumeWin::png png16 png)
+scrivlume_win_library(ScrivlumeWin::leptonica leptonica-1.82.0 leptonica lept)
+scrivlume_win_library(ScrivlumeWin::tesseract tesseract53 tesseract)
+set(prefix_include ${SCRIVLUME_WIN_PREFIX}/include)
+
+# NOTE: static archives carry no dependencies of their own, and tesseract.pc lists none of its
+# private libraries: each target names what its archive needs, so the linker sees them in order.
+add_library(PkgConfig::PNG INTERFACE IMPORTED GLOBAL)
+target_include_directories(PkgConfig::PNG INTERFACE ${prefix_include})
+target_link_libraries(PkgConfig::PNG INTERFACE ScrivlumeWin::png ScrivlumeWin::zlib)
+
+add_library(PkgConfig::LEPT INTERFACE IMPORTED GLOBAL)
+# Both include styles work, as with lept.pc on Linux: <allheaders.h> and <leptonica/allheaders.h>.
+target_include_directories(PkgConfig::LEPT INTERFACE ${prefix_include}
+                                                     ${prefix_include}/leptonica)
+target_link_libraries(PkgConfig::LEPT INTERFACE ScrivlumeWin::leptonica PkgConfig::PNG)
+
+add_library(PkgConfig::TESSERACT INTERFACE IMPORTED GLOBAL)
+target_include_directories(PkgConfig::TESSERACT INTERFACE ${prefix_include})
+target_link_libraries(PkgConfig::TESSERACT INTERFACE ScrivlumeWin::tesseract PkgConfig::LEPT)

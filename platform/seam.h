@@ -6,6 +6,8 @@
 #include <windows.h>
 // windows.h must come first: magnification.h relies on its types.
 #include <magnification.h>
+// MinGW-w64's magnification.h has only the types: the calls and constants come from here.
+#include "platform/win32/magnification_api.h"
 #else
 #include "platform/subset/win32_subset.h"
 #endif
