@@ -3,20 +3,34 @@
 
 #include <leptonica/allheaders.h>
 #include <png.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 namespace fs = std::filesystem;
 
+// Creates a new, uniquely named folder under the temporary folder (mkdtemp is POSIX only, and
+// these tests also run as Windows programs).
+static fs::path MakeUniqueTempFolder() {
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  for (;;) {
+    fs::path candidate =
+        fs::temp_directory_path() / ("scrivlume-pipeline-" + std::to_string(random() % 1000000000));
+    if (fs::create_directory(candidate)) return candidate;
+  }
+}
+
 // Creates the folder and enters it.
-ScopedWorkingFolder::ScopedWorkingFolder(bool linkTessdata) : previous(fs::current_path()) {
-  std::string pattern = (fs::temp_directory_path() / "scrivlume-pipeline-XXXXXX").string();
-  folder = mkdtemp(pattern.data());
+ScopedWorkingFolder::ScopedWorkingFolder(bool linkTessdata)
+    : previous(fs::current_path()), folder(MakeUniqueTempFolder()) {
   if (linkTessdata && EnglishDataInstalled()) {
-    fs::create_directory_symlink(SCRIVLUME_TESSDATA_DIR, folder / "tessdata");
+    // NOTE: MinGW's std::filesystem has no symlinks; the Windows build copies the data instead.
+    std::error_code noSymlinks;
+    fs::create_directory_symlink(SCRIVLUME_TESSDATA_DIR, folder / "tessdata", noSymlinks);
+    if (noSymlinks) fs::copy(SCRIVLUME_TESSDATA_DIR, folder / "tessdata");
   }
   fs::current_path(folder);
 }
