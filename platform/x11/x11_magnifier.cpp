@@ -1,0 +1,186 @@
+// The WC_MAGNIFIER control and the Magnification calls: a drawing area that, whenever GTK
+// repaints it, grabs the source rectangle of the screen, scales it smoothly with cairo and draws
+// the pointer on top.
+#include <X11/extensions/Xfixes.h>
+#include <cairo.h>
+#include <gtk/gtk.h>
+
+#include <algorithm>
+
+#include "platform/x11/x11_screen.h"
+#include "platform/x11/x11_windows.h"
+
+namespace {
+
+// Drops the cached pointer image.
+void ReleaseCursorCache(X11CursorCache* cache) {
+  if (cache->surface != nullptr) cairo_surface_destroy(cache->surface);
+  *cache = X11CursorCache{};
+}
+
+// True once XFixes has agreed on a version (the server refuses its requests before that).
+bool XFixesUsable(Display* display) {
+  X11Windows& state = X11WindowsState();
+  if (state.xfixes < 0) {
+    int eventBase = 0;
+    int errorBase = 0;
+    int major = 4;
+    int minor = 0;
+    state.xfixes = XFixesQueryExtension(display, &eventBase, &errorBase) &&
+                           XFixesQueryVersion(display, &major, &minor) && major >= 1
+                       ? 1
+                       : 0;
+  }
+  return state.xfixes == 1;
+}
+
+// Turns XFixes' pointer image (one long per pixel) into a cairo surface; rebuilt only when the
+// cursor's serial changes.
+void UpdateCursorCache(const XFixesCursorImage& image, X11CursorCache* cache) {
+  if (cache->valid && cache->serial == image.cursor_serial) return;
+  ReleaseCursorCache(cache);
+  const std::size_t count = static_cast<std::size_t>(image.width) * image.height;
+  cache->pixels.resize(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    // The image is premultiplied ARGB like cairo's; clamping keeps a sloppy theme's colours from
+    // exceeding their alpha, which cairo does not allow.
+    const uint32_t argb = static_cast<uint32_t>(image.pixels[i]);
+    const uint32_t alpha = argb >> 24;
+    const uint32_t red = std::min((argb >> 16) & 0xFF, alpha);
+    const uint32_t green = std::min((argb >> 8) & 0xFF, alpha);
+    const uint32_t blue = std::min(argb & 0xFF, alpha);
+    cache->pixels[i] = (alpha << 24) | (red << 16) | (green << 8) | blue;
+  }
+  cache->surface = cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(cache->pixels.data()), CAIRO_FORMAT_ARGB32, image.width,
+      image.height, image.width * 4);
+  cache->xhot = image.xhot;
+  cache->yhot = image.yhot;
+  cache->serial = image.cursor_serial;
+  cache->valid = true;
+}
+
+// Draws the pointer where it is inside the source rectangle, magnified like the screen.
+void PaintCursor(cairo_t* cr, const X11Magnifier& magnifier) {
+  Display* display = X11Display();
+  if (display == nullptr || !XFixesUsable(display)) return;
+  XFixesCursorImage* image = XFixesGetCursorImage(display);
+  if (image == nullptr) return;
+  X11CursorCache& cache = X11WindowsState().cursor;
+  UpdateCursorCache(*image, &cache);
+  int originX = 0;
+  int originY = 0;
+  X11PrimaryOrigin(&originX, &originY);
+  const double left = image->x - originX - cache.xhot - magnifier.source.left;
+  const double top = image->y - originY - cache.yhot - magnifier.source.top;
+  XFree(image);
+  cairo_save(cr);
+  cairo_scale(cr, magnifier.scaleX, magnifier.scaleY);
+  cairo_set_source_surface(cr, cache.surface, left, top);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+  cairo_paint(cr);
+  cairo_restore(cr);
+}
+
+// GTK's draw signal: paint in device pixels, whatever GTK's scale.
+gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer data) {
+  HWND window = X11FindWindow(static_cast<HWND>(data));
+  if (window == nullptr || window->destroying) return FALSE;
+  const double scale = gtk_widget_get_scale_factor(widget);
+  cairo_save(cr);
+  cairo_scale(cr, 1.0 / scale, 1.0 / scale);
+  X11PaintMagnifier(window, cr);
+  cairo_restore(cr);
+  return TRUE;
+}
+
+// The magnifier record behind a handle, or nullptr for anything else.
+HWND FindMagnifier(HWND window) {
+  HWND record = X11FindWindow(window);
+  return (record != nullptr && record->kind == X11WindowKind::kMagnifier) ? record : nullptr;
+}
+
+}  // namespace
+
+// Paints the magnifier's view into `cr` in device pixels: black, then the source rectangle
+// scaled by the transform from the control's top-left corner, then the pointer.
+void X11PaintMagnifier(HWND window, cairo_t* cr) {
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_paint(cr);
+  const X11Magnifier& magnifier = window->magnifier;
+  const int width = magnifier.source.right - magnifier.source.left;
+  const int height = magnifier.source.bottom - magnifier.source.top;
+  if (!magnifier.hasSource || width <= 0 || height <= 0) return;
+  X11Image image{};
+  if (!X11GrabScreen(X11GrabSlot::kLens, magnifier.source.left, magnifier.source.top, width, height,
+                     &image)) {
+    return;
+  }
+  // NOTE: cairo only reads a source surface; the const_cast does not lead to a write.
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(
+      const_cast<unsigned char*>(image.pixels), CAIRO_FORMAT_RGB24, image.width, image.height,
+      image.stride);
+  cairo_save(cr);
+  cairo_scale(cr, magnifier.scaleX, magnifier.scaleY);
+  cairo_set_source_surface(cr, surface, 0, 0);
+  // Smooth scaling reads better (and recognizes better) than blocky pixels; padding keeps the
+  // outermost pixels from fading into the black around them.
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+  cairo_rectangle(cr, 0, 0, image.width, image.height);
+  cairo_fill(cr);
+  cairo_restore(cr);
+  cairo_surface_destroy(surface);
+  if ((window->style & MS_SHOWMAGNIFIEDCURSOR) != 0) PaintCursor(cr, magnifier);
+}
+
+// Creates the drawing area behind a WC_MAGNIFIER control.
+void X11CreateMagnifierWidgets(HWND window) {
+  GtkWidget* area = gtk_drawing_area_new();
+  g_signal_connect(area, "draw", G_CALLBACK(OnDraw), window);
+  X11ConnectWheel(area, window);
+  window->widget = area;
+  window->content = area;
+  X11PlaceChild(window);
+}
+
+// The magnifier's procedure: nothing beyond the defaults; it paints from GTK's draw signal.
+LRESULT CALLBACK X11MagnifierProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// Makes the WC_MAGNIFIER class available; false without a display.
+BOOL WINAPI MagInitialize(void) {
+  if (X11Display() == nullptr) return FALSE;
+  X11WindowsState().magnifierRegistered = true;
+  return TRUE;
+}
+
+// Withdraws the class again; controls that exist keep working until destroyed.
+BOOL WINAPI MagUninitialize(void) {
+  X11Windows& state = X11WindowsState();
+  state.magnifierRegistered = false;
+  ReleaseCursorCache(&state.cursor);
+  return TRUE;
+}
+
+// Sets the screen rectangle the control shows; it appears at the next repaint.
+BOOL WINAPI MagSetWindowSource(HWND window, RECT rect) {
+  HWND record = FindMagnifier(window);
+  if (record == nullptr) return FALSE;
+  record->magnifier.source = rect;
+  record->magnifier.hasSource = true;
+  return TRUE;
+}
+
+// Takes the scale from the transform's diagonal (x from v[0][0], y from v[1][1]).
+BOOL WINAPI MagSetWindowTransform(HWND window, PMAGTRANSFORM transform) {
+  HWND record = FindMagnifier(window);
+  if (record == nullptr || transform == nullptr) return FALSE;
+  const float scaleX = transform->v[0][0];
+  const float scaleY = transform->v[1][1];
+  if (!(scaleX > 0.0F) || !(scaleY > 0.0F)) return FALSE;
+  record->magnifier.scaleX = scaleX;
+  record->magnifier.scaleY = scaleY;
+  return TRUE;
+}

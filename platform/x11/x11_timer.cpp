@@ -1,0 +1,91 @@
+// SetTimer and KillTimer: a GLib timeout per timer that queues one WM_TIMER at a time.
+#include <glib.h>
+
+#include <algorithm>
+
+#include "platform/x11/x11_windows.h"
+
+namespace {
+
+// Windows never fires faster than this (USER_TIMER_MINIMUM).
+constexpr UINT kMinimumPeriod = 10;
+
+// The timer of `window` with `id`, or nullptr.
+X11Timer* FindTimer(HWND window, UINT_PTR id) {
+  for (const std::unique_ptr<X11Timer>& timer : X11WindowsState().timers) {
+    if (timer->window == window && timer->id == id) return timer.get();
+  }
+  return nullptr;
+}
+
+// Queues the timer's WM_TIMER unless one is still waiting: like Windows, a slow consumer sees
+// one message, not a backlog.
+gboolean OnTimeout(gpointer data) {
+  X11Timer* timer = static_cast<X11Timer*>(data);
+  if (!timer->pending) {
+    timer->pending = true;
+    X11PostMessage(timer->window, WM_TIMER, timer->id, reinterpret_cast<LPARAM>(timer->proc));
+  }
+  return G_SOURCE_CONTINUE;
+}
+
+// Stops the GLib source, drops a queued WM_TIMER and forgets the timer.
+void RemoveTimer(X11Timer* timer) {
+  X11Windows& state = X11WindowsState();
+  g_source_remove(timer->source);
+  std::erase_if(state.queue, [timer](const MSG& msg) {
+    return msg.message == WM_TIMER && msg.hwnd == timer->window && msg.wParam == timer->id;
+  });
+  std::erase_if(state.timers,
+                [timer](const std::unique_ptr<X11Timer>& entry) { return entry.get() == timer; });
+}
+
+}  // namespace
+
+// Stops every timer of `window` (it is being destroyed).
+void X11KillWindowTimers(HWND window) {
+  X11Windows& state = X11WindowsState();
+  for (;;) {
+    auto it =
+        std::find_if(state.timers.begin(), state.timers.end(),
+                     [window](const std::unique_ptr<X11Timer>& t) { return t->window == window; });
+    if (it == state.timers.end()) return;
+    RemoveTimer(it->get());
+  }
+}
+
+// Starts (or restarts) the timer; returns its identifier, never 0 on success.
+UINT_PTR WINAPI SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC timerFunc) {
+  X11Windows& state = X11WindowsState();
+  if (window != nullptr && X11FindWindow(window) == nullptr) return 0;
+  // NOTE: as on Windows, a timer without a window gets an identifier of our choosing.
+  if (window == nullptr && FindTimer(nullptr, id) == nullptr) id = state.nextThreadTimerId++;
+  const UINT period = std::clamp<UINT>(elapse, kMinimumPeriod, 0x7FFFFFFF);
+  X11Timer* timer = FindTimer(window, id);
+  if (timer != nullptr) {
+    // A queued tick of the old setting would no longer match the new callback.
+    g_source_remove(timer->source);
+    std::erase_if(state.queue, [timer](const MSG& msg) {
+      return msg.message == WM_TIMER && msg.hwnd == timer->window && msg.wParam == timer->id;
+    });
+    timer->pending = false;
+  } else {
+    state.timers.push_back(std::make_unique<X11Timer>());
+    timer = state.timers.back().get();
+    timer->window = window;
+    timer->id = id;
+  }
+  timer->proc = timerFunc;
+  timer->source = g_timeout_add(period, OnTimeout, timer);
+  if (window == nullptr) return id;
+  // Windows only promises a non-zero value when a window is given; identifier 0 is legal.
+  return id != 0 ? id : 1;
+}
+
+// Stops the timer and drops its queued WM_TIMER.
+BOOL WINAPI KillTimer(HWND window, UINT_PTR id) {
+  X11Timer* timer = FindTimer(window, id);
+  if (timer == nullptr) return FALSE;
+  RemoveTimer(timer);
+  return TRUE;
+}

@@ -1,0 +1,205 @@
+// The widgets behind top-level windows and plain child windows, and the GTK signals that become
+// WM_SIZE, WM_MOUSEWHEEL and WM_CLOSE.
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/x11/x11_screen.h"
+#include "platform/x11/x11_windows.h"
+
+namespace {
+
+// Windows' COLOR_BTNFACE and COLOR_WINDOW brushes (the class background is color index + 1).
+constexpr intptr_t kButtonFaceBrush = 15 + 1;
+constexpr intptr_t kWindowBrush = 5 + 1;
+
+// The live record for a signal's user data, or nullptr once it is going away.
+HWND LiveWindow(gpointer data) {
+  HWND window = X11FindWindow(static_cast<HWND>(data));
+  return (window != nullptr && !window->destroying) ? window : nullptr;
+}
+
+// Paints the class background under the children: button face grey (240, 240, 240) or white.
+gboolean OnContainerDraw(GtkWidget* /*widget*/, cairo_t* cr, gpointer data) {
+  HWND window = LiveWindow(data);
+  if (window == nullptr || window->background == nullptr) return FALSE;
+  const intptr_t brush = reinterpret_cast<intptr_t>(window->background);
+  const double level = brush == kWindowBrush ? 1.0 : 240.0 / 255.0;
+  if (brush != kButtonFaceBrush && brush != kWindowBrush) return FALSE;
+  cairo_set_source_rgb(cr, level, level, level);
+  cairo_paint(cr);
+  return FALSE;
+}
+
+// The window manager's close button: queue WM_CLOSE and keep the window; the program decides.
+gboolean OnDelete(GtkWidget* /*widget*/, GdkEvent* /*event*/, gpointer data) {
+  if (HWND window = LiveWindow(data)) X11PostMessage(window, WM_CLOSE, 0, 0);
+  return TRUE;
+}
+
+// Notes that the window has been drawn, for UpdateWindow.
+gboolean OnTopLevelDrawn(GtkWidget* /*widget*/, cairo_t* /*cr*/, gpointer data) {
+  if (HWND window = LiveWindow(data)) window->painted = true;
+  return FALSE;
+}
+
+// The X server (or the window manager) changed the client size: tell the program, unless the
+// size is one we asked for ourselves and have already reported.
+gboolean OnConfigure(GtkWidget* /*widget*/, GdkEventConfigure* event, gpointer data) {
+  HWND window = LiveWindow(data);
+  if (window == nullptr) return FALSE;
+  std::vector<std::pair<int, int>>& pending = window->pendingSizes;
+  const auto match =
+      std::find(pending.begin(), pending.end(), std::pair{event->width, event->height});
+  if (match != pending.end()) {
+    // NOTE: answers to our own resizes arrive late; an older one must not undo a newer request,
+    // and the newest one repeats what SetWindowPos already reported.
+    pending.erase(pending.begin(), match + 1);
+    return FALSE;
+  }
+  pending.clear();
+  const int scale = X11ScaleFactor();
+  const int width = event->width * scale;
+  const int height = event->height * scale;
+  if (width == window->width && height == window->height) return FALSE;
+  window->width = width;
+  window->height = height;
+  if (!window->minimized) SendMessageA(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height));
+  return FALSE;
+}
+
+// The window manager iconified or restored the window: WM_SIZE with 0 x 0 or the real size.
+gboolean OnWindowState(GtkWidget* /*widget*/, GdkEventWindowState* event, gpointer data) {
+  HWND window = LiveWindow(data);
+  if (window == nullptr || (event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) == 0) return FALSE;
+  const bool iconified = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+  if (iconified == window->minimized) return FALSE;
+  window->minimized = iconified;
+  if (iconified) {
+    SendMessageA(window, WM_SIZE, SIZE_MINIMIZED, 0);
+  } else {
+    window->painted = false;
+    SendMessageA(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(window->width, window->height));
+  }
+  return FALSE;
+}
+
+// Turns a scroll event into WM_MOUSEWHEEL messages, one per notch, for the top-level window.
+gboolean OnScroll(GtkWidget* /*widget*/, GdkEventScroll* event, gpointer data) {
+  HWND window = LiveWindow(data);
+  HWND topLevel = X11TopLevelOf(window);
+  if (topLevel == nullptr) return FALSE;
+  int notches = 0;  // positive = away from the user ("up"), as Windows counts
+  switch (event->direction) {
+    case GDK_SCROLL_UP:
+    case GDK_SCROLL_DOWN:
+      // NOTE: with XInput 2 smooth scrolling GDK may also hand out the core button 4/5 events it
+      // emulates; the smooth twin already carried that notch.
+      if (gdk_event_get_pointer_emulated(reinterpret_cast<GdkEvent*>(event))) return TRUE;
+      notches = event->direction == GDK_SCROLL_UP ? 1 : -1;
+      break;
+    case GDK_SCROLL_SMOOTH: {
+      // Touchpads and high-resolution wheels report fractions; a notch is a whole unit.
+      topLevel->scrollRemainder -= event->delta_y;
+      const double whole = std::trunc(topLevel->scrollRemainder);
+      notches = static_cast<int>(whole);
+      topLevel->scrollRemainder -= whole;
+      break;
+    }
+    default:
+      return TRUE;  // horizontal scrolling has no message here
+  }
+  const int scale = X11ScaleFactor();
+  int originX = 0;
+  int originY = 0;
+  X11PrimaryOrigin(&originX, &originY);
+  const int x = static_cast<int>(event->x_root * scale) - originX;
+  const int y = static_cast<int>(event->y_root * scale) - originY;
+  const WORD delta =
+      static_cast<WORD>(static_cast<SHORT>(notches > 0 ? WHEEL_DELTA : -WHEEL_DELTA));
+  for (int i = 0; i < std::abs(notches); ++i) {
+    X11PostMessage(topLevel, WM_MOUSEWHEEL, MAKEWPARAM(0, delta), MAKELPARAM(x, y));
+  }
+  return TRUE;
+}
+
+// A fixed-position container that asks for no size of its own, so the window can shrink below
+// where its children happen to be.
+GtkWidget* NewContainer(HWND window) {
+  // NOTE: GtkFixed requests the union of its children, which would stop the program from making
+  // the window smaller than its current layout; GtkLayout requests nothing.
+  GtkWidget* layout = gtk_layout_new(nullptr, nullptr);
+  gtk_widget_add_events(layout, GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK);
+  g_signal_connect(layout, "draw", G_CALLBACK(OnContainerDraw), window);
+  X11ConnectWheel(layout, window);
+  return layout;
+}
+
+}  // namespace
+
+// Connects the handler that turns wheel events on `widget` into WM_MOUSEWHEEL for `window`'s
+// top-level; it also keeps the controls from scrolling themselves.
+void X11ConnectWheel(GtkWidget* widget, HWND window) {
+  gtk_widget_add_events(widget, GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK);
+  g_signal_connect(widget, "scroll-event", G_CALLBACK(OnScroll), window);
+}
+
+// Creates the GtkWindow with its container; size and place follow the record (outer = client
+// until a window manager reports its frame).
+void X11CreateTopLevelWidgets(HWND window) {
+  GtkWidget* top = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gchar* title = g_utf8_make_valid(window->text.c_str(), -1);
+  gtk_window_set_title(GTK_WINDOW(top), title);
+  g_free(title);
+  gtk_widget_add_events(top, GDK_STRUCTURE_MASK);
+  window->widget = top;
+  window->container = NewContainer(window);
+  gtk_container_add(GTK_CONTAINER(top), window->container);
+  gtk_widget_show(window->container);
+
+  g_signal_connect(top, "delete-event", G_CALLBACK(OnDelete), window);
+  g_signal_connect(top, "configure-event", G_CALLBACK(OnConfigure), window);
+  g_signal_connect(top, "window-state-event", G_CALLBACK(OnWindowState), window);
+  g_signal_connect_after(top, "draw", G_CALLBACK(OnTopLevelDrawn), window);
+  X11ConnectWheel(top, window);
+
+  if ((window->exStyle & WS_EX_TOPMOST) != 0) {
+    window->topmost = true;
+    gtk_window_set_keep_above(GTK_WINDOW(top), TRUE);
+  }
+  const int scale = X11ScaleFactor();
+  int originX = 0;
+  int originY = 0;
+  X11PrimaryOrigin(&originX, &originY);
+  gtk_window_move(GTK_WINDOW(top), (window->x + originX) / scale, (window->y + originY) / scale);
+  const int logicalWidth = std::max(1, window->width / scale);
+  const int logicalHeight = std::max(1, window->height / scale);
+  gtk_window_resize(GTK_WINDOW(top), logicalWidth, logicalHeight);
+  window->pendingSizes.emplace_back(logicalWidth, logicalHeight);
+}
+
+// Creates the container behind a child window of a registered class.
+void X11CreateChildWidgets(HWND window) {
+  window->container = NewContainer(window);
+  window->widget = window->container;
+  X11PlaceChild(window);
+}
+
+// Places a child's widget in its parent's container at its recorded place and size; a child of
+// zero width or height is hidden, since GTK cannot make a widget smaller than one pixel.
+void X11PlaceChild(HWND window) {
+  HWND parent = X11FindWindow(window->parent);
+  if (parent == nullptr || parent->container == nullptr || window->widget == nullptr) return;
+  const int scale = X11ScaleFactor();
+  GtkLayout* layout = GTK_LAYOUT(parent->container);
+  if (gtk_widget_get_parent(window->widget) == nullptr) {
+    gtk_layout_put(layout, window->widget, window->x / scale, window->y / scale);
+  } else {
+    gtk_layout_move(layout, window->widget, window->x / scale, window->y / scale);
+  }
+  gtk_widget_set_size_request(window->widget, std::max(1, window->width / scale),
+                              std::max(1, window->height / scale));
+  const bool visible = (window->style & WS_VISIBLE) != 0 && window->width > 0 && window->height > 0;
+  gtk_widget_set_visible(window->widget, visible);
+}

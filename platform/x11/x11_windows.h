@@ -1,0 +1,173 @@
+// State of the windowing half of the X11 platform layer: window classes, the window table, the
+// message queue and the timers. Internal to platform/x11.
+#pragma once
+
+#include <cairo.h>
+#include <gtk/gtk.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/seam.h"
+
+// Not part of the subset the program uses, but Windows routes GetWindowTextLengthA through it.
+inline constexpr UINT kWmGetTextLength = 0x000E;
+
+// What a window is underneath: decides which widgets it has and which built-in procedure runs.
+enum class X11WindowKind { kTopLevel, kChild, kEdit, kMagnifier };
+
+// The pointer image XFixes last gave us, kept until the cursor's serial changes.
+struct X11CursorCache {
+  unsigned long serial = 0;
+  bool valid = false;
+  int xhot = 0;
+  int yhot = 0;
+  std::vector<uint32_t> pixels;  // premultiplied ARGB, as cairo wants it
+  cairo_surface_t* surface = nullptr;
+};
+
+// Everything the magnifier control keeps between paints.
+struct X11Magnifier {
+  RECT source{0, 0, 0, 0};
+  bool hasSource = false;
+  float scaleX = 1.0F;
+  float scaleY = 1.0F;
+};
+
+// One window: a handle of ours points at this record.
+struct HWND__ {
+  X11WindowKind kind = X11WindowKind::kChild;
+  WNDPROC proc = nullptr;
+  std::string className;
+  HBRUSH background = nullptr;  // the class background brush
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  HWND parent = nullptr;
+  std::vector<HWND> children;
+  std::string text;  // caption, or the edit control's text exactly as last set
+  bool destroying = false;
+
+  // Geometry in physical pixels. Top-level: outer position on the screen and client size.
+  // Child: position in the parent's client area and size.
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool shown = false;      // ShowWindow made it visible at least once
+  bool minimized = false;  // iconified (or, without a window manager, unmapped)
+  bool painted = false;    // drawn at least once since last shown
+  bool topmost = false;
+  // Sizes we asked X for and whose ConfigureNotify has not come back yet (logical units).
+  std::vector<std::pair<int, int>> pendingSizes;
+
+  GtkWidget* widget = nullptr;     // the outermost widget (GtkWindow for a top-level)
+  GtkWidget* container = nullptr;  // where children go (GtkLayout), if any
+  GtkWidget* content = nullptr;    // the GtkTextView or GtkDrawingArea of a control
+
+  // The edit control.
+  bool userEdited = false;  // the buffer changed since the program last set the text
+  bool settingText = false;
+
+  // The magnifier control.
+  X11Magnifier magnifier;
+
+  // Accumulated smooth-scroll distance not yet turned into whole notches.
+  double scrollRemainder = 0.0;
+};
+
+// The program instance handle main() hands to WinMain.
+struct HINSTANCE__ {
+  int unused = 0;
+};
+
+// A class registered with RegisterClassExA.
+struct X11WindowClass {
+  std::string name;
+  WNDPROC proc = nullptr;
+  UINT style = 0;
+  HBRUSH background = nullptr;
+  ATOM atom = 0;
+};
+
+// A running SetTimer timer.
+struct X11Timer {
+  HWND window = nullptr;
+  UINT_PTR id = 0;
+  TIMERPROC proc = nullptr;
+  guint source = 0;      // the GLib timeout
+  bool pending = false;  // a WM_TIMER for it sits in the queue
+  bool running = false;  // its callback is executing right now
+};
+
+// Everything the windowing half keeps between calls.
+struct X11Windows {
+  std::vector<X11WindowClass> classes;
+  std::vector<std::unique_ptr<HWND__>> windows;
+  std::deque<MSG> queue;
+  bool quitPending = false;
+  int quitCode = 0;
+  std::vector<std::unique_ptr<X11Timer>> timers;
+  UINT_PTR nextThreadTimerId = 0x7F00;
+  bool magnifierRegistered = false;
+  HINSTANCE__ instance;
+  char arrowCursor = 0;  // its address is the arrow cursor's handle
+  int xfixes = -1;       // -1 not yet asked, 0 missing, 1 usable
+  X11CursorCache cursor;
+};
+
+// The one instance of the windowing state.
+X11Windows& X11WindowsState();
+
+// The window record behind `window` if it is a live window of ours, else nullptr.
+HWND__* X11FindWindow(HWND window);
+
+// The top-level window that `window` belongs to (itself for a top-level).
+HWND X11TopLevelOf(HWND window);
+
+// Queues a message at the end of the queue, as PostMessageA does.
+void X11PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Copies window text for WM_GETTEXT into `buffer` of `capacity` bytes, NUL-terminated; returns
+// the bytes copied.
+LRESULT X11CopyWindowText(const std::string& text, WPARAM capacity, LPARAM buffer);
+
+// Removes every queued message addressed to `window`.
+void X11PurgeMessages(HWND window);
+
+// Stops every timer of `window` (it is being destroyed).
+void X11KillWindowTimers(HWND window);
+
+// Milliseconds since an arbitrary start, for MSG::time and timer callbacks.
+DWORD X11TickCount();
+
+// Connects the handlers that turn wheel events on `widget` into WM_MOUSEWHEEL for `window`'s
+// top-level.
+void X11ConnectWheel(GtkWidget* widget, HWND window);
+
+// Creates the widgets of a top-level window.
+void X11CreateTopLevelWidgets(HWND window);
+
+// Creates the widgets of a child of a registered class (a plain container).
+void X11CreateChildWidgets(HWND window);
+
+// Creates the widgets of an "edit" control and shows its initial text.
+void X11CreateEditWidgets(HWND window);
+
+// Creates the widgets of a WC_MAGNIFIER control.
+void X11CreateMagnifierWidgets(HWND window);
+
+// The built-in window procedures of the two control classes.
+LRESULT CALLBACK X11EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK X11MagnifierProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Places a child's widget in its parent's container at its recorded place and size.
+void X11PlaceChild(HWND window);
+
+// Paints the magnifier's current view into `cr` (device pixels: the caller has undone GTK's
+// scale); exposed for the lens frame benchmark.
+void X11PaintMagnifier(HWND window, cairo_t* cr);
+
+// The program's instance handle.
+HINSTANCE X11Instance();
