@@ -1,0 +1,92 @@
+// Contract: the GDI sequence the screen capture uses, on a known pattern, byte for byte.
+#include <cstring>
+#include <vector>
+
+#include "tests/platform/contract_support.h"
+
+namespace {
+
+constexpr RECT kArea{300, 200, 364, 232};  // 64 x 32 pixels on the screen
+constexpr int kWidth = kArea.right - kArea.left;
+constexpr int kHeight = kArea.bottom - kArea.top;
+constexpr unsigned char kGuard = 0xAB;
+
+// Every row and column differs, so a flipped or shifted copy cannot pass.
+uint32_t Pattern(int x, int y) {
+  const uint32_t red = static_cast<uint32_t>(x * 5) & 0xFF;
+  const uint32_t green = static_cast<uint32_t>(y * 7 + 3) & 0xFF;
+  const uint32_t blue = static_cast<uint32_t>(x + 2 * y) & 0xFF;
+  return red << 16 | green << 8 | blue;
+}
+
+struct LinesCase {
+  UINT start;
+  UINT lines;
+};
+
+class GdiTest : public ContractTest, public ::testing::WithParamInterface<LinesCase> {};
+
+TEST_P(GdiTest, BlitFromTheScreenAndReadBackBottomUp) {
+  const UINT start = GetParam().start;
+  const UINT lines = GetParam().lines;
+  DriverShowPattern(kArea, Pattern);
+
+  HWND desktop = GetDesktopWindow();
+  ASSERT_NE(desktop, nullptr);
+  HDC screenDc = GetDC(nullptr);
+  HDC desktopDc = GetDC(desktop);
+  ASSERT_NE(screenDc, nullptr);
+  ASSERT_NE(desktopDc, nullptr);
+  HDC memoryDc = CreateCompatibleDC(desktopDc);
+  ASSERT_NE(memoryDc, nullptr);
+  HBITMAP bitmap = CreateCompatibleBitmap(desktopDc, kWidth, kHeight);
+  ASSERT_NE(bitmap, nullptr);
+  HGDIOBJ previous = SelectObject(memoryDc, bitmap);
+  EXPECT_NE(previous, nullptr) << "a new memory DC holds a default bitmap";
+  EXPECT_TRUE(BitBlt(memoryDc, 0, 0, kWidth, kHeight, screenDc, kArea.left, kArea.top,
+                     SRCCOPY | CAPTUREBLT));
+  EXPECT_EQ(SelectObject(memoryDc, previous), bitmap);
+
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = kWidth;
+  info.bmiHeader.biHeight = kHeight;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  const std::size_t rowBytes = static_cast<std::size_t>(kWidth) * 4;
+  std::vector<unsigned char> buffer(lines * rowBytes + 256, kGuard);
+  EXPECT_EQ(GetDIBits(desktopDc, bitmap, start, lines, buffer.data(), &info, DIB_RGB_COLORS),
+            static_cast<int>(lines));
+
+  int wrong = 0;
+  for (UINT i = 0; i < lines; ++i) {
+    // Scan line numbers count from the bottom of a bottom-up DIB.
+    const int y = kArea.top + (kHeight - 1 - static_cast<int>(start + i));
+    for (int col = 0; col < kWidth; ++col) {
+      const uint32_t want = Pattern(kArea.left + col, y);
+      const unsigned char* px = &buffer[i * rowBytes + static_cast<std::size_t>(col) * 4];
+      const bool same =
+          px[0] == (want & 0xFF) && px[1] == ((want >> 8) & 0xFF) && px[2] == ((want >> 16) & 0xFF);
+      if (!same && ++wrong <= 5)
+        ADD_FAILURE() << "row " << i << " col " << col << ": got " << int(px[2]) << ","
+                      << int(px[1]) << "," << int(px[0]) << " want " << (want >> 16) << ","
+                      << ((want >> 8) & 0xFF) << "," << (want & 0xFF);
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  for (std::size_t i = lines * rowBytes; i < buffer.size(); ++i) {
+    ASSERT_EQ(buffer[i], kGuard) << "GetDIBits wrote past lines x width x 4 bytes at " << i;
+  }
+
+  EXPECT_TRUE(DeleteObject(bitmap));
+  EXPECT_TRUE(DeleteDC(memoryDc));
+  EXPECT_EQ(ReleaseDC(nullptr, screenDc), 1);
+  EXPECT_EQ(ReleaseDC(desktop, desktopDc), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, GdiTest,
+                         ::testing::Values(LinesCase{0, kHeight}, LinesCase{0, 1}, LinesCase{5, 10},
+                                           LinesCase{kHeight - 1, 1}));
+
+}  // namespace

@@ -1,0 +1,128 @@
+// Contract: the quit message, timers with a callback, and the mouse wheel.
+#include <chrono>
+#include <thread>
+
+#include "tests/platform/contract_support.h"
+
+namespace {
+
+// --- PostQuitMessage(code): GetMessageA returns 0 with the code in wParam. --------------------
+
+using QuitTest = ContractTest;
+
+TEST_F(QuitTest, GetMessageReturnsZeroWithTheExitCode) {
+  PostQuitMessage(7);
+  MSG msg{};
+  BOOL got = TRUE;
+  // Messages posted earlier may come first; WM_QUIT must come and end the loop.
+  for (int i = 0; i < 100 && got != 0; ++i) {
+    got = GetMessageA(&msg, nullptr, 0, 0);
+    if (got != 0) {
+      EXPECT_NE(msg.message, static_cast<UINT>(WM_QUIT));
+    }
+  }
+  EXPECT_EQ(got, 0);
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
+  EXPECT_EQ(msg.wParam, 7u);
+}
+
+// --- SetTimer with a callback: about every 16 ms, inside DispatchMessageA, never re-entered. --
+
+struct TimerRecord {
+  HWND window = nullptr;
+  int calls = 0;
+  int outsideDispatch = 0;
+  int reentered = 0;
+  int wrongArguments = 0;
+  bool running = false;
+  HWND edit = nullptr;
+};
+TimerRecord timerRecord;
+
+// Does what the program's tick does to the platform, slowly at first, so that an implementation
+// that ran callbacks from its own event processing would re-enter it.
+void CALLBACK CountingTimer(HWND window, UINT message, UINT_PTR id, DWORD) {
+  TimerRecord& r = timerRecord;
+  if (r.running) ++r.reentered;
+  r.running = true;
+  ++r.calls;
+  if (!InsideDispatch()) ++r.outsideDispatch;
+  if (window != r.window || message != WM_TIMER || id != 0) ++r.wrongArguments;
+  SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+  SetWindowTextA(r.edit, r.calls % 2 == 0 ? "even\r\ntick" : "odd\r\ntick");
+  InvalidateRect(window, nullptr, TRUE);
+  if (r.calls <= 3) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  r.running = false;
+}
+
+class TimerTest : public ContractTest {
+ protected:
+  void SetUp() override {
+    ContractTest::SetUp();
+    timerRecord = TimerRecord{};
+    window_ = MakeTopLevel(100, 80, 400, 300);
+    ASSERT_NE(window_, nullptr);
+    timerRecord.window = window_;
+    timerRecord.edit = MakeChild(window_, "edit", "EditWindow",
+                                 WS_CHILD | WS_VISIBLE | ES_MULTILINE, 0, 150, 400, 150);
+    ShowWindow(window_, SW_SHOWNORMAL);
+    UpdateWindow(window_);
+  }
+  HWND window_ = nullptr;
+};
+
+TEST_F(TimerTest, CallbackRunsRepeatedlyInsideDispatchAndStopsOnKillTimer) {
+  ASSERT_NE(SetTimer(window_, 0, 16, CountingTimer), 0u);
+  PumpFor(500);
+  const int calls = timerRecord.calls;
+  EXPECT_GE(calls, 5) << "about every 16 ms over half a second";
+  EXPECT_LE(calls, 500 / 16 + 2) << "not more often than the period";
+  EXPECT_EQ(timerRecord.outsideDispatch, 0);
+  EXPECT_EQ(timerRecord.reentered, 0);
+  EXPECT_EQ(timerRecord.wrongArguments, 0);
+
+  EXPECT_TRUE(KillTimer(window_, 0));
+  PumpFor(200);
+  EXPECT_EQ(timerRecord.calls, calls);
+}
+
+TEST_F(TimerTest, DestroyingTheWindowStopsItsTimer) {
+  ASSERT_NE(SetTimer(window_, 0, 16, CountingTimer), 0u);
+  PumpUntil([] { return timerRecord.calls >= 1; });
+  ASSERT_GE(timerRecord.calls, 1);
+  DestroyWindow(window_);
+  const int calls = timerRecord.calls;
+  PumpFor(200);
+  EXPECT_EQ(timerRecord.calls, calls);
+}
+
+// --- One wheel notch over the window: WM_MOUSEWHEEL with +120 / -120 in the high word. --------
+
+struct WheelCase {
+  int notches;
+  int delta;
+};
+
+class WheelTest : public ContractTest, public ::testing::WithParamInterface<WheelCase> {};
+
+TEST_P(WheelTest, OneNotchGivesOneMessageWithTheSignedDelta) {
+  HWND window = MakeTopLevel(200, 200, 400, 300);
+  ASSERT_NE(window, nullptr);
+  ShowWindow(window, SW_SHOWNORMAL);
+  UpdateWindow(window);
+  PumpFor(200);
+  DriverMovePointer(400, 350);
+  PumpFor(50);
+
+  DriverWheel(GetParam().notches);
+  EXPECT_TRUE(PumpUntil([&] { return !SeenOf(window, WM_MOUSEWHEEL).empty(); }));
+  PumpFor(100);
+  const std::vector<Seen> wheel = SeenOf(window, WM_MOUSEWHEEL);
+  ASSERT_EQ(wheel.size(), 1u);
+  EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(wheel[0].wParam), GetParam().delta);
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, WheelTest,
+                         ::testing::Values(WheelCase{+1, +120}, WheelCase{-1, -120}));
+
+}  // namespace

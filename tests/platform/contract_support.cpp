@@ -1,0 +1,151 @@
+// The recording window procedure, the pump and the fixture of the seam's contract tests.
+#include "tests/platform/contract_support.h"
+
+#include <cstdio>
+
+namespace {
+
+// The tests' shared records; one test runs at a time on the one UI thread.
+struct ContractState {
+  std::vector<Seen> seen;
+  LRESULT createResult = 0;
+  bool insideDispatch = false;
+  HWND pumpWindow = nullptr;
+  bool pumpTimer = false;
+  int captionCounter = 0;
+};
+
+ContractState& State() {
+  static ContractState state;
+  return state;
+}
+
+// Records every message and hands it to DefWindowProcA, as a typical window procedure does.
+LRESULT CALLBACK RecorderProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  Seen seen;
+  seen.window = window;
+  seen.message = message;
+  seen.wParam = wParam;
+  seen.lParam = lParam;
+  if (message == WM_CREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+    seen.createCx = create->cx;
+    seen.createCy = create->cy;
+    seen.createName = create->lpszName != nullptr ? create->lpszName : "";
+    State().seen.push_back(seen);
+    return State().createResult;
+  }
+  State().seen.push_back(seen);
+  if (message == WM_SIZE || message == WM_MOUSEWHEEL || message == WM_TIMER) return 0;
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// The pump's own window procedure: its timer only keeps GetMessageA from waiting forever.
+LRESULT CALLBACK PumpProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_TIMER) return 0;
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// Registers a class once per process (the X11 side cannot forget classes between tests).
+void RegisterOnce(const char* name, WNDPROC proc) {
+  WNDCLASSEXA windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.style = CS_HREDRAW | CS_VREDRAW;
+  windowClass.lpfnWndProc = proc;
+  windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_BTNFACE + 1));
+  windowClass.lpszClassName = name;
+  RegisterClassExA(&windowClass);  // fails harmlessly when already registered
+}
+
+// A hidden window with a 10 ms timer, so that GetMessageA always returns within a tick.
+void EnsurePumpTimer() {
+  ContractState& s = State();
+  if (s.pumpWindow == nullptr || !IsWindow(s.pumpWindow)) {
+    RegisterOnce("ContractPump", PumpProc);
+    s.pumpWindow = CreateWindowExA(0, "ContractPump", "contract pump", WS_OVERLAPPEDWINDOW, 0, 0,
+                                   10, 10, nullptr, nullptr, nullptr, nullptr);
+    s.pumpTimer = false;
+  }
+  if (!s.pumpTimer && s.pumpWindow != nullptr) {
+    s.pumpTimer = SetTimer(s.pumpWindow, 1, 10, nullptr) != 0;
+  }
+}
+
+}  // namespace
+
+std::vector<Seen>& SeenMessages() { return State().seen; }
+
+std::vector<Seen> SeenOf(HWND window, UINT message) {
+  std::vector<Seen> out;
+  for (const Seen& seen : State().seen) {
+    if (seen.window == window && seen.message == message) out.push_back(seen);
+  }
+  return out;
+}
+
+void SetCreateResult(LRESULT result) { State().createResult = result; }
+
+bool InsideDispatch() { return State().insideDispatch; }
+
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
+  EnsurePumpTimer();
+  const uint64_t start = DriverClockMs();
+  while (!done()) {
+    if (DriverClockMs() - start >= static_cast<uint64_t>(timeoutMs)) return false;
+    MSG msg{};
+    const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+    if (got == 0) {
+      ADD_FAILURE() << "unexpected WM_QUIT with code " << msg.wParam << " while pumping";
+      return done();
+    }
+    if (got == -1) return false;
+    TranslateMessage(&msg);
+    State().insideDispatch = true;
+    DispatchMessageA(&msg);
+    State().insideDispatch = false;
+  }
+  return true;
+}
+
+void PumpFor(int ms) {
+  PumpUntil([] { return false; }, ms);
+}
+
+void ContractTest::SetUp() {
+  ContractState& s = State();
+  // The fake starts afresh for every test; the pump window went with the old state.
+  if (DriverSetUp()) s.pumpWindow = nullptr;
+  s.seen.clear();
+  s.createResult = 0;
+  RegisterOnce(kRecorderClass, RecorderProc);
+}
+
+void ContractTest::TearDown() {
+  for (const auto& [window, caption] : topLevels_) {
+    if (IsWindow(window)) DestroyWindow(window);
+  }
+  DriverHidePattern();
+}
+
+HWND ContractTest::MakeTopLevel(int x, int y, int width, int height, DWORD exStyle) {
+  char caption[64];
+  std::snprintf(caption, sizeof caption, "contract window %d", ++State().captionCounter);
+  HWND window = CreateWindowExA(exStyle, kRecorderClass, caption, WS_OVERLAPPEDWINDOW, x, y, width,
+                                height, nullptr, nullptr, nullptr, nullptr);
+  if (window != nullptr) topLevels_.emplace_back(window, caption);
+  return window;
+}
+
+HWND ContractTest::MakeChild(HWND parent, const char* className, const char* text, DWORD style,
+                             int x, int y, int width, int height, DWORD exStyle) {
+  return CreateWindowExA(exStyle, className, text, style, x, y, width, height, parent, nullptr,
+                         nullptr, nullptr);
+}
+
+std::string ContractTest::CaptionOf(HWND window) const {
+  for (const auto& [w, caption] : topLevels_) {
+    if (w == window) return caption;
+  }
+  return {};
+}

@@ -1,0 +1,59 @@
+// Shared pieces of the seam's contract tests: a window procedure that records what it is sent,
+// a fixture that cleans up its windows, and a message pump built on GetMessageA/DispatchMessageA.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/seam.h"
+#include "tests/platform/driver.h"
+
+// One message as the recording window procedure saw it.
+struct Seen {
+  HWND window = nullptr;
+  UINT message = 0;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
+  int createCx = 0;  // from the CREATESTRUCTA of WM_CREATE
+  int createCy = 0;
+  std::string createName;
+};
+
+// The recording window class name.
+inline constexpr const char* kRecorderClass = "ContractRecorder";
+
+// Everything the recorder has seen since the fixture started.
+std::vector<Seen>& SeenMessages();
+// The messages of one kind sent to one window, in order.
+std::vector<Seen> SeenOf(HWND window, UINT message);
+// What the recorder's WM_CREATE returns (0 by default; -1 to refuse creation).
+void SetCreateResult(LRESULT result);
+// True while DispatchMessageA runs inside PumpUntil.
+bool InsideDispatch();
+
+// Dispatches messages through GetMessageA/DispatchMessageA until `done()` holds or `timeoutMs`
+// passed on the driver's clock; returns done(). A WM_QUIT met on the way is remembered
+// (PumpQuitCode) and ends the pump.
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 3000);
+// Dispatches for `ms` milliseconds.
+void PumpFor(int ms);
+
+// Base fixture: prepares the driver, registers the recorder class, destroys windows made with
+// MakeTopLevel/MakeChild at the end.
+class ContractTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // A recorder top-level window with a unique caption; outer = client size without a frame.
+  HWND MakeTopLevel(int x, int y, int width, int height, DWORD exStyle = 0);
+  // A child of `parent` of the given class.
+  HWND MakeChild(HWND parent, const char* className, const char* text, DWORD style, int x, int y,
+                 int width, int height, DWORD exStyle = 0);
+  // The caption MakeTopLevel gave `window`.
+  std::string CaptionOf(HWND window) const;
+
+  std::vector<std::pair<HWND, std::string>> topLevels_;
+};

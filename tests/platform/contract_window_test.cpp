@@ -1,0 +1,334 @@
+// Contract: window creation, showing, placement, coordinates, closing, text and the magnifier.
+#include <cstring>
+#include <string>
+
+#include "tests/platform/contract_support.h"
+
+namespace {
+
+// The last WM_SIZE a window was sent, as (kind, width, height); kind -1 when none.
+struct SizeSeen {
+  int kind;
+  int width;
+  int height;
+};
+SizeSeen LastSize(HWND window) {
+  const std::vector<Seen> sizes = SeenOf(window, WM_SIZE);
+  if (sizes.empty()) return SizeSeen{-1, 0, 0};
+  const Seen& s = sizes.back();
+  return SizeSeen{static_cast<int>(s.wParam), LOWORD(s.lParam), HIWORD(s.lParam)};
+}
+
+// The client rectangle, or all -1 when the call fails.
+RECT ClientRectOf(HWND window) {
+  RECT rect{-1, -1, -1, -1};
+  GetClientRect(window, &rect);
+  return rect;
+}
+
+// The screen position of a client point.
+POINT ToScreen(HWND window, int x, int y) {
+  POINT point{x, y};
+  EXPECT_TRUE(ClientToScreen(window, &point));
+  return point;
+}
+
+// --- WM_CREATE is delivered inside CreateWindowExA; -1 from it refuses the window. ------------
+
+struct CreateCase {
+  LRESULT createResult;
+  bool created;
+};
+
+class CreateTest : public ContractTest, public ::testing::WithParamInterface<CreateCase> {};
+
+TEST_P(CreateTest, WmCreateArrivesBeforeCreateWindowExReturns) {
+  SetCreateResult(GetParam().createResult);
+  const std::size_t before = SeenMessages().size();
+  HWND window = MakeTopLevel(40, 30, 320, 200);
+  // Nothing was pumped: whatever the procedure saw, it saw inside CreateWindowExA.
+  ASSERT_GT(SeenMessages().size(), before);
+  const Seen* create = nullptr;
+  for (std::size_t i = before; i < SeenMessages().size(); ++i) {
+    if (SeenMessages()[i].message == WM_CREATE) {
+      create = &SeenMessages()[i];
+      break;
+    }
+  }
+  ASSERT_NE(create, nullptr);
+  EXPECT_EQ(create->createCx, 320);
+  EXPECT_EQ(create->createCy, 200);
+  EXPECT_EQ(create->createName.rfind("contract window", 0), 0u);
+  if (GetParam().created) {
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(create->window, window);
+    EXPECT_TRUE(IsWindow(window));
+  } else {
+    EXPECT_EQ(window, nullptr);
+    EXPECT_FALSE(IsWindow(create->window));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Results, CreateTest,
+                         ::testing::Values(CreateCase{0, true}, CreateCase{-1, false}));
+
+// --- Showing sends the first WM_SIZE; the client rectangle starts at (0, 0). -----------------
+
+using ShowTest = ContractTest;
+
+TEST_F(ShowTest, FirstWmSizeHasArrivedWhenShowWindowAndUpdateWindowReturn) {
+  HWND window = MakeTopLevel(100, 80, 640, 400);
+  ASSERT_NE(window, nullptr);
+  ShowWindow(window, SW_SHOWNORMAL);
+  UpdateWindow(window);
+  // No pumping: the program lays its children out on this message before its loop starts.
+  const SizeSeen size = LastSize(window);
+  EXPECT_EQ(size.kind, SIZE_RESTORED);
+  EXPECT_EQ(size.width, 640);
+  EXPECT_EQ(size.height, 400);
+  const RECT client = ClientRectOf(window);
+  EXPECT_EQ(client.left, 0);
+  EXPECT_EQ(client.top, 0);
+  EXPECT_EQ(client.right, 640);
+  EXPECT_EQ(client.bottom, 400);
+}
+
+TEST_F(ShowTest, MinimizeSendsZeroSizeAndRestoreTheRealSize) {
+  HWND window = MakeTopLevel(100, 80, 640, 400);
+  ASSERT_NE(window, nullptr);
+  ShowWindow(window, SW_SHOWNORMAL);
+  UpdateWindow(window);
+  PumpFor(100);
+
+  ShowWindow(window, SW_MINIMIZE);
+  EXPECT_TRUE(PumpUntil([&] { return LastSize(window).kind == SIZE_MINIMIZED; }));
+  EXPECT_EQ(LastSize(window).width, 0);
+  EXPECT_EQ(LastSize(window).height, 0);
+
+  ShowWindow(window, SW_RESTORE);
+  EXPECT_TRUE(PumpUntil([&] {
+    const SizeSeen s = LastSize(window);
+    return s.kind == SIZE_RESTORED && s.width == 640 && s.height == 400;
+  }));
+  const RECT client = ClientRectOf(window);
+  EXPECT_EQ(client.right, 640);
+  EXPECT_EQ(client.bottom, 400);
+}
+
+// --- SetWindowPos moves and sizes as asked; HWND_TOPMOST with NOSIZE|NOMOVE leaves both. -----
+
+struct PlaceCase {
+  const char* name;
+  HWND insertAfter;
+  int x, y, cx, cy;
+  UINT flags;
+  POINT expectedOrigin;
+  int expectedWidth, expectedHeight;
+  bool sizeChanges;
+};
+
+class PlaceTest : public ContractTest, public ::testing::WithParamInterface<PlaceCase> {};
+
+TEST_P(PlaceTest, PositionAndSizeFollowTheFlags) {
+  const PlaceCase& c = GetParam();
+  HWND window = MakeTopLevel(100, 80, 640, 400);
+  ASSERT_NE(window, nullptr);
+  ShowWindow(window, SW_SHOWNORMAL);
+  UpdateWindow(window);
+  PumpFor(100);
+  const std::size_t sizesBefore = SeenOf(window, WM_SIZE).size();
+
+  EXPECT_TRUE(SetWindowPos(window, c.insertAfter, c.x, c.y, c.cx, c.cy, c.flags));
+  const int w = c.expectedWidth;
+  const int h = c.expectedHeight;
+  EXPECT_TRUE(PumpUntil([&] {
+    const POINT origin = ToScreen(window, 0, 0);
+    const RECT client = ClientRectOf(window);
+    return origin.x == c.expectedOrigin.x && origin.y == c.expectedOrigin.y && client.right == w &&
+           client.bottom == h;
+  })) << "origin "
+      << ToScreen(window, 0, 0).x << "," << ToScreen(window, 0, 0).y << " client "
+      << ClientRectOf(window).right << "x" << ClientRectOf(window).bottom;
+  PumpFor(100);
+  if (c.sizeChanges) {
+    const SizeSeen size = LastSize(window);
+    EXPECT_EQ(size.kind, SIZE_RESTORED);
+    EXPECT_EQ(size.width, w);
+    EXPECT_EQ(size.height, h);
+  } else {
+    EXPECT_EQ(SeenOf(window, WM_SIZE).size(), sizesBefore) << "no size change, no WM_SIZE";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, PlaceTest,
+    ::testing::Values(
+        PlaceCase{"Move",
+                  nullptr,
+                  220,
+                  150,
+                  0,
+                  0,
+                  SWP_NOSIZE | SWP_NOZORDER,
+                  {220, 150},
+                  640,
+                  400,
+                  false},
+        PlaceCase{
+            "Size", nullptr, 0, 0, 500, 300, SWP_NOMOVE | SWP_NOZORDER, {100, 80}, 500, 300, true},
+        PlaceCase{"MoveAndSize", nullptr, 10, 20, 800, 450, SWP_NOZORDER, {10, 20}, 800, 450, true},
+        PlaceCase{"TopmostInPlace",
+                  HWND_TOPMOST,
+                  0,
+                  0,
+                  0,
+                  0,
+                  SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE,
+                  {100, 80},
+                  640,
+                  400,
+                  false}),
+    [](const ::testing::TestParamInfo<PlaceCase>& info) { return std::string(info.param.name); });
+
+// --- ClientToScreen maps through the parent chain. --------------------------------------------
+
+struct MapCase {
+  bool child;
+  POINT client;
+  POINT screen;
+};
+
+class MapTest : public ContractTest, public ::testing::WithParamInterface<MapCase> {};
+
+TEST_P(MapTest, ClientPointsLandOnTheScreenWhereTheWindowIs) {
+  HWND top = MakeTopLevel(120, 70, 640, 400);
+  ASSERT_NE(top, nullptr);
+  HWND child = MakeChild(top, kRecorderClass, "child", WS_CHILD | WS_VISIBLE, 30, 200, 100, 50);
+  ASSERT_NE(child, nullptr);
+  ShowWindow(top, SW_SHOWNORMAL);
+  UpdateWindow(top);
+  PumpFor(100);
+  const RECT childClient = ClientRectOf(child);
+  EXPECT_EQ(childClient.left, 0);
+  EXPECT_EQ(childClient.top, 0);
+  EXPECT_EQ(childClient.right, 100);
+  EXPECT_EQ(childClient.bottom, 50);
+  const MapCase& c = GetParam();
+  const POINT mapped = ToScreen(c.child ? child : top, c.client.x, c.client.y);
+  EXPECT_EQ(mapped.x, c.screen.x);
+  EXPECT_EQ(mapped.y, c.screen.y);
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, MapTest,
+                         ::testing::Values(MapCase{false, {0, 0}, {120, 70}},
+                                           MapCase{false, {639, 399}, {759, 469}},
+                                           MapCase{true, {0, 0}, {150, 270}},
+                                           MapCase{true, {100, 50}, {250, 320}}));
+
+// --- Closing: WM_CLOSE, DefWindowProcA destroys, WM_DESTROY to the window and its children. ---
+
+using CloseTest = ContractTest;
+
+TEST_F(CloseTest, CloseButtonLeadsToWmDestroyThroughDefWindowProc) {
+  HWND top = MakeTopLevel(100, 80, 400, 300);
+  ASSERT_NE(top, nullptr);
+  HWND child = MakeChild(top, kRecorderClass, "child", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50);
+  ASSERT_NE(child, nullptr);
+  ShowWindow(top, SW_SHOWNORMAL);
+  UpdateWindow(top);
+  PumpFor(200);
+
+  DriverClose(top, CaptionOf(top).c_str());
+  EXPECT_TRUE(PumpUntil([&] { return !IsWindow(top); }));
+  EXPECT_FALSE(IsWindow(child));
+  int closeAt = -1, destroyAt = -1, childDestroyAt = -1;
+  for (std::size_t i = 0; i < SeenMessages().size(); ++i) {
+    const Seen& s = SeenMessages()[i];
+    if (s.window == top && s.message == WM_CLOSE && closeAt < 0) closeAt = static_cast<int>(i);
+    if (s.window == top && s.message == WM_DESTROY) destroyAt = static_cast<int>(i);
+    if (s.window == child && s.message == WM_DESTROY) childDestroyAt = static_cast<int>(i);
+  }
+  EXPECT_GE(closeAt, 0) << "WM_CLOSE reached the window procedure";
+  EXPECT_GT(destroyAt, closeAt) << "WM_DESTROY followed it";
+  EXPECT_GE(childDestroyAt, 0) << "the child got WM_DESTROY too";
+}
+
+// --- Window text on an "edit" child: exact round trip, CR LF kept; class names ignore case. ---
+
+struct TextCase {
+  const char* className;
+  const char* text;
+};
+
+class EditTextTest : public ContractTest, public ::testing::WithParamInterface<TextCase> {};
+
+TEST_P(EditTextTest, TextComesBackExactly) {
+  HWND top = MakeTopLevel(100, 80, 400, 300);
+  ASSERT_NE(top, nullptr);
+  HWND edit = MakeChild(top, GetParam().className, "EditWindow",
+                        WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_MULTILINE, 0, 150, 400,
+                        150, WS_EX_CLIENTEDGE);
+  ASSERT_NE(edit, nullptr);
+  ShowWindow(top, SW_SHOWNORMAL);
+  UpdateWindow(top);
+
+  const char* text = GetParam().text;
+  EXPECT_TRUE(SetWindowTextA(edit, text));
+  EXPECT_EQ(GetWindowTextLengthA(edit), static_cast<int>(std::strlen(text)));
+  char buffer[256];
+  std::memset(buffer, 'x', sizeof buffer);
+  EXPECT_EQ(GetWindowTextA(edit, buffer, sizeof buffer), static_cast<int>(std::strlen(text)));
+  EXPECT_STREQ(buffer, text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, EditTextTest,
+    ::testing::Values(TextCase{"edit", "Hello, world"},
+                      TextCase{"edit", "first line\r\nsecond line\r\n\r\nfourth"},
+                      TextCase{"edit", ""}, TextCase{"EDIT", "upper-case class"},
+                      TextCase{"Edit", "tab\there, 100% done"}));
+
+TEST_F(EditTextTest, GetWindowTextStopsAtTheBufferWithATerminator) {
+  HWND top = MakeTopLevel(100, 80, 400, 300);
+  ASSERT_NE(top, nullptr);
+  HWND edit =
+      MakeChild(top, "edit", "EditWindow", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 0, 0, 400, 300);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(GetWindowTextLengthA(edit), 10) << "the creation text is the initial content";
+  char buffer[8];
+  std::memset(buffer, 'x', sizeof buffer);
+  EXPECT_EQ(GetWindowTextA(edit, buffer, 4), 3);
+  EXPECT_STREQ(buffer, "Edi");
+  EXPECT_EQ(buffer[4], 'x') << "nothing written past maxCount";
+}
+
+// --- The magnifier class exists after MagInitialize and takes a source and a transform. ------
+
+using MagnifierTest = ContractTest;
+
+TEST_F(MagnifierTest, MagInitializeThenAMagnifierChildIsCreated) {
+  ASSERT_TRUE(MagInitialize());
+  HWND top = MakeTopLevel(0, 0, 640, 400, WS_EX_LAYERED | WS_EX_TOPMOST);
+  ASSERT_NE(top, nullptr);
+  HWND lens = MakeChild(top, WC_MAGNIFIER, "LoupewiseWindow",
+                        WS_CHILD | WS_VISIBLE | MS_SHOWMAGNIFIEDCURSOR, 0, 0, 640, 200);
+  ASSERT_NE(lens, nullptr);
+  const RECT client = ClientRectOf(lens);
+  EXPECT_EQ(client.right, 640);
+  EXPECT_EQ(client.bottom, 200);
+  EXPECT_TRUE(SetLayeredWindowAttributes(top, 0, 255, LWA_ALPHA));
+  ShowWindow(top, SW_SHOWNORMAL);
+  UpdateWindow(top);
+  MAGTRANSFORM transform{};
+  transform.v[0][0] = 2.0F;
+  transform.v[1][1] = 2.0F;
+  transform.v[2][2] = 1.0F;
+  EXPECT_TRUE(MagSetWindowTransform(lens, &transform));
+  EXPECT_TRUE(MagSetWindowSource(lens, RECT{100, 100, 420, 200}));
+  EXPECT_TRUE(InvalidateRect(lens, nullptr, TRUE));
+  PumpFor(100);
+  DestroyWindow(top);
+  EXPECT_TRUE(MagUninitialize());
+}
+
+}  // namespace

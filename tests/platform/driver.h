@@ -1,0 +1,29 @@
+// Input and waiting for the seam's contract tests. The tests are the same for every platform
+// implementation; only how a user's actions reach it and how time passes differ, so those sit
+// behind these functions (driver_fake.cpp, driver_x11.cpp).
+#pragma once
+
+#include <cstdint>
+
+#include "platform/seam.h"
+
+// A screen pattern: the colour 0xRRGGBB at screen pixel (x, y).
+using PatternFn = uint32_t (*)(int x, int y);
+
+// Prepares the implementation for one test; true when it started from a fresh state (the fake),
+// so that no handle from an earlier test is valid any more.
+bool DriverSetUp();
+// Milliseconds on the implementation's clock: virtual time for the fake, wall time for X11.
+uint64_t DriverClockMs();
+// Moves the pointer to screen pixel (x, y), as the mouse does.
+void DriverMovePointer(int x, int y);
+// Presses or releases VK_LCONTROL, VK_RCONTROL or VK_LBUTTON, as the keyboard or mouse does.
+void DriverPress(int virtualKey, bool down);
+// Turns the wheel at the pointer: +1 one notch away from the user, -1 towards.
+void DriverWheel(int notches);
+// Asks the top-level window (shown with `caption`) to close, as its close button does.
+void DriverClose(HWND window, const char* caption);
+// Puts a pattern on the screen inside `area` and returns once it is visible there.
+void DriverShowPattern(RECT area, PatternFn pattern);
+// Takes the pattern away again.
+void DriverHidePattern();

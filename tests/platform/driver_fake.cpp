@@ -1,0 +1,35 @@
+// The contract tests' driver for the fake platform: input is set directly, time is virtual.
+#include "platform/fake/fake_platform.h"
+#include "tests/platform/driver.h"
+
+// Fresh fake state for every test.
+bool DriverSetUp() {
+  FakeReset();
+  return true;
+}
+
+// Virtual time.
+uint64_t DriverClockMs() { return FakeNow(); }
+
+// The pointer is where the test says.
+void DriverMovePointer(int x, int y) { FakeSetCursorPos(x, y); }
+
+// Key and button state as GetAsyncKeyState will report it.
+void DriverPress(int virtualKey, bool down) { FakeSetKeyDown(virtualKey, down); }
+
+// A wheel message for the window under the pointer.
+void DriverWheel(int notches) { FakeWheel(notches); }
+
+// The close button posts WM_CLOSE.
+void DriverClose(HWND window, const char*) { FakeUserClose(window); }
+
+// The pattern inside the area, the default pattern elsewhere.
+void DriverShowPattern(RECT area, PatternFn pattern) {
+  FakeSetScreenPixels([area, pattern](int x, int y) {
+    const bool inside = x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+    return inside ? pattern(x, y) : FakeDefaultPixel(x, y);
+  });
+}
+
+// Back to the default pattern.
+void DriverHidePattern() { FakeSetScreenPixels(FakeDefaultPixel); }
