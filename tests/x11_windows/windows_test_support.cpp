@@ -1,0 +1,104 @@
+// Helpers for the X11 windowing-layer tests.
+#include "tests/x11_windows/windows_test_support.h"
+
+#include <glib.h>
+
+#include <cstring>
+
+#include "platform/x11/x11_screen.h"
+#include "platform/x11/x11_windows.h"
+
+namespace {
+
+constexpr char kFrameClass[] = "WindowsTestFrame";
+
+// Records the message and leaves the rest to DefWindowProcA.
+LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  MSG msg{};
+  msg.hwnd = window;
+  msg.message = message;
+  msg.wParam = wParam;
+  msg.lParam = lParam;
+  Recorded().push_back(msg);
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// Keeps GetMessageA from sleeping past a pump's deadline.
+void CALLBACK WakeUp(HWND, UINT, UINT_PTR, DWORD) {}
+
+}  // namespace
+
+std::vector<MSG>& Recorded() {
+  static std::vector<MSG> messages;
+  return messages;
+}
+
+std::vector<MSG> RecordedOf(HWND window, UINT message) {
+  std::vector<MSG> out;
+  for (const MSG& msg : Recorded()) {
+    if (msg.hwnd == window && msg.message == message) out.push_back(msg);
+  }
+  return out;
+}
+
+HWND MakeFrame(int x, int y, int width, int height, DWORD exStyle, const char* caption) {
+  return CreateWindowExA(exStyle, kFrameClass, caption, WS_OVERLAPPEDWINDOW, x, y, width, height,
+                         nullptr, nullptr, nullptr, nullptr);
+}
+
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
+  const UINT_PTR wake = SetTimer(nullptr, 0, 10, WakeUp);
+  const gint64 deadline = g_get_monotonic_time() + static_cast<gint64>(timeoutMs) * 1000;
+  MSG msg{};
+  while (!done() && g_get_monotonic_time() < deadline) {
+    if (GetMessageA(&msg, nullptr, 0, 0) <= 0) break;
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+  KillTimer(nullptr, wake);
+  return done();
+}
+
+void PumpFor(int ms) {
+  PumpUntil([] { return false; }, ms);
+}
+
+std::vector<uint32_t> ScreenBlock(int x, int y, int width, int height) {
+  std::vector<uint32_t> out;
+  X11Image image{};
+  if (!X11GrabScreen(X11GrabSlot::kCapture, x, y, width, height, &image)) return out;
+  out.reserve(static_cast<std::size_t>(width) * height);
+  for (int row = 0; row < image.height; ++row) {
+    for (int column = 0; column < image.width; ++column) {
+      const uint8_t* pixel = image.pixels + row * image.stride + column * 4;
+      out.push_back((uint32_t{pixel[2]} << 16) | (uint32_t{pixel[1]} << 8) | pixel[0]);
+    }
+  }
+  return out;
+}
+
+uint32_t ScreenRgb(int x, int y) {
+  const std::vector<uint32_t> block = ScreenBlock(x, y, 1, 1);
+  return block.empty() ? 0xFFFFFFFFu : block[0];
+}
+
+void WindowsTest::SetUp() {
+  ASSERT_NE(X11Display(), nullptr) << "these tests need an X display";
+  Recorded().clear();
+  WNDCLASSEXA windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = RecordingProc;
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<intptr_t>(COLOR_BTNFACE + 1));
+  windowClass.lpszClassName = kFrameClass;
+  RegisterClassExA(&windowClass);  // 0 after the first test: already registered
+  ASSERT_TRUE(MagInitialize());
+}
+
+void WindowsTest::TearDown() {
+  X11Windows& state = X11WindowsState();
+  while (!state.windows.empty()) DestroyWindow(X11TopLevelOf(state.windows.front().get()));
+  // Drop whatever the destruction left queued (a quit from a WM_DESTROY handler included).
+  state.queue.clear();
+  state.quitPending = false;
+  MagUninitialize();
+}

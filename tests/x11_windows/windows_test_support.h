@@ -1,0 +1,40 @@
+// Helpers for the X11 windowing-layer tests: a recording window class, a message pump with a
+// deadline, and pixel reads from the test's private Xvfb.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/seam.h"
+
+// Every message the recording window procedure has seen, in order.
+std::vector<MSG>& Recorded();
+
+// The recorded messages of one kind for one window.
+std::vector<MSG> RecordedOf(HWND window, UINT message);
+
+// Creates a top-level window of the recording class (not yet shown).
+HWND MakeFrame(int x, int y, int width, int height, DWORD exStyle = 0,
+               const char* caption = "windows test");
+
+// Runs GetMessageA/DispatchMessageA until `done()` holds or `timeoutMs` passed; returns done().
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 3000);
+
+// Runs the message loop for `ms` milliseconds.
+void PumpFor(int ms);
+
+// The screen pixel at (x, y) as 0xRRGGBB, read from the X server.
+uint32_t ScreenRgb(int x, int y);
+
+// The rectangle (x, y, width, height) of the screen as 0xRRGGBB values, row by row.
+std::vector<uint32_t> ScreenBlock(int x, int y, int width, int height);
+
+// Base fixture: a display, the recording class, every window of ours destroyed afterwards.
+class WindowsTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};
