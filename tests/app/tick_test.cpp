@@ -39,7 +39,7 @@ TEST_F(TickTest, IdleTickPointsTheLensAndKeepsTheWindowOnTopWithoutCapturing) {
       "MagSetWindowSource(Magnifier",
       "SetWindowPos(LoupewiseWindow,HWND_TOPMOST,0,0,0,0,0x13)",
       "InvalidateRect(Magnifier,null,1)",
-      "GetAsyncKeyState(0xa2)"};
+      "GetAsyncKeyState(0xA2)"};
   ASSERT_EQ(tick.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(tick[i].rfind(expected[i], 0), 0U) << tick[i] << " is not " << expected[i];

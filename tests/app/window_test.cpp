@@ -35,7 +35,7 @@ TEST_F(WindowTest, OpensWithTheFixedValuesAndClosesWithExitCodeZero) {
         EXPECT_EQ(windowClass->cbWndExtra, 0);
 
         HWND main = MainWindow();
-        EXPECT_EQ(FakeWindowName(main), "Scrivlume");
+        EXPECT_EQ(FakeText(main), "Scrivlume");
         EXPECT_EQ(FakeExStyle(main), static_cast<DWORD>(WS_EX_LAYERED | WS_EX_TOPMOST));
         EXPECT_EQ(FakeStyle(main) & WS_OVERLAPPEDWINDOW, static_cast<DWORD>(WS_OVERLAPPEDWINDOW));
         const RECT outer = FakeScreenRect(main);
@@ -122,6 +122,7 @@ TEST_F(WindowTest, SplitsTheClientAreaInHalvesAfterShowResizeAndRestore) {
           EXPECT_EQ(edit.bottom, c.height) << c.name;
           ++checkedCases;
         }
+        FakeUserResize(main, 800, 300);
         FakeUserMinimize(main);
         EXPECT_EQ(FakeClientRect(LensWindow()).right, 0);
         EXPECT_EQ(FakeClientRect(LensWindow()).bottom, 0);

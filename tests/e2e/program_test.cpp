@@ -1,0 +1,411 @@
+// End-to-end: the real program on a private Xvfb, driven with XTest like a user would.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <system_error>
+
+#include "tests/e2e/xdrive.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Where the sample page shows its two lines, and a pointer position that puts them in the lens.
+constexpr int kPageX = 1000;
+constexpr int kPageY = 300;
+constexpr int kPointerX = 1250;
+constexpr int kPointerY = 380;
+constexpr const char* kPageText = "Scrivlume reads\\nthe screen 42";
+
+// Reads a PNG file's width and height from its header.
+std::optional<std::pair<int, int>> PngSize(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  unsigned char h[24] = {};
+  if (!file.read(reinterpret_cast<char*>(h), sizeof h)) return std::nullopt;
+  return std::make_pair((h[16] << 24) | (h[17] << 16) | (h[18] << 8) | h[19],
+                        (h[20] << 24) | (h[21] << 16) | (h[22] << 8) | h[23]);
+}
+
+// Reads a BMP file's width and height (absolute) from its header.
+std::optional<std::pair<int, int>> BmpSize(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  unsigned char h[26] = {};
+  if (!file.read(reinterpret_cast<char*>(h), sizeof h) || h[0] != 'B' || h[1] != 'M') {
+    return std::nullopt;
+  }
+  const int32_t width = h[18] | (h[19] << 8) | (h[20] << 16) | (h[21] << 24);
+  const int32_t height = h[22] | (h[23] << 8) | (h[24] << 16) | (h[25] << 24);
+  return std::make_pair(width, height < 0 ? -height : height);
+}
+
+// Starts `argv` as a child process in `directory`, its standard error going to `errorFile`.
+pid_t Spawn(const std::vector<std::string>& argv, const fs::path& directory,
+            const fs::path& errorFile) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  if (chdir(directory.c_str()) != 0) _exit(126);
+  const int fd = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd >= 0) dup2(fd, STDERR_FILENO);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  execv(args[0], args.data());
+  _exit(127);
+}
+
+// Waits up to `timeoutMs` for the child to end; its exit status, or nullopt if it still runs.
+std::optional<int> WaitExit(pid_t pid, int timeoutMs) {
+  for (int waited = 0; waited <= timeoutMs; waited += 20) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    SleepMs(20);
+  }
+  return std::nullopt;
+}
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    display_ = XOpenDisplay(nullptr);
+    ASSERT_NE(display_, nullptr) << "these tests run under scripts/with-xvfb";
+    char pattern[] = "/tmp/scrivlume-e2e-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    work_ = pattern;
+    watch_ = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(watch_, 0);
+    inotify_add_watch(watch_, work_.c_str(), IN_CLOSE_WRITE);
+  }
+
+  void TearDown() override {
+    if (program_ > 0) {
+      if (const auto box = WaitForWindow(display_, "Scrivlume", 0))
+        RequestClose(display_, box->window);
+      if (!WaitExit(program_, 5000)) {
+        kill(program_, SIGKILL);
+        WaitExit(program_, 2000);
+      }
+    }
+    if (page_ > 0) {
+      kill(page_, SIGTERM);
+      WaitExit(page_, 2000);
+    }
+    for (int key : {XK_Control_L, XK_Control_R}) PressKey(display_, key, false);
+    PressButton(display_, 1, false);
+    close(watch_);
+    XCloseDisplay(display_);
+    std::error_code ignored;
+    fs::remove_all(work_, ignored);
+  }
+
+  // Shows the sample page with its two known lines.
+  void StartPage() {
+    page_ = Spawn({SCRIVLUME_SAMPLE_PAGE, std::to_string(kPageX), std::to_string(kPageY), "800",
+                   "400", kPageText, "32"},
+                  work_, work_ / "page.err");
+    ASSERT_TRUE(WaitForWindow(display_, "Scrivlume sample page", 10000).has_value());
+  }
+
+  // Starts the program in the working folder, with or without recognition data.
+  void StartProgram(bool withTessdata = true) {
+    if (withTessdata) fs::create_directory_symlink(TESSDATA_DIR, work_ / "tessdata");
+    program_ = Spawn({SCRIVLUME_PROGRAM}, work_, work_ / "stderr.txt");
+    const auto box = WaitForWindow(display_, "Scrivlume", 10000);
+    ASSERT_TRUE(box.has_value()) << Stderr();
+    window_ = *box;
+    SleepMs(200);
+  }
+
+  // Everything the program printed on its standard error stream so far.
+  std::string Stderr() const {
+    std::ifstream file(work_ / "stderr.txt");
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+  }
+
+  // Counts the files the program finished writing since the last call, by name.
+  void CollectWrites() {
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+      const ssize_t n = read(watch_, buffer, sizeof buffer);
+      if (n <= 0) return;
+      for (ssize_t i = 0; i < n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + i);
+        if (event->len > 0) {
+          if (std::strcmp(event->name, "out.png") == 0) ++outWrites_;
+          if (std::strcmp(event->name, "cropped.bmp") == 0) ++cropWrites_;
+        }
+        i += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+  }
+
+  // Waits until out.png has been written `count` times in all; false on timeout.
+  bool WaitForCaptures(int count, int timeoutMs = 15000) {
+    for (int waited = 0; waited <= timeoutMs; waited += 20) {
+      CollectWrites();
+      if (outWrites_ >= count) return true;
+      SleepMs(20);
+    }
+    return false;
+  }
+
+  // Waits until the text box's contents, copied to the clipboard, differ from `previous`.
+  std::string WaitForText(const std::string& previous, int timeoutMs = 15000) {
+    std::string text = previous;
+    for (int waited = 0; waited <= timeoutMs && text == previous; waited += 300) {
+      SelectAllAndCopy(display_, window_.x + window_.width / 2, window_.y + window_.height * 3 / 4);
+      text = ReadClipboard(display_, 2000).value_or(previous);
+    }
+    return text;
+  }
+
+  // Dark pixels inside the rectangle, read from the screen.
+  int DarkPixels(int x, int y, int width, int height) {
+    XImage* image =
+        XGetImage(display_, DefaultRootWindow(display_), x, y, width, height, AllPlanes, ZPixmap);
+    int dark = 0;
+    for (int row = 0; row < height; ++row) {
+      for (int col = 0; col < width; ++col) {
+        const unsigned long p = XGetPixel(image, col, row);
+        if (((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) < 200) ++dark;
+      }
+    }
+    XDestroyImage(image);
+    return dark;
+  }
+
+  // Width of the dark pixels' horizontal extent in the lens's top rows.
+  int DarkExtentInLens(int rows) {
+    XImage* image = XGetImage(display_, DefaultRootWindow(display_), window_.x, window_.y,
+                              window_.width, rows, AllPlanes, ZPixmap);
+    int left = window_.width;
+    int right = -1;
+    for (int row = 0; row < rows; ++row) {
+      for (int col = 0; col < window_.width; ++col) {
+        const unsigned long p = XGetPixel(image, col, row);
+        if (((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) < 200) {
+          left = std::min(left, col);
+          right = std::max(right, col);
+        }
+      }
+    }
+    XDestroyImage(image);
+    return right - left + 1;
+  }
+
+  Display* display_ = nullptr;
+  fs::path work_;
+  int watch_ = -1;
+  pid_t page_ = -1;
+  pid_t program_ = -1;
+  WindowBox window_{};
+  int outWrites_ = 0;
+  int cropWrites_ = 0;
+};
+
+TEST_F(ProgramTest, OpensTopLeftAtHalfTheScreenAndReadsTheTextUnderTheLens) {
+  StartPage();
+  StartProgram();
+  EXPECT_EQ(window_.x, 0);
+  EXPECT_EQ(window_.y, 0);
+  EXPECT_EQ(window_.width, 960);
+  EXPECT_EQ(window_.height, 540);
+  const std::string before = WaitForText("");
+  EXPECT_EQ(before, "EditWindow");
+
+  MovePointer(display_, kPointerX, kPointerY);
+  SleepMs(300);
+  ClickChord(display_);
+  ASSERT_TRUE(WaitForCaptures(1)) << Stderr();
+  EXPECT_EQ(WaitForText(before), "Scrivlume reads\r\nthe screen 42\r\n");
+  EXPECT_EQ(PngSize(work_ / "out.png"), std::make_pair(1920, 1080));
+  // The cut-out is the lens: the upper half of the 960 x 540 client area.
+  EXPECT_EQ(BmpSize(work_ / "cropped.bmp"), std::make_pair(960, 270));
+}
+
+struct ChordCase {
+  const char* name;
+  unsigned long key;
+  bool buttonFirst;
+  int captures;
+};
+
+TEST_F(ProgramTest, ChordTriggersOncePerPressWithLeftCtrlOnly) {
+  StartPage();
+  StartProgram();
+  MovePointer(display_, kPointerX, kPointerY);
+  const ChordCase cases[] = {
+      {"left Ctrl then button, held", XK_Control_L, false, 1},
+      {"button then left Ctrl, held", XK_Control_L, true, 1},
+      {"right Ctrl never", XK_Control_R, false, 0},
+  };
+  for (const ChordCase& c : cases) {
+    CollectWrites();
+    const int start = outWrites_;
+    if (c.buttonFirst) PressButton(display_, 1, true);
+    if (!c.buttonFirst) PressKey(display_, c.key, true);
+    SleepMs(100);
+    if (c.buttonFirst) PressKey(display_, c.key, true);
+    if (!c.buttonFirst) PressButton(display_, 1, true);
+    // Held across many ticks (and through the recognition).
+    WaitForCaptures(start + 1, 3000);
+    SleepMs(1500);
+    PressButton(display_, 1, false);
+    PressKey(display_, c.key, false);
+    SleepMs(300);
+    CollectWrites();
+    EXPECT_EQ(outWrites_ - start, c.captures) << c.name;
+  }
+}
+
+TEST_F(ProgramTest, ChordPressedAgainDuringRecognitionIsNotQueued) {
+  StartPage();
+  StartProgram();
+  MovePointer(display_, kPointerX, kPointerY);
+  SleepMs(200);
+  PressKey(display_, XK_Control_L, true);
+  PressButton(display_, 1, true);
+  // cropped.bmp is written just before the engine starts: release and press while it works.
+  for (int waited = 0; waited < 15000 && cropWrites_ == 0; waited += 2) {
+    CollectWrites();
+    SleepMs(2);
+  }
+  ASSERT_EQ(cropWrites_, 1) << Stderr();
+  PressButton(display_, 1, false);
+  PressButton(display_, 1, true);
+  SleepMs(1500);
+  PressButton(display_, 1, false);
+  PressKey(display_, XK_Control_L, false);
+  SleepMs(200);
+  CollectWrites();
+  EXPECT_EQ(outWrites_, 1);
+}
+
+TEST_F(ProgramTest, WheelNotchOverTheWindowZoomsTheLens) {
+  // One line of text just above the pointer, so the magnified pointer stays below the rows
+  // measured.
+  page_ = Spawn({SCRIVLUME_SAMPLE_PAGE, "1000", "300", "800", "400", "Zoom me please", "32"}, work_,
+                work_ / "page.err");
+  ASSERT_TRUE(WaitForWindow(display_, "Scrivlume sample page", 10000).has_value());
+  StartProgram();
+  const int pointerY = 300 + 20 + 40 + 30;
+  MovePointer(display_, 1150, pointerY);
+  SleepMs(300);
+  const int before = DarkExtentInLens(95);
+  MovePointer(display_, 480, 400);
+  PressButton(display_, 4, true);
+  PressButton(display_, 4, false);
+  SleepMs(100);
+  MovePointer(display_, 1150, pointerY);
+  SleepMs(300);
+  const int after = DarkExtentInLens(95);
+  ASSERT_GT(before, 100);
+  EXPECT_NEAR(static_cast<double>(after) / before, 2.1 / 2.0, 0.02);
+}
+
+TEST_F(ProgramTest, ClosingEndsWithExitCodeZero) {
+  StartProgram();
+  RequestClose(display_, window_.window);
+  EXPECT_EQ(WaitExit(program_, 5000), std::optional<int>(0));
+  program_ = -1;
+}
+
+TEST_F(ProgramTest, WithoutRecognitionDataACaptureEmptiesTheTextBox) {
+  StartPage();
+  StartProgram(/*withTessdata=*/false);
+  EXPECT_NE(Stderr().find("Could not initialize tesseract.\n"), std::string::npos);
+  const int textX = window_.x + 10;
+  const int textY = window_.y + window_.height / 2 + 10;
+  const int textW = window_.width - 20;
+  const int textH = window_.height / 2 - 20;
+  EXPECT_GT(DarkPixels(textX, textY, textW, textH), 100);  // "EditWindow"
+  MovePointer(display_, kPointerX, kPointerY);
+  ClickChord(display_);
+  ASSERT_TRUE(WaitForCaptures(1));
+  SleepMs(300);
+  EXPECT_LT(DarkPixels(textX, textY, textW, textH), 40);  // at most a text cursor
+  CollectWrites();
+  EXPECT_EQ(cropWrites_, 0);
+}
+
+TEST_F(ProgramTest, UnwritableSnapshotIsReportedAndTheProgramGoesOn) {
+  // A folder in the way makes out.png unwritable even for root.
+  fs::create_directory(work_ / "out.png");
+  StartPage();
+  StartProgram();
+  MovePointer(display_, kPointerX, kPointerY);
+  ClickChord(display_);
+  for (int waited = 0; waited < 10000; waited += 100) {
+    if (Stderr().find("Error opening out.png for writing\n") != std::string::npos) break;
+    SleepMs(100);
+  }
+  EXPECT_NE(Stderr().find("Error opening out.png for writing\n"), std::string::npos);
+  SleepMs(300);
+  EXPECT_FALSE(WaitExit(program_, 0).has_value()) << "the program must keep running";
+  RequestClose(display_, window_.window);
+  EXPECT_EQ(WaitExit(program_, 5000), std::optional<int>(0));
+  program_ = -1;
+}
+
+TEST_F(ProgramTest, WindowPartlyOffScreenRecognizesOnlyTheVisiblePart) {
+  StartPage();
+  StartProgram();
+  XMoveWindow(display_, window_.window, -480, 0);
+  XSync(display_, False);
+  SleepMs(300);
+  MovePointer(display_, kPointerX, kPointerY);
+  SleepMs(100);
+  ClickChord(display_);
+  ASSERT_TRUE(WaitForCaptures(1));
+  for (int waited = 0; waited < 10000 && cropWrites_ == 0; waited += 50) {
+    CollectWrites();
+    SleepMs(50);
+  }
+  EXPECT_EQ(BmpSize(work_ / "cropped.bmp"), std::make_pair(480, 270));
+}
+
+TEST_F(ProgramTest, TinyZoomKeepsTheProgramRunning) {
+  StartPage();
+  StartProgram();
+  MovePointer(display_, 480, 400);
+  // Down to the floor of 0.1, then five up and six down: a tiny positive zoom.
+  for (int i = 0; i < 25; ++i) {
+    PressButton(display_, 5, true);
+    PressButton(display_, 5, false);
+  }
+  SleepMs(200);
+  for (int i = 0; i < 5; ++i) {
+    PressButton(display_, 4, true);
+    PressButton(display_, 4, false);
+  }
+  for (int i = 0; i < 6; ++i) {
+    PressButton(display_, 5, true);
+    PressButton(display_, 5, false);
+  }
+  SleepMs(500);
+  ASSERT_FALSE(WaitExit(program_, 0).has_value()) << Stderr();
+  MovePointer(display_, kPointerX, kPointerY);
+  ClickChord(display_);
+  EXPECT_TRUE(WaitForCaptures(1)) << Stderr();
+  EXPECT_FALSE(WaitExit(program_, 300).has_value()) << Stderr();
+}
+
+}  // namespace
