@@ -12,10 +12,14 @@
 
 namespace {
 
-// zlib level 1 with no row filtering: about four times faster to write and to read back than
-// libpng's defaults on a screen image, for a file of about the same size (docs/PERFORMANCE.md).
-constexpr int kZlibLevel = 1;
+// Stored (uncompressed) deflate blocks, no row filtering, 1 MiB IDAT chunks. The file is read
+// back at once and recognition waits for it, so speed wins over size: on a 1920 x 1080 screen
+// this writes in about a quarter of the time of zlib level 1 (the fastest real compression) and
+// reads back a little faster, for a file of about 8 MB instead of about 0.85 MB; large chunks
+// keep the number of write calls low (docs/PERFORMANCE.md has the figures).
+constexpr int kZlibLevel = 0;
 constexpr int kRowFilters = PNG_FILTER_NONE;
+constexpr std::size_t kIdatChunkBytes = 1 << 20;
 
 // How the encoding between the error return point and the image end came out.
 enum class EncodeResult { kDone, kLibraryError, kNoRowPointers };
@@ -51,6 +55,7 @@ EncodeResult EncodeFrame(png_structp png, png_infop info, std::FILE* file, int32
                PNG_FILTER_TYPE_DEFAULT);
   png_set_compression_level(png, kZlibLevel);
   png_set_filter(png, PNG_FILTER_TYPE_BASE, kRowFilters);
+  png_set_compression_buffer_size(png, kIdatChunkBytes);
   png_write_info(png, info);
   png_set_bgr(png);
   rowArray->rows = allocateRows(static_cast<std::size_t>(rows));

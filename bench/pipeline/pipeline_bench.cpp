@@ -1,0 +1,244 @@
+// Benchmarks of the frame-to-text pipeline on a 1920 x 1080 screen and a 960 x 270 lens area,
+// with the recognition engine alone on the same crop as the reference, in the same run.
+#include <benchmark/benchmark.h>
+#include <leptonica/allheaders.h>
+#include <png.h>
+#include <stdlib.h>
+#include <tesseract/baseapi.h>
+#include <zlib.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/pipeline/screen_image.h"
+#include "common/screen_types.h"
+#include "pipeline/recognizer.h"
+#include "pipeline/snapshot_png.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What every benchmark shares: the frame and text buffers at the program's sizes, the engine.
+struct BenchContext {
+  std::vector<unsigned char> frame = std::vector<unsigned char>(kFrameBufferSize);
+  std::vector<char> text = std::vector<char>(kTextBufferSize);
+  Recognizer recognizer = nullptr;
+};
+BenchContext* context = nullptr;
+
+// Reads "out.png" back and cuts the lens area out, as the recognizer does.
+PIX* ReadBackLensArea() {
+  PIX* photo = pixRead("out.png");
+  BOX* box = boxCreate(kLensArea.left, kLensArea.top, kLensArea.right - kLensArea.left,
+                       kLensArea.bottom - kLensArea.top);
+  PIX* cutOut = pixClipRectangle(photo, box, nullptr);
+  boxDestroy(&box);
+  pixDestroy(&photo);
+  return cutOut;
+}
+
+void BM_WriteSnapshotPng(benchmark::State& state) {
+  for (auto _ : state) {
+    WriteSnapshotPng("out.png", kScreenWidth, kScreenHeight, context->frame.data(),
+                     context->frame.size());
+  }
+  state.counters["file_bytes"] = static_cast<double>(fs::file_size("out.png"));
+}
+
+void BM_ReadBackCropBmp(benchmark::State& state) {
+  WriteSnapshotPng("out.png", kScreenWidth, kScreenHeight, context->frame.data(),
+                   context->frame.size());
+  for (auto _ : state) {
+    PIX* cutOut = ReadBackLensArea();
+    pixWrite("cropped.bmp", cutOut, IFF_BMP);
+    pixDestroy(&cutOut);
+  }
+}
+
+void BM_RecognizeLensArea(benchmark::State& state) {
+  WriteSnapshotPng("out.png", kScreenWidth, kScreenHeight, context->frame.data(),
+                   context->frame.size());
+  for (auto _ : state) {
+    RecognizeLensArea(context->recognizer, kLensArea, context->text.data(), context->text.size());
+  }
+  state.counters["text_bytes"] = static_cast<double>(std::strlen(context->text.data()));
+}
+
+void BM_WholeChain(benchmark::State& state) {
+  for (auto _ : state) {
+    WriteSnapshotPng("out.png", kScreenWidth, kScreenHeight, context->frame.data(),
+                     context->frame.size());
+    RecognizeLensArea(context->recognizer, kLensArea, context->text.data(), context->text.size());
+  }
+}
+
+void BM_EngineAlone(benchmark::State& state) {
+  WriteSnapshotPng("out.png", kScreenWidth, kScreenHeight, context->frame.data(),
+                   context->frame.size());
+  PIX* cutOut = ReadBackLensArea();
+  for (auto _ : state) {
+    context->recognizer->SetImage(cutOut);
+    char* text = context->recognizer->GetUTF8Text();
+    benchmark::DoNotOptimize(text);
+    delete[] text;
+    context->recognizer->Clear();
+  }
+  pixDestroy(&cutOut);
+}
+
+// One encoder setting tried for "out.png": zlib level, zlib strategy, PNG row filters, IDAT
+// chunk size in KiB (-1 or 0 leaves libpng's default).
+struct Setting {
+  int level;
+  int strategy;
+  int filters;
+  int idatKib;
+};
+
+// The setting a benchmark's arguments name.
+Setting SettingOf(const benchmark::State& state) {
+  return {static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+          static_cast<int>(state.range(2)), static_cast<int>(state.range(3))};
+}
+
+// The file a setting is written to.
+std::string SettingFile(const Setting& s) {
+  return "setting-" + std::to_string(s.level) + "-" + std::to_string(s.strategy) + "-" +
+         std::to_string(s.filters) + "-" + std::to_string(s.idatKib) + ".png";
+}
+
+// Encodes the frame like WriteSnapshotPng, but with the given setting (-1 leaves libpng's
+// default).
+// NOTE: only trivially destructible locals live between setjmp and libpng's longjmp.
+bool EncodeWithSetting(const char* path, const Setting& s) {
+  FILE* file = std::fopen(path, "wb");
+  if (file == nullptr) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_bytep* rows = static_cast<png_bytep*>(std::malloc(kScreenHeight * sizeof(png_bytep)));
+  bool ok = false;
+  if (setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, file);
+    png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (s.level >= 0) png_set_compression_level(png, s.level);
+    if (s.strategy >= 0) png_set_compression_strategy(png, s.strategy);
+    if (s.filters >= 0) png_set_filter(png, PNG_FILTER_TYPE_BASE, s.filters);
+    if (s.idatKib > 0) png_set_compression_buffer_size(png, std::size_t{1024} * s.idatKib);
+    png_write_info(png, info);
+    png_set_bgr(png);
+    for (int32_t i = 0; i < kScreenHeight; ++i) {
+      rows[kScreenHeight - 1 - i] =
+          context->frame.data() + static_cast<std::size_t>(i) * kScreenWidth * 4;
+    }
+    png_write_image(png, rows);
+    png_write_end(png, nullptr);
+    ok = true;
+  }
+  png_destroy_write_struct(&png, &info);
+  std::fclose(file);
+  std::free(rows);
+  return ok;
+}
+
+void BM_PngSettingWrite(benchmark::State& state) {
+  const Setting setting = SettingOf(state);
+  const std::string path = SettingFile(setting);
+  for (auto _ : state) {
+    EncodeWithSetting(path.c_str(), setting);
+  }
+  state.counters["file_bytes"] = static_cast<double>(fs::file_size(path));
+}
+
+void BM_PngSettingReadBack(benchmark::State& state) {
+  const Setting setting = SettingOf(state);
+  const std::string path = SettingFile(setting);
+  EncodeWithSetting(path.c_str(), setting);
+  for (auto _ : state) {
+    PIX* photo = pixRead(path.c_str());
+    benchmark::DoNotOptimize(photo);
+    pixDestroy(&photo);
+  }
+}
+
+// The whole chain with the snapshot encoded at the given setting instead of the chosen one.
+void BM_WholeChainWithSetting(benchmark::State& state) {
+  const Setting setting = SettingOf(state);
+  for (auto _ : state) {
+    EncodeWithSetting("out.png", setting);
+    RecognizeLensArea(context->recognizer, kLensArea, context->text.data(), context->text.size());
+  }
+}
+
+// The settings tried: libpng's defaults; zlib level 0 (stored), 1 and 3 with and without row
+// filtering; zlib's run-length and Huffman-only strategies; the IDAT chunk size.
+void PngSettings(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"level", "strategy", "filters", "idat_kib"});
+  b->Args({-1, -1, -1, 0});
+  b->Args({0, Z_DEFAULT_STRATEGY, PNG_FILTER_NONE, 0});
+  b->Args({0, Z_DEFAULT_STRATEGY, PNG_FILTER_NONE, 64});
+  b->Args({0, Z_DEFAULT_STRATEGY, PNG_FILTER_NONE, 1024});
+  b->Args({1, Z_DEFAULT_STRATEGY, PNG_FILTER_NONE, 0});
+  b->Args({1, Z_DEFAULT_STRATEGY, PNG_FILTER_NONE, 1024});
+  b->Args({1, Z_DEFAULT_STRATEGY, PNG_FILTER_SUB, 0});
+  b->Args({1, Z_DEFAULT_STRATEGY, PNG_FILTER_UP, 0});
+  b->Args({1, Z_RLE, PNG_FILTER_NONE, 0});
+  b->Args({1, Z_HUFFMAN_ONLY, PNG_FILTER_NONE, 0});
+  b->Args({3, Z_DEFAULT_STRATEGY, PNG_FILTER_NONE, 0});
+  b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+// The chain at libpng's defaults and at zlib level 1, against the chosen setting.
+void ChainSettings(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"level", "strategy", "filters", "idat_kib"});
+  b->Args({-1, -1, -1, 0});
+  b->Args({1, Z_DEFAULT_STRATEGY, PNG_FILTER_NONE, 1024});
+  b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+BENCHMARK(BM_WriteSnapshotPng)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadBackCropBmp)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RecognizeLensArea)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EngineAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WholeChain)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PngSettingWrite)->Apply(PngSettings);
+BENCHMARK(BM_PngSettingReadBack)->Apply(PngSettings);
+BENCHMARK(BM_WholeChainWithSetting)->Apply(ChainSettings);
+
+}  // namespace
+
+// Runs the benchmarks in a temporary working folder whose "tessdata" links to the English data.
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  const std::string tessdata = SCRIVLUME_TESSDATA_DIR;
+  if (tessdata.empty() || !fs::exists(fs::path(tessdata) / "eng.traineddata")) {
+    std::fprintf(stderr, "English recognition data (eng.traineddata) is not installed\n");
+    return 1;
+  }
+  const fs::path previous = fs::current_path();
+  std::string pattern = (fs::temp_directory_path() / "scrivlume-bench-XXXXXX").string();
+  const fs::path folder = mkdtemp(pattern.data());
+  fs::create_directory_symlink(tessdata, folder / "tessdata");
+  fs::current_path(folder);
+
+  BenchContext shared;
+  context = &shared;
+  RenderScreen(shared.frame.data());
+  shared.recognizer = CreateRecognizer();
+  int status = 1;
+  if (shared.recognizer != nullptr) {
+    benchmark::RunSpecifiedBenchmarks();
+    status = 0;
+  }
+  DestroyRecognizer(shared.recognizer);
+  benchmark::Shutdown();
+  fs::current_path(previous);
+  fs::remove_all(folder);
+  return status;
+}
