@@ -134,9 +134,14 @@ std::string ReadFileBytes(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Counts the entries of /proc/self/fd (the iterator's own descriptor included, on both counts).
+// Counts the entries of /proc/self/fd (the iterator's own descriptor included, on both counts);
+// 0 where there is no such folder (the Windows build).
 std::size_t OpenDescriptorCount() {
+  std::error_code unavailable;
   std::size_t count = 0;
-  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
+  for (fs::directory_iterator entry("/proc/self/fd", unavailable), end;
+       !unavailable && entry != end; entry.increment(unavailable)) {
+    ++count;
+  }
   return count;
 }

@@ -62,5 +62,5 @@ Frame LoadFixtureFrame(const std::string& name);
 // The bytes of a file, empty when it cannot be read.
 std::string ReadFileBytes(const std::string& path);
 
-// The number of file descriptors this process has open.
+// The number of file descriptors this process has open (0 where the system does not say).
 std::size_t OpenDescriptorCount();
