@@ -171,6 +171,7 @@ bool X11GrabScreen(X11GrabSlot slot, int x, int y, int width, int height, X11Ima
   Display* display = X11Display();
   if (!display || width <= 0 || height <= 0 || !out) return false;
   X11Screen& state = X11ScreenState();
+  if (slot == X11GrabSlot::kCapture) X11CopyOutCaptureBorrower();
   X11GrabBuffer* buffer = &state.slots[slot == X11GrabSlot::kCapture ? 0 : 1];
   const X11Rect primary = X11PrimaryRect();
   Screen* screen = DefaultScreenOfDisplay(display);

@@ -16,7 +16,11 @@
 struct HGDIOBJ__ {
   int width = 0;
   int height = 0;
-  std::vector<uint8_t> pixels;
+  std::vector<uint8_t> pixels;  // own pixels; empty while black or borrowing the capture grab
+  // A blit that fills the whole bitmap leaves the pixels in the capture slot and only copies
+  // them out when that slot is about to be reused: the full-screen capture copies once, not twice.
+  bool borrowsCapture = false;
+  X11Image borrowed{};
   HDC selectedInto = nullptr;  // the memory DC it is selected into, if any
   bool stock = false;          // the shared default bitmap; never freed
 };
@@ -51,8 +55,9 @@ struct X11Screen {
   int sharedMemory = -1;  // -1 not yet probed, 0 unusable, 1 usable
   bool sharedMemoryAllowed = true;
   X11GrabBuffer slots[2];
-  HGDIOBJ__ defaultBitmap;   // selected into every new memory DC, as on Windows
-  char desktopSentinel = 0;  // its address is the desktop window's handle
+  HGDIOBJ__ defaultBitmap;            // selected into every new memory DC, as on Windows
+  char desktopSentinel = 0;           // its address is the desktop window's handle
+  HGDIOBJ captureBorrower = nullptr;  // the bitmap whose pixels are the capture slot's, if any
 };
 
 // The one instance of the screen state.
@@ -60,6 +65,9 @@ X11Screen& X11ScreenState();
 
 // The primary display in root-window pixels (the whole root when there is one monitor).
 X11Rect X11PrimaryRect();
+
+// Gives the bitmap that borrows the capture slot its own copy; called before that slot is reused.
+void X11CopyOutCaptureBorrower();
 
 // Lets tests force the XGetImage path that serves displays without MIT-SHM.
 void X11SetSharedMemoryAllowed(bool allowed);

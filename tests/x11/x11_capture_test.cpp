@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -114,8 +115,9 @@ TEST_F(CaptureTest, ABufferTooSmallGetsTheTopRowsOnly) {
     CaptureScreen(buffer.data(), test.capacity);
     const std::string message = testing::internal::GetCapturedStderr();
     EXPECT_NE(message.find("1920x1080"), std::string::npos) << message;
-    EXPECT_NE(message.find(" " + std::to_string(test.rows) + " rows"), std::string::npos)
-        << message;
+    char rows[32];
+    std::snprintf(rows, sizeof rows, " %d rows", test.rows);
+    EXPECT_NE(message.find(rows), std::string::npos) << message;
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
     EXPECT_TRUE(HoldsTopRowsBottomUp(buffer.data(), test.rows));
     const std::size_t written = std::size_t{kWidth} * 4 * test.rows;

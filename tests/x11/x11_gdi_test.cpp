@@ -2,6 +2,7 @@
 // line ranges and orientations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/seam.h"
@@ -201,6 +202,58 @@ TEST_F(GdiTest, GetDIBitsRefusesOtherFormats) {
     info.bmiHeader.biCompression = test.compression;
     EXPECT_EQ(GetDIBits(screen_, bitmap_, 0, 1, bits.data(), &info, test.usage), 0);
   }
+}
+
+// A whole-bitmap blit may leave its pixels in the grabber's buffer; later grabs of the screen
+// (another bitmap, a partial blit into the same one) must not change what the bitmap holds.
+TEST_F(GdiTest, ABlittedBitmapKeepsItsPixelsThroughLaterGrabs) {
+  HDC otherMemory = CreateCompatibleDC(screen_);
+  HBITMAP other = CreateCompatibleBitmap(screen_, kBitmapWidth, kBitmapHeight);
+  HGDIOBJ initial = SelectObject(memory_, bitmap_);
+  HGDIOBJ otherInitial = SelectObject(otherMemory, other);
+  ASSERT_TRUE(
+      BitBlt(memory_, 0, 0, kBitmapWidth, kBitmapHeight, screen_, kSourceX, kSourceY, SRCCOPY));
+  ASSERT_TRUE(BitBlt(otherMemory, 0, 0, kBitmapWidth, kBitmapHeight, screen_, 0, 0, SRCCOPY));
+  X11Image image{};
+  ASSERT_TRUE(X11GrabScreen(X11GrabSlot::kCapture, 1000, 1000, 50, 50, &image));
+  SelectObject(memory_, initial);
+  std::vector<uint8_t> bits = ReadBack(false);
+  for (int y = 0; y < kBitmapHeight; ++y) {
+    for (int x = 0; x < kBitmapWidth; ++x) {
+      ASSERT_EQ(RgbAt(bits.data() + (y * kBitmapWidth + x) * 4),
+                Gradient(kSourceX + x, kSourceY + y))
+          << x << ", " << y;
+    }
+  }
+  // Now a partial blit on top of the whole one: the rest of the first blit must stay.
+  SelectObject(memory_, bitmap_);
+  ASSERT_TRUE(BitBlt(memory_, 0, 0, 1, 1, screen_, 0, 0, SRCCOPY));
+  SelectObject(memory_, initial);
+  bits = ReadBack(true);
+  EXPECT_EQ(RgbAt(bits.data() + ((kBitmapHeight - 1) * kBitmapWidth) * 4), Gradient(0, 0));
+  EXPECT_EQ(RgbAt(bits.data() + ((kBitmapHeight - 1) * kBitmapWidth + 1) * 4),
+            Gradient(kSourceX + 1, kSourceY));
+  EXPECT_EQ(RgbAt(bits.data()), Gradient(kSourceX, kSourceY + kBitmapHeight - 1));
+  SelectObject(otherMemory, otherInitial);
+  EXPECT_TRUE(DeleteObject(other));
+  EXPECT_TRUE(DeleteDC(otherMemory));
+}
+
+TEST_F(GdiTest, ABitmapNeverBlittedReadsBlack) {
+  const std::vector<uint8_t> bits = [&] {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = kBitmapWidth;
+    info.bmiHeader.biHeight = kBitmapHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    std::vector<uint8_t> out(kBitmapWidth * kBitmapHeight * 4, 0xee);
+    EXPECT_EQ(GetDIBits(screen_, bitmap_, 0, kBitmapHeight, out.data(), &info, DIB_RGB_COLORS),
+              kBitmapHeight);
+    return out;
+  }();
+  EXPECT_TRUE(std::all_of(bits.begin(), bits.end(), [](uint8_t b) { return b == 0; }));
 }
 
 }  // namespace
