@@ -1,5 +1,6 @@
 // Contract: the GDI sequence the screen capture uses, on a known pattern, byte for byte.
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "tests/platform/contract_support.h"

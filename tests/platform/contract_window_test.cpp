@@ -70,7 +70,10 @@ TEST_P(CreateTest, WmCreateArrivesBeforeCreateWindowExReturns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Results, CreateTest,
-                         ::testing::Values(CreateCase{0, true}, CreateCase{-1, false}));
+                         ::testing::Values(CreateCase{0, true}, CreateCase{-1, false}),
+                         [](const ::testing::TestParamInfo<CreateCase>& info) {
+                           return std::string(info.param.created ? "Zero" : "MinusOne");
+                         });
 
 // --- Showing sends the first WM_SIZE; the client rectangle starts at (0, 0). -----------------
 
@@ -193,6 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
 // --- ClientToScreen maps through the parent chain. --------------------------------------------
 
 struct MapCase {
+  const char* name;
   bool child;
   POINT client;
   POINT screen;
@@ -220,10 +224,13 @@ TEST_P(MapTest, ClientPointsLandOnTheScreenWhereTheWindowIs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, MapTest,
-                         ::testing::Values(MapCase{false, {0, 0}, {120, 70}},
-                                           MapCase{false, {639, 399}, {759, 469}},
-                                           MapCase{true, {0, 0}, {150, 270}},
-                                           MapCase{true, {100, 50}, {250, 320}}));
+                         ::testing::Values(MapCase{"TopLeft", false, {0, 0}, {120, 70}},
+                                           MapCase{"BottomRight", false, {639, 399}, {759, 469}},
+                                           MapCase{"ChildTopLeft", true, {0, 0}, {150, 270}},
+                                           MapCase{"ChildPastEnd", true, {100, 50}, {250, 320}}),
+                         [](const ::testing::TestParamInfo<MapCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // --- Closing: WM_CLOSE, DefWindowProcA destroys, WM_DESTROY to the window and its children. ---
 
