@@ -108,12 +108,19 @@ void X11PaintMagnifier(HWND window, cairo_t* cr) {
   cairo_set_source_rgb(cr, 0, 0, 0);
   cairo_paint(cr);
   const X11Magnifier& magnifier = window->magnifier;
-  const int width = magnifier.source.right - magnifier.source.left;
-  const int height = magnifier.source.bottom - magnifier.source.top;
-  if (!magnifier.hasSource || width <= 0 || height <= 0) return;
+  if (!magnifier.hasSource) return;
+  // Only the part of the source that lies on the screen is grabbed: a tiny zoom asks for a source
+  // far larger than any screen (up to 2^30 pixels a side), and the rest is black anyway.
+  const long long left = std::max<long long>(magnifier.source.left, 0);
+  const long long top = std::max<long long>(magnifier.source.top, 0);
+  const long long right =
+      std::min<long long>(magnifier.source.right, GetSystemMetrics(SM_CXSCREEN));
+  const long long bottom =
+      std::min<long long>(magnifier.source.bottom, GetSystemMetrics(SM_CYSCREEN));
+  if (right <= left || bottom <= top) return;
   X11Image image{};
-  if (!X11GrabScreen(X11GrabSlot::kLens, magnifier.source.left, magnifier.source.top, width, height,
-                     &image)) {
+  if (!X11GrabScreen(X11GrabSlot::kLens, static_cast<int>(left), static_cast<int>(top),
+                     static_cast<int>(right - left), static_cast<int>(bottom - top), &image)) {
     return;
   }
   // NOTE: cairo only reads a source surface; the const_cast does not lead to a write.
@@ -122,6 +129,8 @@ void X11PaintMagnifier(HWND window, cairo_t* cr) {
       image.stride);
   cairo_save(cr);
   cairo_scale(cr, magnifier.scaleX, magnifier.scaleY);
+  cairo_translate(cr, static_cast<double>(left - magnifier.source.left),
+                  static_cast<double>(top - magnifier.source.top));
   cairo_set_source_surface(cr, surface, 0, 0);
   // Smooth scaling reads better (and recognizes better) than blocky pixels; padding keeps the
   // outermost pixels from fading into the black around them.

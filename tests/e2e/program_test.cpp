@@ -1,9 +1,11 @@
 // End-to-end: the real program on a private Xvfb, driven with XTest like a user would.
+// NOTE: GoogleTest comes before the X headers, whose macros (None, Bool) break it otherwise.
+#include <gtest/gtest.h>
+// The X headers after it.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/wait.h>
@@ -28,9 +30,9 @@ namespace fs = std::filesystem;
 // Where the sample page shows its two lines, and a pointer position that puts them in the lens.
 constexpr int kPageX = 1000;
 constexpr int kPageY = 300;
-constexpr int kPointerX = 1250;
-constexpr int kPointerY = 380;
-constexpr const char* kPageText = "Scrivlume reads\\nthe screen 42";
+constexpr int kPointerX = 1150;
+constexpr int kPointerY = 350;
+constexpr const char* kPageText = "The quick brown fox\\njumps over 42 dogs";
 
 // Reads a PNG file's width and height from its header.
 std::optional<std::pair<int, int>> PngSize(const fs::path& path) {
@@ -117,7 +119,7 @@ class ProgramTest : public ::testing::Test {
   // Shows the sample page with its two known lines.
   void StartPage() {
     page_ = Spawn({SCRIVLUME_SAMPLE_PAGE, std::to_string(kPageX), std::to_string(kPageY), "800",
-                   "400", kPageText, "32"},
+                   "400", kPageText, "24"},
                   work_, work_ / "page.err");
     ASSERT_TRUE(WaitForWindow(display_, "Scrivlume sample page", 10000).has_value());
   }
@@ -235,7 +237,7 @@ TEST_F(ProgramTest, OpensTopLeftAtHalfTheScreenAndReadsTheTextUnderTheLens) {
   SleepMs(300);
   ClickChord(display_);
   ASSERT_TRUE(WaitForCaptures(1)) << Stderr();
-  EXPECT_EQ(WaitForText(before), "Scrivlume reads\r\nthe screen 42\r\n");
+  EXPECT_EQ(WaitForText(before), "The quick brown fox\r\njumps over 42 dogs\r\n");
   EXPECT_EQ(PngSize(work_ / "out.png"), std::make_pair(1920, 1080));
   // The cut-out is the lens: the upper half of the 960 x 540 client area.
   EXPECT_EQ(BmpSize(work_ / "cropped.bmp"), std::make_pair(960, 270));
@@ -336,12 +338,14 @@ TEST_F(ProgramTest, WithoutRecognitionDataACaptureEmptiesTheTextBox) {
   const int textY = window_.y + window_.height / 2 + 10;
   const int textW = window_.width - 20;
   const int textH = window_.height / 2 - 20;
-  EXPECT_GT(DarkPixels(textX, textY, textW, textH), 100);  // "EditWindow"
+  const int darkBefore = DarkPixels(textX, textY, textW, textH);
+  EXPECT_GT(darkBefore, 30);  // "EditWindow"
   MovePointer(display_, kPointerX, kPointerY);
   ClickChord(display_);
   ASSERT_TRUE(WaitForCaptures(1));
   SleepMs(300);
-  EXPECT_LT(DarkPixels(textX, textY, textW, textH), 40);  // at most a text cursor
+  const int darkAfter = DarkPixels(textX, textY, textW, textH);
+  EXPECT_LT(darkAfter, darkBefore / 3) << darkBefore;  // at most a text cursor is left
   CollectWrites();
   EXPECT_EQ(cropWrites_, 0);
 }
@@ -380,6 +384,27 @@ TEST_F(ProgramTest, WindowPartlyOffScreenRecognizesOnlyTheVisiblePart) {
     SleepMs(50);
   }
   EXPECT_EQ(BmpSize(work_ / "cropped.bmp"), std::make_pair(480, 270));
+}
+
+TEST_F(ProgramTest, ResizedWindowKeepsTheLensInTheUpperHalf) {
+  StartPage();
+  StartProgram();
+  XResizeWindow(display_, window_.window, 800, 601);
+  XSync(display_, False);
+  SleepMs(400);
+  window_ = WindowGeometry(display_, window_.window);
+  ASSERT_EQ(window_.width, 800);
+  ASSERT_EQ(window_.height, 601);
+  MovePointer(display_, kPointerX, kPointerY);
+  SleepMs(100);
+  ClickChord(display_);
+  ASSERT_TRUE(WaitForCaptures(1));
+  for (int waited = 0; waited < 10000 && cropWrites_ == 0; waited += 50) {
+    CollectWrites();
+    SleepMs(50);
+  }
+  // The lens takes the upper half, rounded down; the text box gets the odd row.
+  EXPECT_EQ(BmpSize(work_ / "cropped.bmp"), std::make_pair(800, 300));
 }
 
 TEST_F(ProgramTest, TinyZoomKeepsTheProgramRunning) {

@@ -74,6 +74,11 @@ int main(int argc, char** argv) {
   gtk_container_add(GTK_CONTAINER(window), area);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   gtk_widget_show_all(window);
+  // NOTE: the pointer is hidden over the page. The lens draws the pointer magnified, and the
+  // recognizer would otherwise read the X server's default cross-shaped pointer as a letter.
+  GdkCursor* blank = gdk_cursor_new_for_display(gdk_display_get_default(), GDK_BLANK_CURSOR);
+  gdk_window_set_cursor(gtk_widget_get_window(area), blank);
+  g_object_unref(blank);
   gtk_main();
   return 0;
 }
