@@ -1,0 +1,51 @@
+// main(): without an X display one clear line on the standard error stream and status 1;
+// with one, WinMain runs with an instance, SW_SHOWNORMAL and the arguments as command line.
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct MainCase {
+  const char* name;
+  bool display;
+  int status;
+  const char* out;
+  const char* err;
+};
+
+class MainTest : public ::testing::TestWithParam<MainCase> {};
+
+TEST_P(MainTest, RunsWinMainOnlyWithADisplay) {
+  const MainCase c = GetParam();
+  gchar** environment = g_get_environ();
+  if (!c.display) environment = g_environ_setenv(environment, "DISPLAY", "", TRUE);
+  ASSERT_NE(g_environ_getenv(environment, "DISPLAY"), nullptr);
+  environment = g_environ_unsetenv(environment, "WAYLAND_DISPLAY");
+  gchar* argv[] = {const_cast<gchar*>(WINDOWS_MAIN_PROBE), const_cast<gchar*>("a"),
+                   const_cast<gchar*>("b"), nullptr};
+  gchar* out = nullptr;
+  gchar* err = nullptr;
+  gint wait = 0;
+  GError* error = nullptr;
+  const gboolean ran = g_spawn_sync(nullptr, argv, environment, G_SPAWN_DEFAULT, nullptr, nullptr,
+                                    &out, &err, &wait, &error);
+  g_strfreev(environment);
+  ASSERT_TRUE(ran) << (error != nullptr ? error->message : "");
+  EXPECT_TRUE(WIFEXITED(wait));
+  EXPECT_EQ(WEXITSTATUS(wait), c.status);
+  EXPECT_EQ(std::string(out), c.out);
+  EXPECT_NE(std::string(err).find(c.err), std::string::npos) << err;
+  g_free(out);
+  g_free(err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Displays, MainTest,
+    ::testing::Values(MainCase{"NoDisplay", false, 1, "", "scrivlume: cannot open the X display"},
+                      MainCase{"Display", true, 7, "instance=1 previous=0 show=1 command=[a b]\n",
+                               ""}),
+    [](const ::testing::TestParamInfo<MainCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,165 @@
+// What the contract suite cannot produce through XTest: smooth (touchpad) scrolling adding up to
+// whole wheel notches, wheel events on a child reaching the top-level, and the message box.
+// clang-format off
+// NOTE: GoogleTest before Xlib, whose None macro breaks GoogleTest's headers.
+#include <gtest/gtest.h>
+// clang-format on
+#include <gtk/gtk.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/x11/x11_screen.h"
+#include "platform/x11/x11_windows.h"
+#include "tests/x11_windows/windows_test_support.h"
+
+namespace {
+
+// Sends `widget` a scroll event as GDK would deliver it.
+void Scroll(GtkWidget* widget, GdkScrollDirection direction, double deltaY) {
+  GdkEvent* event = gdk_event_new(GDK_SCROLL);
+  event->scroll.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(widget)));
+  event->scroll.direction = direction;
+  event->scroll.delta_y = deltaY;
+  event->scroll.x_root = 20;
+  event->scroll.y_root = 30;
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+  gdk_event_set_device(event, gdk_seat_get_pointer(seat));
+  gtk_widget_event(widget, event);
+  gdk_event_free(event);
+}
+
+struct SmoothCase {
+  const char* name;
+  std::vector<double> deltas;  // GDK's delta_y: positive is towards the user
+  std::vector<int> wheel;      // the WM_MOUSEWHEEL deltas that must come out
+};
+
+// A shown frame with a magnifier and an edit child.
+class WheelTest : public WindowsTest, public ::testing::WithParamInterface<SmoothCase> {
+ protected:
+  void SetUp() override {
+    WindowsTest::SetUp();
+    frame_ = MakeFrame(0, 0, 400, 300);
+    ASSERT_NE(frame_, nullptr);
+    lens_ = CreateWindowExA(0, WC_MAGNIFIER, "", WS_CHILD | WS_VISIBLE, 0, 0, 400, 150, frame_,
+                            nullptr, nullptr, nullptr);
+    edit_ = CreateWindowExA(0, "edit", "", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 0, 150, 400, 150,
+                            frame_, nullptr, nullptr, nullptr);
+    ASSERT_NE(lens_, nullptr);
+    ASSERT_NE(edit_, nullptr);
+    ShowWindow(frame_, SW_SHOWNORMAL);
+    UpdateWindow(frame_);
+  }
+
+  // The wheel deltas the frame's procedure received once the queue is drained.
+  std::vector<int> WheelDeltas() {
+    PumpUntil([] { return X11WindowsState().queue.empty(); });
+    std::vector<int> deltas;
+    for (const MSG& msg : RecordedOf(frame_, WM_MOUSEWHEEL)) {
+      deltas.push_back(GET_WHEEL_DELTA_WPARAM(msg.wParam));
+    }
+    return deltas;
+  }
+
+  HWND frame_ = nullptr;
+  HWND lens_ = nullptr;
+  HWND edit_ = nullptr;
+};
+
+TEST_P(WheelTest, SmoothScrollingAddsUpToWholeNotches) {
+  for (double delta : GetParam().deltas) Scroll(lens_->widget, GDK_SCROLL_SMOOTH, delta);
+  EXPECT_EQ(WheelDeltas(), GetParam().wheel);
+}
+
+INSTANTIATE_TEST_SUITE_P(Deltas, WheelTest,
+                         ::testing::Values(SmoothCase{"TwoHalvesDown", {0.5, 0.5}, {-120}},
+                                           SmoothCase{"OneUp", {-1.0}, {120}},
+                                           SmoothCase{"NotYetANotch", {0.4, 0.4}, {}},
+                                           SmoothCase{"TwoAtOnce", {2.0}, {-120, -120}},
+                                           SmoothCase{"BackAndForth", {0.75, -0.5, 0.75}, {-120}}),
+                         [](const ::testing::TestParamInfo<SmoothCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// A notch over either child reaches the top-level window, with its position in screen pixels;
+// the text view does not scroll itself instead.
+TEST_F(WheelTest, NotchesOverChildrenGoToTheTopLevel) {
+  Scroll(lens_->widget, GDK_SCROLL_UP, 0);
+  Scroll(edit_->content, GDK_SCROLL_DOWN, 0);
+  EXPECT_EQ(WheelDeltas(), (std::vector<int>{120, -120}));
+  const std::vector<MSG> wheel = RecordedOf(frame_, WM_MOUSEWHEEL);
+  ASSERT_FALSE(wheel.empty());
+  const int scale = X11ScaleFactor();
+  EXPECT_EQ(LOWORD(wheel[0].lParam), 20 * scale);
+  EXPECT_EQ(HIWORD(wheel[0].lParam), 30 * scale);
+  EXPECT_TRUE(RecordedOf(lens_, WM_MOUSEWHEEL).empty());
+}
+
+struct BoxCase {
+  const char* name;
+  UINT type;
+  GtkMessageType shown;
+  bool closeInsteadOfOk;
+};
+
+// What the dialog looked like when it was up.
+struct DialogSeen {
+  bool found = false;
+  std::string title;
+  std::string text;
+  GtkMessageType type = GTK_MESSAGE_OTHER;
+  bool modal = false;
+  bool close = false;
+};
+
+// Finds the message dialog among the top-level windows, notes its look and answers it.
+gboolean AnswerDialog(gpointer data) {
+  DialogSeen* seen = static_cast<DialogSeen*>(data);
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* item = windows; item != nullptr; item = item->next) {
+    if (!GTK_IS_MESSAGE_DIALOG(item->data) || !gtk_widget_get_visible(GTK_WIDGET(item->data))) {
+      continue;
+    }
+    GtkWindow* dialog = GTK_WINDOW(item->data);
+    seen->found = true;
+    seen->title = gtk_window_get_title(dialog);
+    gchar* text = nullptr;
+    g_object_get(dialog, "text", &text, "message-type", &seen->type, nullptr);
+    seen->text = text != nullptr ? text : "";
+    g_free(text);
+    seen->modal = gtk_window_get_modal(dialog);
+    if (seen->close) {
+      gtk_window_close(dialog);
+    } else {
+      gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+    }
+    break;
+  }
+  g_list_free(windows);
+  return seen->found ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+}
+
+class MessageBoxTest : public WindowsTest, public ::testing::WithParamInterface<BoxCase> {};
+
+TEST_P(MessageBoxTest, ModalDialogWithCaptionAndIconReturnsOk) {
+  const BoxCase c = GetParam();
+  DialogSeen seen;
+  seen.close = c.closeInsteadOfOk;
+  const guint source = g_timeout_add(20, AnswerDialog, &seen);
+  EXPECT_EQ(MessageBoxA(nullptr, "Program requires Windows NT!", "Scrivlume", c.type), IDOK);
+  if (!seen.found) g_source_remove(source);
+  ASSERT_TRUE(seen.found);
+  EXPECT_EQ(seen.title, "Scrivlume");
+  EXPECT_EQ(seen.text, "Program requires Windows NT!");
+  EXPECT_EQ(seen.type, c.shown);
+  EXPECT_TRUE(seen.modal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, MessageBoxTest,
+    ::testing::Values(BoxCase{"ErrorAnsweredOk", MB_ICONERROR, GTK_MESSAGE_ERROR, false},
+                      BoxCase{"PlainClosed", MB_OK, GTK_MESSAGE_OTHER, true}),
+    [](const ::testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
