@@ -9,6 +9,11 @@
 #include <iterator>
 #include <random>
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
 namespace fs = std::filesystem;
 
 // Creates a new, uniquely named folder under the temporary folder (mkdtemp is POSIX only, and
@@ -134,8 +139,17 @@ std::string ReadFileBytes(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Counts the entries of /proc/self/fd (the iterator's own descriptor included, on both counts);
-// 0 where there is no such folder (the Windows build).
+#ifdef _WIN32
+// Counts the process's open handles: every open file holds one.
+// NOTE: under Wine, /proc/self/fd is reachable too, but counts Wine's own descriptors, which come
+// and go with its server traffic.
+std::size_t OpenDescriptorCount() {
+  DWORD handles = 0;
+  GetProcessHandleCount(GetCurrentProcess(), &handles);
+  return handles;
+}
+#else
+// Counts the entries of /proc/self/fd (the iterator's own descriptor included, on both counts).
 std::size_t OpenDescriptorCount() {
   std::error_code unavailable;
   std::size_t count = 0;
@@ -145,3 +159,4 @@ std::size_t OpenDescriptorCount() {
   }
   return count;
 }
+#endif

@@ -1,0 +1,94 @@
+// Times the chain from frame buffer to text (snapshot PNG, read-back, crop, BMP, recognition) on
+// a 1920 x 1080 screen with text in the lens area. Built natively and for Windows from the same
+// source, so scripts/test-windows can compare the Wine run with the native one in one go.
+//
+// Usage: chain_timing <text image> <runs>   (in a folder with "tessdata"; writes out.png there)
+// Prints the median and the fastest run in milliseconds, then the recognized text.
+#include <leptonica/allheaders.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "common/screen_types.h"
+#include "pipeline/recognizer.h"
+#include "pipeline/snapshot_png.h"
+
+namespace {
+
+constexpr int32_t kWidth = 1920;
+constexpr int32_t kHeight = 1080;
+// The lens control of a 960 x 540 main window at the screen's centre: 960 x 270.
+constexpr ScreenRect kLens = {480, 430, 1440, 700};
+
+// Paints a light desktop with the text image, magnified to fill the lens as the lens would show
+// it, into a bottom-up B, G, R, 0 frame. False when the image cannot be read.
+bool RenderScreen(const char* textImage, std::vector<unsigned char>& frame) {
+  PIX* text = pixRead(textImage);
+  if (text == nullptr) return false;
+  const int lensWidth = kLens.right - kLens.left, lensHeight = kLens.bottom - kLens.top;
+  const float scale = std::min(static_cast<float>(lensWidth) / pixGetWidth(text),
+                               static_cast<float>(lensHeight) / pixGetHeight(text));
+  PIX* scaled = pixScale(text, scale, scale);
+  PIX* rgb = pixConvertTo32(scaled);
+  frame.assign(static_cast<std::size_t>(kWidth) * kHeight * 4, 0);
+  for (int32_t y = 0; y < kHeight; ++y) {
+    unsigned char* row = frame.data() + static_cast<std::size_t>(kHeight - 1 - y) * kWidth * 4;
+    for (int32_t x = 0; x < kWidth; ++x) {
+      l_int32 red = 236, green = 236, blue = 236;
+      const int tx = x - kLens.left, ty = y - kLens.top;
+      if (tx >= 0 && ty >= 0 && tx < pixGetWidth(rgb) && ty < pixGetHeight(rgb)) {
+        pixGetRGBPixel(rgb, tx, ty, &red, &green, &blue);
+      }
+      row[x * 4 + 0] = static_cast<unsigned char>(blue);
+      row[x * 4 + 1] = static_cast<unsigned char>(green);
+      row[x * 4 + 2] = static_cast<unsigned char>(red);
+    }
+  }
+  pixDestroy(&rgb);
+  pixDestroy(&scaled);
+  pixDestroy(&text);
+  return true;
+}
+
+}  // namespace
+
+// Runs the chain `runs` times after one warm-up run and prints the figures.
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s <text image> <runs>\n", argv[0]);
+    return 2;
+  }
+  const int runs = std::max(1, std::atoi(argv[2]));
+  std::vector<unsigned char> screen;
+  if (!RenderScreen(argv[1], screen)) {
+    std::fprintf(stderr, "cannot read %s\n", argv[1]);
+    return 1;
+  }
+  Recognizer recognizer = CreateRecognizer();
+  if (recognizer == nullptr) return 1;
+
+  std::vector<unsigned char> frame(kFrameBufferSize);
+  std::vector<char> text(kTextBufferSize);
+  std::vector<double> millis;
+  for (int run = 0; run <= runs; ++run) {
+    // The capture's part: a fresh photograph in the frame buffer (not timed).
+    std::memcpy(frame.data(), screen.data(), screen.size());
+    const auto start = std::chrono::steady_clock::now();
+    WriteSnapshotPng("out.png", kWidth, kHeight, frame.data(), frame.size());
+    std::memset(text.data(), 0, text.size());
+    RecognizeLensArea(recognizer, kLens, text.data(), text.size());
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    if (run > 0) millis.push_back(took.count());  // run 0 warms caches and the engine up
+  }
+  DestroyRecognizer(recognizer);
+
+  std::sort(millis.begin(), millis.end());
+  std::printf("runs %d median_ms %.1f min_ms %.1f\n", runs, millis[millis.size() / 2],
+              millis.front());
+  std::printf("%s", text.data());
+  return 0;
+}
