@@ -126,6 +126,7 @@ void ContractTest::TearDown() {
     if (IsWindow(window)) DestroyWindow(window);
   }
   DriverHidePattern();
+  DriverTearDown();
 }
 
 HWND ContractTest::MakeTopLevel(int x, int y, int width, int height, DWORD exStyle) {

@@ -13,6 +13,8 @@ using PatternFn = uint32_t (*)(int x, int y);
 // Prepares the implementation for one test; true when it started from a fresh state (the fake),
 // so that no handle from an earlier test is valid any more.
 bool DriverSetUp();
+// Checks after a test that the implementation saw no misuse it can detect (the fake records it).
+void DriverTearDown();
 // Milliseconds on the implementation's clock: virtual time for the fake, wall time for X11.
 uint64_t DriverClockMs();
 // Moves the pointer to screen pixel (x, y), as the mouse does.

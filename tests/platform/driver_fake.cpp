@@ -1,4 +1,6 @@
 // The contract tests' driver for the fake platform: input is set directly, time is virtual.
+#include <gtest/gtest.h>
+
 #include "platform/fake/fake_platform.h"
 #include "tests/platform/driver.h"
 
@@ -6,6 +8,11 @@
 bool DriverSetUp() {
   FakeReset();
   return true;
+}
+
+// The contract tests themselves must use the seam correctly.
+void DriverTearDown() {
+  for (const std::string& error : FakeErrors()) ADD_FAILURE() << "fake platform: " << error;
 }
 
 // Virtual time.

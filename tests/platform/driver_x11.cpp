@@ -74,6 +74,9 @@ bool DriverSetUp() {
   return false;
 }
 
+// Nothing to check: misuse shows as wrong results.
+void DriverTearDown() {}
+
 // Wall-clock milliseconds.
 uint64_t DriverClockMs() {
   using namespace std::chrono;
