@@ -35,6 +35,8 @@ LRESULT CALLBACK RecorderProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     State().seen.push_back(seen);
     return State().createResult;
   }
+  // The program lays its children out from GetClientRect inside WM_SIZE, not from lParam.
+  if (message == WM_SIZE) GetClientRect(window, &seen.clientDuringSize);
   State().seen.push_back(seen);
   if (message == WM_SIZE || message == WM_MOUSEWHEEL || message == WM_TIMER) return 0;
   return DefWindowProcA(window, message, wParam, lParam);

@@ -20,6 +20,7 @@ struct Seen {
   int createCx = 0;  // from the CREATESTRUCTA of WM_CREATE
   int createCy = 0;
   std::string createName;
+  RECT clientDuringSize{-1, -1, -1, -1};  // GetClientRect while WM_SIZE was being handled
 };
 
 // The recording window class name.

@@ -7,16 +7,28 @@
 namespace {
 
 // The last WM_SIZE a window was sent, as (kind, width, height); kind -1 when none.
+// The client rectangle GetClientRect gave inside that WM_SIZE must agree with it.
 struct SizeSeen {
   int kind;
   int width;
   int height;
+  RECT client;
 };
 SizeSeen LastSize(HWND window) {
   const std::vector<Seen> sizes = SeenOf(window, WM_SIZE);
-  if (sizes.empty()) return SizeSeen{-1, 0, 0};
+  if (sizes.empty()) return SizeSeen{-1, 0, 0, RECT{-1, -1, -1, -1}};
   const Seen& s = sizes.back();
-  return SizeSeen{static_cast<int>(s.wParam), LOWORD(s.lParam), HIWORD(s.lParam)};
+  return SizeSeen{static_cast<int>(s.wParam), LOWORD(s.lParam), HIWORD(s.lParam),
+                  s.clientDuringSize};
+}
+
+// Checks that GetClientRect inside the last WM_SIZE gave (0, 0, width, height).
+void ExpectClientDuringSize(HWND window, int width, int height) {
+  const RECT r = LastSize(window).client;
+  EXPECT_EQ(r.left, 0);
+  EXPECT_EQ(r.top, 0);
+  EXPECT_EQ(r.right, width) << "GetClientRect inside WM_SIZE";
+  EXPECT_EQ(r.bottom, height) << "GetClientRect inside WM_SIZE";
 }
 
 // The client rectangle, or all -1 when the call fails.
@@ -89,6 +101,7 @@ TEST_F(ShowTest, FirstWmSizeHasArrivedWhenShowWindowAndUpdateWindowReturn) {
   EXPECT_EQ(size.kind, SIZE_RESTORED);
   EXPECT_EQ(size.width, 640);
   EXPECT_EQ(size.height, 400);
+  ExpectClientDuringSize(window, 640, 400);
   const RECT client = ClientRectOf(window);
   EXPECT_EQ(client.left, 0);
   EXPECT_EQ(client.top, 0);
@@ -107,12 +120,14 @@ TEST_F(ShowTest, MinimizeSendsZeroSizeAndRestoreTheRealSize) {
   EXPECT_TRUE(PumpUntil([&] { return LastSize(window).kind == SIZE_MINIMIZED; }));
   EXPECT_EQ(LastSize(window).width, 0);
   EXPECT_EQ(LastSize(window).height, 0);
+  ExpectClientDuringSize(window, 0, 0);
 
   ShowWindow(window, SW_RESTORE);
   EXPECT_TRUE(PumpUntil([&] {
     const SizeSeen s = LastSize(window);
     return s.kind == SIZE_RESTORED && s.width == 640 && s.height == 400;
   }));
+  ExpectClientDuringSize(window, 640, 400);
   const RECT client = ClientRectOf(window);
   EXPECT_EQ(client.right, 640);
   EXPECT_EQ(client.bottom, 400);
@@ -158,6 +173,7 @@ TEST_P(PlaceTest, PositionAndSizeFollowTheFlags) {
     EXPECT_EQ(size.kind, SIZE_RESTORED);
     EXPECT_EQ(size.width, w);
     EXPECT_EQ(size.height, h);
+    ExpectClientDuringSize(window, w, h);
   } else {
     EXPECT_EQ(SeenOf(window, WM_SIZE).size(), sizesBefore) << "no size change, no WM_SIZE";
   }
