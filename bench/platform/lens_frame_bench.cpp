@@ -1,0 +1,81 @@
+// One lens frame as the magnifier control paints it: grab 480 x 135 of the screen, scale it
+// smoothly by 2 to 960 x 270 with the pointer on top, and present it in the window (GTK's paint
+// path, waited for on the server). Needs an X display: run under scripts/with-xvfb.
+#include <benchmark/benchmark.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
+#include "platform/seam.h"
+#include "platform/x11/x11_screen.h"
+#include "platform/x11/x11_windows.h"
+
+namespace {
+
+constexpr int kLensWidth = 960;
+constexpr int kLensHeight = 270;
+constexpr RECT kSource{800, 400, 800 + kLensWidth / 2, 400 + kLensHeight / 2};
+
+LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// The program's layout: a 960 x 540 window whose upper half is the lens, aimed and shown.
+HWND MakeLens() {
+  static HWND lens = nullptr;
+  if (lens != nullptr) return lens;
+  WNDCLASSEXA windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = FrameProc;
+  windowClass.lpszClassName = "LensFrameBench";
+  RegisterClassExA(&windowClass);
+  MagInitialize();
+  HWND frame = CreateWindowExA(WS_EX_TOPMOST, "LensFrameBench", "bench", WS_OVERLAPPEDWINDOW, 0, 0,
+                               kLensWidth, 2 * kLensHeight, nullptr, nullptr, nullptr, nullptr);
+  lens = CreateWindowExA(0, WC_MAGNIFIER, "lens", WS_CHILD | WS_VISIBLE | MS_SHOWMAGNIFIEDCURSOR, 0,
+                         0, kLensWidth, kLensHeight, frame, nullptr, nullptr, nullptr);
+  MAGTRANSFORM transform{};
+  transform.v[0][0] = transform.v[1][1] = 2.0F;
+  transform.v[2][2] = 1.0F;
+  MagSetWindowTransform(lens, &transform);
+  MagSetWindowSource(lens, kSource);
+  ShowWindow(frame, SW_SHOWNORMAL);
+  UpdateWindow(frame);
+  return lens;
+}
+
+// Grab, scale, pointer and present, the way GTK paints the control, until the server is done.
+void BM_LensFrame(benchmark::State& state) {
+  Display* display = X11Display();
+  if (display == nullptr) return state.SkipWithError("no X display");
+  HWND lens = MakeLens();
+  GdkWindow* top = gtk_widget_get_window(gtk_widget_get_toplevel(lens->widget));
+  const int scale = X11ScaleFactor();
+  const cairo_rectangle_int_t area{0, 0, kLensWidth / scale, kLensHeight / scale};
+  cairo_region_t* region = cairo_region_create_rectangle(&area);
+  for (auto _ : state) {
+    GdkDrawingContext* context = gdk_window_begin_draw_frame(top, region);
+    cairo_t* cr = gdk_drawing_context_get_cairo_context(context);
+    cairo_scale(cr, 1.0 / scale, 1.0 / scale);
+    X11PaintMagnifier(lens, cr);
+    gdk_window_end_draw_frame(top, context);
+    XSync(display, False);
+  }
+  cairo_region_destroy(region);
+  state.SetLabel("480x135 -> 960x270 bilinear, pointer, presented");
+}
+BENCHMARK(BM_LensFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The grab alone, for comparison: what the frame costs beyond it is scaling and presenting.
+void BM_LensGrabOnly(benchmark::State& state) {
+  if (X11Display() == nullptr) return state.SkipWithError("no X display");
+  X11Image image{};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(X11GrabScreen(X11GrabSlot::kLens, kSource.left, kSource.top,
+                                           kLensWidth / 2, kLensHeight / 2, &image));
+  }
+}
+BENCHMARK(BM_LensGrabOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
