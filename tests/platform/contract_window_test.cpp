@@ -209,6 +209,40 @@ INSTANTIATE_TEST_SUITE_P(
                   false}),
     [](const ::testing::TestParamInfo<PlaceCase>& info) { return std::string(info.param.name); });
 
+// --- Children are placed in the parent's client coordinates, as the program lays out its halves.
+
+class ChildPlaceTest : public ContractTest, public ::testing::WithParamInterface<UINT> {};
+
+TEST_P(ChildPlaceTest, ChildMovesAndSizesInsideItsParent) {
+  HWND top = MakeTopLevel(100, 80, 640, 400);
+  ASSERT_NE(top, nullptr);
+  HWND child = MakeChild(top, kRecorderClass, "child", WS_CHILD | WS_VISIBLE, 0, 200, 320, 100);
+  ASSERT_NE(child, nullptr);
+  ShowWindow(top, SW_SHOWNORMAL);
+  UpdateWindow(top);
+  PumpFor(100);
+
+  EXPECT_TRUE(SetWindowPos(child, nullptr, 0, 200, 640, 200, GetParam()));
+  EXPECT_TRUE(PumpUntil([&] {
+    const SizeSeen s = LastSize(child);
+    return s.width == 640 && s.height == 200;
+  }));
+  const RECT client = ClientRectOf(child);
+  EXPECT_EQ(client.right, 640);
+  EXPECT_EQ(client.bottom, 200);
+  const POINT topLeft = ToScreen(child, 0, 0);
+  const POINT bottomRight = ToScreen(child, client.right, client.bottom);
+  EXPECT_EQ(topLeft.x, 100);
+  EXPECT_EQ(topLeft.y, 280);
+  EXPECT_EQ(bottomRight.x, 740);
+  EXPECT_EQ(bottomRight.y, 480);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, ChildPlaceTest, ::testing::Values(0u, UINT{SWP_NOZORDER}),
+                         [](const ::testing::TestParamInfo<UINT>& info) {
+                           return std::string(info.param == 0 ? "ToTop" : "NoZOrder");
+                         });
+
 // --- ClientToScreen maps through the parent chain. --------------------------------------------
 
 struct MapCase {
