@@ -45,6 +45,33 @@ POINT ToScreen(HWND window, int x, int y) {
   return point;
 }
 
+// --- A class registers once; the arrow cursor loads. ------------------------------------------
+
+using ClassTest = ContractTest;
+
+TEST_F(ClassTest, RegisterClassExSucceedsOnceAndTheArrowCursorLoads) {
+  HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
+  EXPECT_NE(arrow, nullptr);
+  WNDCLASSEXA windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.style = CS_HREDRAW | CS_VREDRAW;
+  windowClass.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+    return DefWindowProcA(w, m, wp, lp);
+  };
+  windowClass.hCursor = arrow;
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_BTNFACE + 1));
+  windowClass.lpszClassName = "ContractRegisteredOnce";
+  EXPECT_NE(RegisterClassExA(&windowClass), 0);
+  EXPECT_EQ(RegisterClassExA(&windowClass), 0) << "the name is taken";
+  HWND window = CreateWindowExA(0, "ContractRegisteredOnce", "registered once", WS_OVERLAPPEDWINDOW,
+                                0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_NE(window, nullptr);
+  if (window != nullptr) DestroyWindow(window);
+  EXPECT_EQ(CreateWindowExA(0, "ContractNeverRegistered", "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
+                            nullptr, nullptr, nullptr, nullptr),
+            nullptr);
+}
+
 // --- WM_CREATE is delivered inside CreateWindowExA; -1 from it refuses the window. ------------
 
 struct CreateCase {
