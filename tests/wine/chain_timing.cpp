@@ -3,7 +3,7 @@
 // source, so scripts/test-windows can compare the Wine run with the native one in one go.
 //
 // Usage: chain_timing <text image> <runs>   (in a folder with "tessdata"; writes out.png there)
-// Prints the median and the fastest run in milliseconds, then the recognized text.
+// Prints the medians of the whole chain and of its two steps in milliseconds, then the text.
 #include <leptonica/allheaders.h>
 
 #include <algorithm>
@@ -54,6 +54,17 @@ bool RenderScreen(const char* textImage, std::vector<unsigned char>& frame) {
   return true;
 }
 
+// A duration in milliseconds.
+double Millis(std::chrono::steady_clock::duration duration) {
+  return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+// The median of the values (the upper one of the middle two for an even count).
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
 }  // namespace
 
 // Runs the chain `runs` times after one warm-up run and prints the figures.
@@ -73,22 +84,26 @@ int main(int argc, char** argv) {
 
   std::vector<unsigned char> frame(kFrameBufferSize);
   std::vector<char> text(kTextBufferSize);
-  std::vector<double> millis;
+  // Per run: the snapshot write, the recognition (read-back, crop, BMP, engine) and both.
+  std::vector<double> write, recognize, chain;
   for (int run = 0; run <= runs; ++run) {
     // The capture's part: a fresh photograph in the frame buffer (not timed).
     std::memcpy(frame.data(), screen.data(), screen.size());
     const auto start = std::chrono::steady_clock::now();
     WriteSnapshotPng("out.png", kWidth, kHeight, frame.data(), frame.size());
+    const auto written = std::chrono::steady_clock::now();
     std::memset(text.data(), 0, text.size());
     RecognizeLensArea(recognizer, kLens, text.data(), text.size());
-    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-    if (run > 0) millis.push_back(took.count());  // run 0 warms caches and the engine up
+    const auto done = std::chrono::steady_clock::now();
+    if (run == 0) continue;  // run 0 warms caches and the engine up
+    write.push_back(Millis(written - start));
+    recognize.push_back(Millis(done - written));
+    chain.push_back(Millis(done - start));
   }
   DestroyRecognizer(recognizer);
 
-  std::sort(millis.begin(), millis.end());
-  std::printf("runs %d median_ms %.1f min_ms %.1f\n", runs, millis[millis.size() / 2],
-              millis.front());
+  std::printf("runs %d chain_median_ms %.1f write_median_ms %.1f recognize_median_ms %.1f\n", runs,
+              Median(chain), Median(write), Median(recognize));
   std::printf("%s", text.data());
   return 0;
 }
