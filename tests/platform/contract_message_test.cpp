@@ -1,5 +1,6 @@
 // Contract: the quit message, timers with a callback, and the mouse wheel.
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "tests/platform/contract_support.h"
@@ -99,8 +100,10 @@ TEST_F(TimerTest, DestroyingTheWindowStopsItsTimer) {
 // --- One wheel notch over the window: WM_MOUSEWHEEL with +120 / -120 in the high word. --------
 
 struct WheelCase {
+  const char* name;
   int notches;
   int delta;
+  bool overLens;  // the pointer is over a magnifier child, as when zooming the program's lens
 };
 
 class WheelTest : public ContractTest, public ::testing::WithParamInterface<WheelCase> {};
@@ -108,10 +111,17 @@ class WheelTest : public ContractTest, public ::testing::WithParamInterface<Whee
 TEST_P(WheelTest, OneNotchGivesOneMessageWithTheSignedDelta) {
   HWND window = MakeTopLevel(200, 200, 400, 300);
   ASSERT_NE(window, nullptr);
+  if (GetParam().overLens) {
+    ASSERT_TRUE(MagInitialize());
+    ASSERT_NE(MakeChild(window, WC_MAGNIFIER, "lens",
+                        WS_CHILD | WS_VISIBLE | MS_SHOWMAGNIFIEDCURSOR, 0, 0, 400, 150),
+              nullptr);
+  }
   ShowWindow(window, SW_SHOWNORMAL);
   UpdateWindow(window);
   PumpFor(200);
-  DriverMovePointer(400, 350);
+  // Inside the window, and inside the lens when there is one.
+  DriverMovePointer(400, 260);
   PumpFor(50);
 
   DriverWheel(GetParam().notches);
@@ -123,6 +133,12 @@ TEST_P(WheelTest, OneNotchGivesOneMessageWithTheSignedDelta) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, WheelTest,
-                         ::testing::Values(WheelCase{+1, +120}, WheelCase{-1, -120}));
+                         ::testing::Values(WheelCase{"Up", +1, +120, false},
+                                           WheelCase{"Down", -1, -120, false},
+                                           WheelCase{"UpOverLens", +1, +120, true},
+                                           WheelCase{"DownOverLens", -1, -120, true}),
+                         [](const ::testing::TestParamInfo<WheelCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
