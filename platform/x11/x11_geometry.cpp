@@ -127,10 +127,21 @@ void RestoreTopLevel(HWND window) {
   SendMessageA(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(window->width, window->height));
 }
 
+// Gives the top-level a new client size and tells the program at once, as Windows does.
+void ResizeClient(HWND window, int clientWidth, int clientHeight) {
+  if (clientWidth == window->width && clientHeight == window->height) return;
+  window->width = clientWidth;
+  window->height = clientHeight;
+  X11RequestClientSize(window, clientWidth, clientHeight);
+  if (!window->minimized) {
+    SendMessageA(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(clientWidth, clientHeight));
+  }
+}
+
 // Moves and sizes a top-level: (x, y) and (width, height) are the outer frame.
 void PlaceTopLevel(HWND window, int x, int y, int width, int height, bool move, bool size) {
-  const int scale = X11ScaleFactor();
   if (move) {
+    const int scale = X11ScaleFactor();
     window->x = x;
     window->y = y;
     int originX = 0;
@@ -140,19 +151,11 @@ void PlaceTopLevel(HWND window, int x, int y, int width, int height, bool move, 
     gtk_window_move(GTK_WINDOW(window->widget), (x + originX) / scale, (y + originY) / scale);
   }
   if (!size) return;
+  window->outerWidth = width;
+  window->outerHeight = height;
   const FrameExtents frame = ReadFrameExtents(window);
-  const int clientWidth = std::max(0, width - frame.left - frame.right);
-  const int clientHeight = std::max(0, height - frame.top - frame.bottom);
-  if (clientWidth == window->width && clientHeight == window->height) return;
-  window->width = clientWidth;
-  window->height = clientHeight;
-  const int logicalWidth = std::max(1, clientWidth / scale);
-  const int logicalHeight = std::max(1, clientHeight / scale);
-  gtk_window_resize(GTK_WINDOW(window->widget), logicalWidth, logicalHeight);
-  window->pendingSizes.emplace_back(logicalWidth, logicalHeight);
-  if (!window->minimized) {
-    SendMessageA(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(clientWidth, clientHeight));
-  }
+  ResizeClient(window, std::max(0, width - frame.left - frame.right),
+               std::max(0, height - frame.top - frame.bottom));
 }
 
 // Applies SetWindowPos's stacking request to a top-level.
@@ -171,6 +174,16 @@ void StackTopLevel(HWND window, HWND insertAfter) {
 }
 
 }  // namespace
+
+// Fits the client area into the outer size asked for, the first time the frame is known.
+void X11FitIntoFrame(HWND window) {
+  if (window->frameKnown) return;
+  const FrameExtents frame = ReadFrameExtents(window);
+  if (frame.left + frame.right + frame.top + frame.bottom == 0) return;
+  window->frameKnown = true;
+  ResizeClient(window, std::max(0, window->outerWidth - frame.left - frame.right),
+               std::max(0, window->outerHeight - frame.top - frame.bottom));
+}
 
 // Shows, hides, minimizes or restores the window; returns whether it was visible before.
 BOOL WINAPI ShowWindow(HWND window, int showCommand) {

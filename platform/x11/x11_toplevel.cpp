@@ -13,6 +13,8 @@ namespace {
 // Windows' COLOR_BTNFACE and COLOR_WINDOW brushes (the class background is color index + 1).
 constexpr intptr_t kButtonFaceBrush = 15 + 1;
 constexpr intptr_t kWindowBrush = 5 + 1;
+// How long a size request of ours may take before other sizes from the server count again.
+constexpr gint64 kRequestGrace = 500000;
 
 // The live record for a signal's user data, or nullptr once it is going away.
 HWND LiveWindow(gpointer data) {
@@ -58,6 +60,11 @@ gboolean OnConfigure(GtkWidget* /*widget*/, GdkEventConfigure* event, gpointer d
     pending.erase(pending.begin(), match + 1);
     return FALSE;
   }
+  // HACK: while a request of ours is in flight, a window manager still reports the old size (on
+  // moves, for instance); give our request a moment before believing a size we did not ask for.
+  if (!pending.empty() && g_get_monotonic_time() - window->lastSizeRequest < kRequestGrace) {
+    return FALSE;
+  }
   pending.clear();
   const int scale = X11ScaleFactor();
   const int width = event->width * scale;
@@ -66,6 +73,15 @@ gboolean OnConfigure(GtkWidget* /*widget*/, GdkEventConfigure* event, gpointer d
   window->width = width;
   window->height = height;
   if (!window->minimized) SendMessageA(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height));
+  return FALSE;
+}
+
+// The window manager published its frame: fit the client area into the outer size asked for.
+gboolean OnProperty(GtkWidget* /*widget*/, GdkEventProperty* event, gpointer data) {
+  HWND window = LiveWindow(data);
+  if (window != nullptr && event->atom == gdk_atom_intern_static_string("_NET_FRAME_EXTENTS")) {
+    X11FitIntoFrame(window);
+  }
   return FALSE;
 }
 
@@ -152,7 +168,7 @@ void X11CreateTopLevelWidgets(HWND window) {
   gchar* title = g_utf8_make_valid(window->text.c_str(), -1);
   gtk_window_set_title(GTK_WINDOW(top), title);
   g_free(title);
-  gtk_widget_add_events(top, GDK_STRUCTURE_MASK);
+  gtk_widget_add_events(top, GDK_STRUCTURE_MASK | GDK_PROPERTY_CHANGE_MASK);
   window->widget = top;
   window->container = NewContainer(window);
   gtk_container_add(GTK_CONTAINER(top), window->container);
@@ -161,6 +177,7 @@ void X11CreateTopLevelWidgets(HWND window) {
   g_signal_connect(top, "delete-event", G_CALLBACK(OnDelete), window);
   g_signal_connect(top, "configure-event", G_CALLBACK(OnConfigure), window);
   g_signal_connect(top, "window-state-event", G_CALLBACK(OnWindowState), window);
+  g_signal_connect(top, "property-notify-event", G_CALLBACK(OnProperty), window);
   g_signal_connect_after(top, "draw", G_CALLBACK(OnTopLevelDrawn), window);
   X11ConnectWheel(top, window);
 
@@ -173,10 +190,20 @@ void X11CreateTopLevelWidgets(HWND window) {
   int originY = 0;
   X11PrimaryOrigin(&originX, &originY);
   gtk_window_move(GTK_WINDOW(top), (window->x + originX) / scale, (window->y + originY) / scale);
-  const int logicalWidth = std::max(1, window->width / scale);
-  const int logicalHeight = std::max(1, window->height / scale);
-  gtk_window_resize(GTK_WINDOW(top), logicalWidth, logicalHeight);
+  // Until a window manager reports its frame, the outer size is the client size.
+  window->outerWidth = window->width;
+  window->outerHeight = window->height;
+  X11RequestClientSize(window, window->width, window->height);
+}
+
+// Asks GTK for a new client size and remembers the request.
+void X11RequestClientSize(HWND window, int width, int height) {
+  const int scale = X11ScaleFactor();
+  const int logicalWidth = std::max(1, width / scale);
+  const int logicalHeight = std::max(1, height / scale);
+  gtk_window_resize(GTK_WINDOW(window->widget), logicalWidth, logicalHeight);
   window->pendingSizes.emplace_back(logicalWidth, logicalHeight);
+  window->lastSizeRequest = g_get_monotonic_time();
 }
 
 // Creates the container behind a child window of a registered class.

@@ -59,8 +59,14 @@ struct HWND__ {
   bool minimized = false;  // iconified (or, without a window manager, unmapped)
   bool painted = false;    // drawn at least once since last shown
   bool topmost = false;
-  // Sizes we asked X for and whose ConfigureNotify has not come back yet (logical units).
+  // Sizes we asked X for and whose ConfigureNotify has not come back yet (logical units), and
+  // when we last asked (GLib monotonic microseconds).
   std::vector<std::pair<int, int>> pendingSizes;
+  gint64 lastSizeRequest = 0;
+  // The outer size the program asked for, kept until the window manager's frame is known.
+  int outerWidth = 0;
+  int outerHeight = 0;
+  bool frameKnown = false;
 
   GtkWidget* widget = nullptr;     // the outermost widget (GtkWindow for a top-level)
   GtkWidget* container = nullptr;  // where children go (GtkLayout), if any
@@ -161,6 +167,14 @@ void X11CreateMagnifierWidgets(HWND window);
 // The built-in window procedures of the two control classes.
 LRESULT CALLBACK X11EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK X11MagnifierProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Asks GTK for a new client size (physical pixels) and remembers the request, so that the
+// configure notifications answering older requests are not mistaken for new sizes.
+void X11RequestClientSize(HWND window, int width, int height);
+
+// Fits the client area into the outer size the program asked for, once the window manager has
+// told us the size of its frame.
+void X11FitIntoFrame(HWND window);
 
 // Places a child's widget in its parent's container at its recorded place and size.
 void X11PlaceChild(HWND window);
