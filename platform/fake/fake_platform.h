@@ -8,7 +8,11 @@
 //   "#2", "#3" appended for further windows of the same class; FakeSetWindowName renames one.
 //   DCs are "dc1", "dc2", ..., bitmaps "bmp1", ..., the memory DC's default bitmap "stockbmp".
 //   Null handles are "null", style and flag values hexadecimal, strings quoted with C escapes.
-//   Calls that hand out a handle end in "->name", e.g. "GetDC(null)->dc1".
+//   Calls that hand out a handle end in "->name", e.g. "GetDC(null)->dc1". CreateWindowExA is
+//   logged before its WM_CREATE runs (so the calls made there follow it), under the name the
+//   window gets even if WM_CREATE then refuses it.
+// - Windows order: WM_DESTROY goes to a window before its children, as on Windows; timers of a
+//   destroyed window stop; WM_QUIT comes after the posted messages, WM_TIMER after both.
 // - Screen pixels are 32-bit values 0xXXRRGGBB: in memory (little-endian) blue, green, red,
 //   fourth byte, the layout of a 32-bit BI_RGB DIB.
 // - Time is virtual, in milliseconds, starting at 0. It only moves when a test advances it or
