@@ -6,6 +6,7 @@
 // clang-format on
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -161,5 +162,88 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BoxCase{"ErrorAnsweredOk", MB_ICONERROR, GTK_MESSAGE_ERROR, false},
                       BoxCase{"PlainClosed", MB_OK, GTK_MESSAGE_OTHER, true}),
     [](const ::testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// How deep the tick callback below is nested right now, the deepest it got, and its calls.
+struct TickDepth {
+  int depth = 0;
+  int deepest = 0;
+  int calls = 0;
+};
+TickDepth& Depth() {
+  static TickDepth depth;
+  return depth;
+}
+
+// A tick that runs a message loop of its own, as a modal dialog inside a tick would.
+void CALLBACK NestingTick(HWND, UINT, UINT_PTR, DWORD) {
+  TickDepth& depth = Depth();
+  ++depth.calls;
+  depth.deepest = std::max(depth.deepest, ++depth.depth);
+  if (depth.calls == 1) PumpFor(100);
+  --depth.depth;
+}
+
+void CALLBACK CountingTick(HWND, UINT, UINT_PTR, DWORD) { ++Depth().calls; }
+
+// The timer's callback is never re-entered, even from a message loop inside it, and keeps
+// running afterwards.
+TEST_F(WindowsTest, TimerCallbackIsNeverReentered) {
+  Depth() = TickDepth{};
+  HWND frame = MakeFrame(0, 0, 200, 100);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_NE(SetTimer(frame, 0, 16, NestingTick), 0u);
+  EXPECT_TRUE(PumpUntil([] { return Depth().calls >= 4; }));
+  EXPECT_EQ(Depth().deepest, 1);
+  EXPECT_TRUE(KillTimer(frame, 0));
+}
+
+// While the GLib loop runs without anyone taking messages (a dialog, UpdateWindow), a timer
+// queues one WM_TIMER, not a backlog; KillTimer removes it.
+TEST_F(WindowsTest, TimerMessagesDoNotPileUp) {
+  Depth() = TickDepth{};
+  HWND frame = MakeFrame(0, 0, 200, 100);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_NE(SetTimer(frame, 7, 10, CountingTick), 0u);
+  const gint64 end = g_get_monotonic_time() + 200000;
+  while (g_get_monotonic_time() < end) g_main_context_iteration(nullptr, FALSE);
+  auto queuedTicks = [] {
+    int count = 0;
+    for (const MSG& msg : X11WindowsState().queue) count += msg.message == WM_TIMER ? 1 : 0;
+    return count;
+  };
+  EXPECT_EQ(queuedTicks(), 1);
+  EXPECT_TRUE(KillTimer(frame, 7));
+  EXPECT_EQ(queuedTicks(), 0);
+  EXPECT_FALSE(KillTimer(frame, 7));
+}
+
+// DestroyWindow: WM_DESTROY to the window, then to its child; both handles dead afterwards and
+// messages posted to them never dispatched.
+TEST_F(WindowsTest, DestroyReachesChildrenAndDropsTheirMessages) {
+  HWND frame = MakeFrame(0, 0, 300, 200);
+  ASSERT_NE(frame, nullptr);
+  HWND child = CreateWindowExA(0, "WindowsTestFrame", "child", WS_CHILD | WS_VISIBLE, 10, 10, 50,
+                               50, frame, nullptr, nullptr, nullptr);
+  ASSERT_NE(child, nullptr);
+  ASSERT_TRUE(PostMessageA(child, WM_USER + 1, 0, 0));
+  ASSERT_TRUE(PostMessageA(frame, WM_USER + 2, 0, 0));
+  Recorded().clear();
+  ASSERT_TRUE(DestroyWindow(frame));
+  std::vector<HWND> destroyed;
+  for (const MSG& msg : Recorded()) {
+    if (msg.message == WM_DESTROY) destroyed.push_back(msg.hwnd);
+  }
+  EXPECT_EQ(destroyed, (std::vector<HWND>{frame, child}));
+  EXPECT_FALSE(IsWindow(frame));
+  EXPECT_FALSE(IsWindow(child));
+  Recorded().clear();
+  PumpFor(50);
+  for (const MSG& msg : Recorded()) EXPECT_LT(msg.message, static_cast<UINT>(WM_USER));
+  EXPECT_FALSE(DestroyWindow(frame));
+}
 
 }  // namespace
