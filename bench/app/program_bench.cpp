@@ -1,0 +1,229 @@
+// Figures for the running program on the current X display (run it through scripts/with-xvfb):
+// start to first lens frame, idle CPU, memory before and after 100 captures, and the time from
+// the chord to the text in the box against the recognition engine alone on the same crops.
+#include <allheaders.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <tesseract/baseapi.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+// The X headers' macros clash with Tesseract's and the standard library's names; they come last.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include "tests/e2e/xdrive.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// Milliseconds between two instants.
+double Ms(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// The median of the values.
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// Starts `argv` in `directory` with its standard error discarded.
+pid_t Spawn(const std::vector<std::string>& argv, const fs::path& directory) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  if (chdir(directory.c_str()) != 0) _exit(126);
+  if (std::freopen("/dev/null", "w", stderr) == nullptr) _exit(126);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  execv(args[0], args.data());
+  _exit(127);
+}
+
+// Resident memory of the process in KiB.
+long RssKib(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+// CPU time (user + system) the process has used, in seconds.
+double CpuSeconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const size_t close = text.rfind(')');
+  std::vector<std::string> fields;
+  std::string field;
+  for (size_t i = close + 2; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == ' ') {
+      fields.push_back(field);
+      field.clear();
+    } else {
+      field += text[i];
+    }
+  }
+  // Fields 14 and 15 of /proc/PID/stat (utime, stime), counted from the state field as 3.
+  const double ticks = std::stod(fields[11]) + std::stod(fields[12]);
+  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// A copy of a screen rectangle's pixels, for noticing when it changes.
+std::vector<unsigned long> Snapshot(Display* display, int x, int y, int width, int height) {
+  XImage* image =
+      XGetImage(display, DefaultRootWindow(display), x, y, width, height, AllPlanes, ZPixmap);
+  std::vector<unsigned long> pixels;
+  if (image == nullptr) return pixels;
+  pixels.reserve(static_cast<size_t>(width) * height);
+  for (int row = 0; row < height; ++row) {
+    for (int col = 0; col < width; ++col) pixels.push_back(XGetPixel(image, col, row));
+  }
+  XDestroyImage(image);
+  return pixels;
+}
+
+// True when the pixels are not all the same colour.
+bool HasContent(const std::vector<unsigned long>& pixels) {
+  return std::any_of(pixels.begin(), pixels.end(),
+                     [&](unsigned long p) { return p != pixels.front(); });
+}
+
+// Runs the engine alone (SetImage + GetUTF8Text) on the image file, `runs` times; median ms.
+double EngineAloneMs(const fs::path& image, int runs) {
+  tesseract::TessBaseAPI api;
+  if (api.Init("tessdata", "eng") != 0) return -1;
+  Pix* pix = pixRead(image.c_str());
+  if (pix == nullptr) return -1;
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    const Clock::time_point start = Clock::now();
+    api.SetImage(pix);
+    char* text = api.GetUTF8Text();
+    times.push_back(Ms(start, Clock::now()));
+    delete[] text;
+    api.Clear();
+  }
+  pixDestroy(&pix);
+  api.End();
+  return Median(times);
+}
+
+}  // namespace
+
+// Usage: program_bench PROGRAM SAMPLE_PAGE TESSDATA_DIR [CAPTURES]
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: %s PROGRAM SAMPLE_PAGE TESSDATA_DIR [CAPTURES]\n", argv[0]);
+    return 2;
+  }
+  const int captures = argc > 4 ? std::atoi(argv[4]) : 100;
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) {
+    std::fprintf(stderr, "program_bench: cannot open the X display\n");
+    return 1;
+  }
+  char pattern[] = "/tmp/scrivlume-bench-XXXXXX";
+  const fs::path work = mkdtemp(pattern);
+  fs::create_directory_symlink(argv[3], work / "tessdata");
+  fs::current_path(work);
+
+  // Two blocks of text far apart; the lens alternates between them so every capture changes
+  // the text box.
+  const pid_t page = Spawn({argv[2], "1000", "300", "900", "700",
+                            "The quick brown fox\\njumps over 42 dogs\\n\\n\\n\\n\\n\\n"
+                            "Pack my box with\\nfive dozen jugs",
+                            "24"},
+                           work);
+  WaitForWindow(display, "Scrivlume sample page", 10000);
+  const int targets[2][2] = {{1150, 350}, {1130, 580}};
+  MovePointer(display, targets[0][0], targets[0][1]);
+
+  const Clock::time_point started = Clock::now();
+  const pid_t program = Spawn({argv[1]}, work);
+  const auto box = WaitForWindow(display, "Scrivlume", 15000);
+  if (!box) {
+    std::fprintf(stderr, "program_bench: the program's window did not appear\n");
+    return 1;
+  }
+  const int lensHeight = box->height / 2;
+  while (!HasContent(Snapshot(display, box->x, box->y, box->width, lensHeight)) &&
+         Ms(started, Clock::now()) < 15000) {
+    SleepMs(2);
+  }
+  const double firstFrame = Ms(started, Clock::now());
+
+  SleepMs(1000);
+  const long rssBefore = RssKib(program);
+  const double cpuStart = CpuSeconds(program);
+  const Clock::time_point idleStart = Clock::now();
+  SleepMs(5000);
+  const double idleShare =
+      (CpuSeconds(program) - cpuStart) / (Ms(idleStart, Clock::now()) / 1000.0) * 100.0;
+
+  std::vector<double> chordToText;
+  const int textY = box->y + lensHeight + 2;
+  for (int i = 0; i < captures; ++i) {
+    const int* target = targets[(i + 1) % 2];
+    MovePointer(display, target[0], target[1]);
+    SleepMs(60);
+    const std::vector<unsigned long> before =
+        Snapshot(display, box->x, textY, box->width, lensHeight - 4);
+    PressKey(display, XK_Control_L, true);
+    const Clock::time_point pressed = Clock::now();
+    PressButton(display, 1, true);
+    while (Snapshot(display, box->x, textY, box->width, lensHeight - 4) == before &&
+           Ms(pressed, Clock::now()) < 10000) {
+      SleepMs(1);
+    }
+    chordToText.push_back(Ms(pressed, Clock::now()));
+    PressButton(display, 1, false);
+    PressKey(display, XK_Control_L, false);
+    if (i < 2) fs::copy_file(work / "cropped.bmp", work / ("crop" + std::to_string(i) + ".bmp"),
+                             fs::copy_options::overwrite_existing);
+    SleepMs(40);
+  }
+  const long rssAfter = RssKib(program);
+
+  // The engine alone on the same two crops, in this same run.
+  const double engine0 = EngineAloneMs(work / "crop0.bmp", 10);
+  const double engine1 = EngineAloneMs(work / "crop1.bmp", 10);
+  const double engine = (engine0 + engine1) / 2;
+  std::vector<double> later(chordToText.begin() + 1, chordToText.end());
+
+  std::printf("cores: %ld\n", sysconf(_SC_NPROCESSORS_ONLN));
+  std::printf("start to first lens frame: %.0f ms\n", firstFrame);
+  std::printf("idle CPU (5 s, no capture): %.2f %% of one core\n", idleShare);
+  std::printf("resident memory before the first capture: %ld KiB\n", rssBefore);
+  std::printf("resident memory after %d captures: %ld KiB (%+.1f %%)\n", captures, rssAfter,
+              100.0 * static_cast<double>(rssAfter - rssBefore) / static_cast<double>(rssBefore));
+  std::printf("engine alone on the same crops (median of 10 each): %.1f ms, %.1f ms\n", engine0,
+              engine1);
+  std::printf("chord to text in the box, first capture: %.1f ms (%.2fx the engine alone)\n",
+              chordToText.front(), chordToText.front() / engine0);
+  std::printf("chord to text in the box, later captures (median of %zu): %.1f ms (%.2fx)\n",
+              later.size(), Median(later), Median(later) / engine);
+
+  kill(program, SIGTERM);
+  kill(page, SIGTERM);
+  waitpid(program, nullptr, 0);
+  waitpid(page, nullptr, 0);
+  XCloseDisplay(display);
+  std::error_code ignored;
+  if (std::getenv("SCRIVLUME_BENCH_KEEP") == nullptr) fs::remove_all(work, ignored);
+  return 0;
+}
