@@ -20,16 +20,25 @@ bool QueryPointer(int* rootX, int* rootY, unsigned int* buttons) {
                        &windowY, buttons) == True;
 }
 
-// True while the key that `keysym` is mapped to is down on the keyboard.
+// True while a key whose unshifted symbol is `keysym` is down on the keyboard.
 bool KeysymDown(KeySym keysym) {
   Display* display = X11Display();
   if (!display) return false;
   // NOTE: by keycode, not by modifier state: the Control modifier cannot tell left from right.
-  const KeyCode keycode = XKeysymToKeycode(display, keysym);
-  if (keycode == 0) return false;
+  // Every key that is down is looked up afresh, so a key remapped to Control_L (Caps Lock as
+  // Ctrl) counts as left Ctrl, and the mapping never goes stale.
   char keys[32];
   XQueryKeymap(display, keys);
-  return (keys[keycode / 8] >> (keycode % 8)) & 1;
+  for (int keycode = 8; keycode < 256; ++keycode) {
+    if (!((keys[keycode / 8] >> (keycode % 8)) & 1)) continue;
+    int symbolsPerKey = 0;
+    KeySym* symbols =
+        XGetKeyboardMapping(display, static_cast<KeyCode>(keycode), 1, &symbolsPerKey);
+    const bool match = symbols && symbolsPerKey > 0 && symbols[0] == keysym;
+    if (symbols) XFree(symbols);
+    if (match) return true;
+  }
+  return false;
 }
 
 // True while the given pointer button mask bit is set.

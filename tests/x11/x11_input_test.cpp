@@ -111,6 +111,34 @@ TEST_P(InputTest, KeyStateFollowsPressesAndReleases) {
   }
 }
 
+// A key remapped to Control_L (Caps Lock as Ctrl) is a left Ctrl too; one remapped to
+// Control_R is not.
+TEST_P(InputTest, RemappedKeysFollowTheirSymbol) {
+  const KeyCode capsLock = XKeysymToKeycode(faker_, XK_Caps_Lock);
+  ASSERT_NE(capsLock, 0);
+  const struct {
+    KeySym symbol;
+    bool leftCtrl;
+    bool rightCtrl;
+  } cases[] = {{XK_Control_L, true, false}, {XK_Control_R, false, true}};
+  for (const auto& test : cases) {
+    SCOPED_TRACE(XKeysymToString(test.symbol));
+    KeySym symbol = test.symbol;
+    XChangeKeyboardMapping(faker_, capsLock, 1, &symbol, 1);
+    XTestFakeKeyEvent(faker_, capsLock, True, CurrentTime);
+    XSync(faker_, False);
+    EXPECT_EQ(GetAsyncKeyState(VK_LCONTROL) != 0, test.leftCtrl);
+    EXPECT_EQ(GetAsyncKeyState(VK_RCONTROL) != 0, test.rightCtrl);
+    EXPECT_NE(GetAsyncKeyState(VK_CONTROL), 0);
+    XTestFakeKeyEvent(faker_, capsLock, False, CurrentTime);
+    XSync(faker_, False);
+    EXPECT_EQ(GetAsyncKeyState(VK_CONTROL), 0);
+  }
+  KeySym original = XK_Caps_Lock;
+  XChangeKeyboardMapping(faker_, capsLock, 1, &original, 1);
+  XSync(faker_, False);
+}
+
 TEST_P(InputTest, CursorPositionFollowsThePointer) {
   const POINT points[] = {{0, 0}, {960, 540}, {1919, 1079}, {3, 1000}};
   for (const POINT& point : points) {
