@@ -232,6 +232,30 @@ INSTANTIATE_TEST_SUITE_P(Styles, MagnifierCursorTest,
                                            CursorCase{MS_SHOWMAGNIFIEDCURSOR, 3.0F, true},
                                            CursorCase{0, 2.0F, false}));
 
+// A source reaching past the screen's edge shows black there and the screen beside it; a
+// source far larger than any screen (what a tiny zoom asks for) still paints.
+TEST_F(MagnifierTest, SourceBeyondTheScreenIsBlackThere) {
+  XWarpPointer(display_, None, DefaultRootWindow(display_), 0, 0, 0, 0, 1900, 1060);
+  XSync(display_, False);
+  HWND lens = MakeLens(0);
+  ASSERT_NE(lens, nullptr);
+  const POINT origin = LensOrigin(lens);
+  const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+  // Half of the 240 x 135 source lies right of the screen.
+  const RECT source{screenWidth - 120, 700, screenWidth + 120, 835};
+  ASSERT_TRUE(Aim(lens, source, 2.0F, 2.0F,
+                  [&] { return ScreenRgb(origin.x + 10, origin.y + 10) == kBackdrop; }));
+  EXPECT_EQ(ScreenRgb(origin.x + 200, origin.y + 100), kBackdrop);
+  EXPECT_EQ(ScreenRgb(origin.x + 280, origin.y + 100), 0x000000u);
+  EXPECT_EQ(ScreenRgb(origin.x + kLensWidth - 1, origin.y + kLensHeight - 1), 0x000000u);
+
+  const RECT huge{-(1 << 30), -(1 << 30), 1 << 30, 1 << 30};
+  const float tiny = static_cast<float>(kLensWidth) / static_cast<float>(1u << 31);
+  // The whole screen shrinks to less than a pixel in the middle; the rest is black.
+  EXPECT_TRUE(Aim(lens, huge, tiny, tiny,
+                  [&] { return ScreenRgb(origin.x + 10, origin.y + 10) == 0x000000u; }));
+}
+
 // The Magnification calls refuse what is not a magnifier, and the class needs MagInitialize.
 TEST_F(MagnifierTest, CallsRefuseOtherWindowsAndTheClassNeedsInitialization) {
   MAGTRANSFORM transform{};
