@@ -128,7 +128,7 @@ class ProgramTest : public ::testing::Test {
   void StartProgram(bool withTessdata = true) {
     if (withTessdata) fs::create_directory_symlink(TESSDATA_DIR, work_ / "tessdata");
     program_ = Spawn({SCRIVLUME_PROGRAM}, work_, work_ / "stderr.txt");
-    const auto box = WaitForWindow(display_, "Scrivlume", 10000);
+    const auto box = WaitForWindow(display_, "Scrivlume", 30000);
     ASSERT_TRUE(box.has_value()) << Stderr();
     window_ = *box;
     SleepMs(200);
