@@ -179,6 +179,14 @@ class ProgramTest : public ::testing::Test {
     return text;
   }
 
+  // Returns once the program answers again: copying from its text box needs its event loop, so
+  // a capture still running holds this up. A tick then sees the keys as they are now.
+  void WaitUntilIdle() {
+    SelectAllAndCopy(display_, window_.x + window_.width / 2, window_.y + window_.height * 3 / 4);
+    ReadClipboard(display_, 30000);
+    SleepMs(100);
+  }
+
   // Dark pixels inside the rectangle, read from the screen.
   int DarkPixels(int x, int y, int width, int height) {
     XImage* image =
@@ -260,6 +268,8 @@ TEST_F(ProgramTest, ChordTriggersOncePerPressWithLeftCtrlOnly) {
       {"right Ctrl never", XK_Control_R, false, 0},
   };
   for (const ChordCase& c : cases) {
+    WaitUntilIdle();
+    MovePointer(display_, kPointerX, kPointerY);
     CollectWrites();
     const int start = outWrites_;
     if (c.buttonFirst) PressButton(display_, 1, true);
@@ -268,11 +278,10 @@ TEST_F(ProgramTest, ChordTriggersOncePerPressWithLeftCtrlOnly) {
     if (c.buttonFirst) PressKey(display_, c.key, true);
     if (!c.buttonFirst) PressButton(display_, 1, true);
     // Held across many ticks (and through the recognition).
-    WaitForCaptures(start + 1, 3000);
     SleepMs(1500);
     PressButton(display_, 1, false);
     PressKey(display_, c.key, false);
-    SleepMs(300);
+    WaitUntilIdle();
     CollectWrites();
     EXPECT_EQ(outWrites_ - start, c.captures) << c.name;
   }
