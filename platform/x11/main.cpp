@@ -11,6 +11,11 @@ int main(int argc, char** argv) {
     std::fputs("scrivlume: cannot open the X display (is DISPLAY set?)\n", stderr);
     return 1;
   }
+  // NOTE: the shared-memory segment for full-screen grabs is made once, here: making it costs
+  // tens of milliseconds and 8 MiB, which would otherwise land in the first capture.
+  X11Image warmUp{};
+  X11GrabScreen(X11GrabSlot::kCapture, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+                GetSystemMetrics(SM_CYSCREEN), &warmUp);
   std::string commandLine;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) commandLine += ' ';
