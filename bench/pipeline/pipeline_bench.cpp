@@ -7,6 +7,7 @@
 #include <tesseract/baseapi.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -89,6 +90,51 @@ void BM_EngineAlone(benchmark::State& state) {
     context->recognizer->Clear();
   }
   pixDestroy(&cutOut);
+}
+
+// Milliseconds since `start`.
+double MillisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
+}
+
+// Runs the engine alone on the lens area of the current "out.png" and returns its time in ms.
+double TimeEngineAlone() {
+  PIX* cutOut = ReadBackLensArea();
+  const auto start = std::chrono::steady_clock::now();
+  context->recognizer->SetImage(cutOut);
+  char* text = context->recognizer->GetUTF8Text();
+  benchmark::DoNotOptimize(text);
+  delete[] text;
+  context->recognizer->Clear();
+  const double elapsed = MillisecondsSince(start);
+  pixDestroy(&cutOut);
+  return elapsed;
+}
+
+// The chain and the engine alone in pairs, alternating which goes first, so that both see the
+// same machine: on a shared machine the load drifts between separate benchmarks. The iteration
+// time is the chain's; the counters give both means and their ratio.
+void BM_ChainVersusEngine(benchmark::State& state) {
+  double chainTotal = 0;
+  double engineTotal = 0;
+  bool engineFirst = false;
+  for (auto _ : state) {
+    if (engineFirst) engineTotal += TimeEngineAlone();
+    const auto start = std::chrono::steady_clock::now();
+    WriteSnapshotPng("out.png", kScreenWidth, kScreenHeight, context->frame.data(),
+                     context->frame.size());
+    RecognizeLensArea(context->recognizer, kLensArea, context->text.data(), context->text.size());
+    const double chain = MillisecondsSince(start);
+    chainTotal += chain;
+    if (!engineFirst) engineTotal += TimeEngineAlone();
+    engineFirst = !engineFirst;
+    state.SetIterationTime(chain / 1000);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["chain_ms"] = chainTotal / n;
+  state.counters["engine_ms"] = engineTotal / n;
+  state.counters["chain_per_engine"] = chainTotal / engineTotal;
 }
 
 // One encoder setting tried for "out.png": zlib level, zlib strategy, PNG row filters, IDAT
@@ -206,6 +252,7 @@ BENCHMARK(BM_ReadBackCropBmp)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RecognizeLensArea)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EngineAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WholeChain)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ChainVersusEngine)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3);
 BENCHMARK(BM_PngSettingWrite)->Apply(PngSettings);
 BENCHMARK(BM_PngSettingReadBack)->Apply(PngSettings);
 BENCHMARK(BM_WholeChainWithSetting)->Apply(ChainSettings);
