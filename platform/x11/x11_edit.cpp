@@ -116,6 +116,13 @@ void X11CreateEditWidgets(HWND window) {
     gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(view), GTK_WRAP_WORD_CHAR);
   }
   gtk_text_view_set_monospace(GTK_TEXT_VIEW(view), TRUE);
+  // Recognized text is for reading and copying: a size comfortable to read, not GTK's small
+  // default.
+  GtkCssProvider* css = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(css, "textview { font-size: 13pt; }", -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(view), GTK_STYLE_PROVIDER(css),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(css);
   gtk_text_view_set_left_margin(GTK_TEXT_VIEW(view), 3);
   gtk_text_view_set_right_margin(GTK_TEXT_VIEW(view), 3);
   gtk_container_add(GTK_CONTAINER(frame), view);
