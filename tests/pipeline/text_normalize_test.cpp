@@ -4,15 +4,36 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 namespace {
+
+// Spells CR and LF out, so that a failing case reads as its table row.
+std::string Visible(const char* text) {
+  std::string shown;
+  for (const char* c = text; *c != '\0'; ++c) {
+    if (*c == '\r') {
+      shown += "<CR>";
+    } else if (*c == '\n') {
+      shown += "<LF>";
+    } else {
+      shown += *c;
+    }
+  }
+  return shown;
+}
 
 // Engine text and what it becomes.
 struct LineBreakCase {
   const char* engineText;
   const char* normalized;
 };
+
+// Prints a case as its table row.
+void PrintTo(const LineBreakCase& c, std::ostream* out) {
+  *out << '"' << Visible(c.engineText) << "\" -> \"" << Visible(c.normalized) << '"';
+}
 
 class LineBreakTest : public testing::TestWithParam<LineBreakCase> {};
 
@@ -37,6 +58,12 @@ struct BoundedCopyCase {
   std::size_t bufferSize;
   const char* kept;
 };
+
+// Prints a case as its table row.
+void PrintTo(const BoundedCopyCase& c, std::ostream* out) {
+  *out << '"' << Visible(c.normalized) << "\" in " << c.bufferSize << " bytes -> \""
+       << Visible(c.kept) << '"';
+}
 
 class BoundedCopyTest : public testing::TestWithParam<BoundedCopyCase> {};
 
