@@ -15,7 +15,7 @@ using UninitializeFn = BOOL(WINAPI*)();
 using SetSourceFn = BOOL(WINAPI*)(HWND, RECT);
 using SetTransformFn = BOOL(WINAPI*)(HWND, PMAGTRANSFORM);
 
-// Everything this file keeps: the DLL and its entry points, null until MagInitialize succeeds.
+// Everything this file keeps: the DLL and its entry points, null until the DLL is loaded.
 struct MagnificationLibrary {
   HMODULE module = nullptr;
   InitializeFn initialize = nullptr;
@@ -36,7 +36,7 @@ Fn Entry(HMODULE module, const char* name) {
 // Loads Magnification.dll from the system folder and resolves the four entry points.
 bool LoadLibraryOnce() {
   if (library.module != nullptr) return true;
-  // A full path: never pick up a Magnification.dll from the working folder.
+  // A full path: never a Magnification.dll from the working folder or beside the exe.
   char path[MAX_PATH];
   const UINT length = GetSystemDirectoryA(path, MAX_PATH);
   static constexpr char kName[] = "\\Magnification.dll";
