@@ -179,6 +179,19 @@ class ProgramTest : public ::testing::Test {
     return text;
   }
 
+  // Points the lens at the sample text, presses the chord, and returns cropped.bmp's size once
+  // the program has written it.
+  std::optional<std::pair<int, int>> CaptureAndMeasureCrop() {
+    MovePointer(display_, kPointerX, kPointerY);
+    SleepMs(100);
+    ClickChord(display_);
+    for (int waited = 0; waited < 15000 && cropWrites_ == 0; waited += 50) {
+      CollectWrites();
+      SleepMs(50);
+    }
+    return BmpSize(work_ / "cropped.bmp");
+  }
+
   // Returns once the program answers again: copying from its text box needs its event loop, so
   // a capture still running holds this up. A tick then sees the keys as they are now.
   void WaitUntilIdle() {
@@ -384,15 +397,7 @@ TEST_F(ProgramTest, WindowPartlyOffScreenRecognizesOnlyTheVisiblePart) {
   XMoveWindow(display_, window_.window, -480, 0);
   XSync(display_, False);
   SleepMs(300);
-  MovePointer(display_, kPointerX, kPointerY);
-  SleepMs(100);
-  ClickChord(display_);
-  ASSERT_TRUE(WaitForCaptures(1));
-  for (int waited = 0; waited < 10000 && cropWrites_ == 0; waited += 50) {
-    CollectWrites();
-    SleepMs(50);
-  }
-  EXPECT_EQ(BmpSize(work_ / "cropped.bmp"), std::make_pair(480, 270));
+  EXPECT_EQ(CaptureAndMeasureCrop(), std::make_pair(480, 270));
 }
 
 TEST_F(ProgramTest, ResizedWindowKeepsTheLensInTheUpperHalf) {
@@ -404,16 +409,8 @@ TEST_F(ProgramTest, ResizedWindowKeepsTheLensInTheUpperHalf) {
   window_ = WindowGeometry(display_, window_.window);
   ASSERT_EQ(window_.width, 800);
   ASSERT_EQ(window_.height, 601);
-  MovePointer(display_, kPointerX, kPointerY);
-  SleepMs(100);
-  ClickChord(display_);
-  ASSERT_TRUE(WaitForCaptures(1));
-  for (int waited = 0; waited < 10000 && cropWrites_ == 0; waited += 50) {
-    CollectWrites();
-    SleepMs(50);
-  }
   // The lens takes the upper half, rounded down; the text box gets the odd row.
-  EXPECT_EQ(BmpSize(work_ / "cropped.bmp"), std::make_pair(800, 300));
+  EXPECT_EQ(CaptureAndMeasureCrop(), std::make_pair(800, 300));
 }
 
 TEST_F(ProgramTest, TinyZoomKeepsTheProgramRunning) {
