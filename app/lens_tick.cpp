@@ -44,10 +44,10 @@ void CALLBACK LensTick(HWND window, UINT /*message*/, UINT_PTR /*timerId*/, DWOR
   GetCursorPos(&pointer);
   GetClientRect(LensControl, &lensClient);
 
-  const ScreenRect source = ComputeSourceRect(
-      Lens, pointer.x, pointer.y, lensClient.right - lensClient.left,
-      lensClient.bottom - lensClient.top, GetSystemMetrics(SM_CXSCREEN),
-      GetSystemMetrics(SM_CYSCREEN));
+  const ScreenRect source =
+      ComputeSourceRect(Lens, pointer.x, pointer.y, lensClient.right - lensClient.left,
+                        lensClient.bottom - lensClient.top, GetSystemMetrics(SM_CXSCREEN),
+                        GetSystemMetrics(SM_CYSCREEN));
 
   const LensTransform lensTransform = BuildTransform(Lens);
   MAGTRANSFORM transform{};

@@ -1,5 +1,6 @@
 // The program's entry point: magnification runtime, main window, children, message loop.
 #include "app/app_state.h"
+#include "app/image_memory.h"
 #include "app/lens_window.h"
 
 namespace {
@@ -29,10 +30,10 @@ void ShowSetupFailure() {
 bool CreateChildren(HWND window, HINSTANCE instance) {
   RECT client{};
   GetClientRect(window, &client);
-  LensControl = CreateWindowExA(0, WC_MAGNIFIERA, kClassName,
-                                WS_CHILD | WS_VISIBLE | MS_SHOWMAGNIFIEDCURSOR, client.left,
-                                client.bottom / 2, client.right, client.bottom - client.bottom / 2,
-                                window, nullptr, instance, nullptr);
+  LensControl =
+      CreateWindowExA(0, WC_MAGNIFIERA, kClassName, WS_CHILD | WS_VISIBLE | MS_SHOWMAGNIFIEDCURSOR,
+                      client.left, client.bottom / 2, client.right,
+                      client.bottom - client.bottom / 2, window, nullptr, instance, nullptr);
   TextBox = CreateWindowExA(WS_EX_CLIENTEDGE, "edit", "EditWindow",
                             WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_MULTILINE,
                             client.left, client.bottom / 2, client.right, client.bottom, window,
@@ -42,19 +43,21 @@ bool CreateChildren(HWND window, HINSTANCE instance) {
 
 }  // namespace
 
-// Sets up the window and runs the message loop; returns the quit code, non-zero when start-up fails.
+// Sets up the window and runs the message loop; returns the quit code, non-zero when start-up
+// fails.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, LPSTR /*commandLine*/,
                    int showCommand) {
+  UseReusedImageMemory();
   if (!MagInitialize()) return kExitMagnificationFailed;
   if (!RegisterLensClass(instance)) {
     ShowSetupFailure();
     return kExitClassFailed;
   }
   PrefaultBuffers();
-  HWND window = CreateWindowExA(WS_EX_LAYERED | WS_EX_TOPMOST, kClassName, kCaption,
-                                WS_OVERLAPPEDWINDOW, 0, 0, GetSystemMetrics(SM_CXSCREEN) / 2,
-                                GetSystemMetrics(SM_CYSCREEN) / 2, nullptr, nullptr, instance,
-                                nullptr);
+  HWND window =
+      CreateWindowExA(WS_EX_LAYERED | WS_EX_TOPMOST, kClassName, kCaption, WS_OVERLAPPEDWINDOW, 0,
+                      0, GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2,
+                      nullptr, nullptr, instance, nullptr);
   if (window == nullptr) {
     ShowSetupFailure();
     return kExitWindowFailed;

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/image_memory.h"
 #include "common/screen_types.h"
 #include "pipeline/recognizer.h"
 #include "pipeline/snapshot_png.h"
@@ -74,6 +75,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int runs = std::max(1, std::atoi(argv[2]));
+  // The image memory the program itself uses, set before the first image exists.
+  UseReusedImageMemory();
   std::vector<unsigned char> screen;
   if (!RenderScreen(argv[1], screen)) {
     std::fprintf(stderr, "cannot read %s\n", argv[1]);
