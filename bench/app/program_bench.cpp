@@ -142,15 +142,31 @@ int main(int argc, char** argv) {
   fs::create_directory_symlink(argv[3], work / "tessdata");
   fs::current_path(work);
 
-  // Two blocks of text far apart; the lens alternates between them so every capture changes
-  // the text box.
-  const pid_t page = Spawn({argv[2], "1000", "300", "900", "700",
-                            "The quick brown fox\\njumps over 42 dogs\\n\\n\\n\\n\\n\\n"
-                            "Pack my box with\\nfive dozen jugs",
-                            "24"},
+  // Two pages of ordinary 15 px screen text, one above the other; the lens, magnifying twice,
+  // is full of text on each, and alternates between them so that every capture changes the box.
+  const pid_t page = Spawn({argv[2], "1000", "300", "520", "160",
+                            "Scrivlume keeps a small window on top of the others.\\n"
+                            "Its upper half is a lens that follows the pointer,\\n"
+                            "and its lower half is a text box. Hold left Ctrl and\\n"
+                            "click anywhere: it photographs the screen, cuts out\\n"
+                            "what the lens shows, reads the text in it and puts\\n"
+                            "the text in the box, ready to copy. Turn the wheel\\n"
+                            "over the window to zoom in or out, a step a notch.",
+                            "15"},
                            work);
+  const pid_t page2 = Spawn({argv[2], "1000", "650", "520", "160",
+                             "The quick brown fox jumps over the lazy dog while\\n"
+                             "five dozen liquor jugs pack my box. Sphinx of black\\n"
+                             "quartz, judge my vow: 42 wizards quickly jinx the\\n"
+                             "gnomes before they vaporize. How vexingly quick\\n"
+                             "daft zebras jump over 17 boxes of frozen pizza in\\n"
+                             "the morning, and the jay, pig, fox, zebra and my\\n"
+                             "wolves quack while 9 bright vixens jump and dwell.",
+                             "15"},
+                            work);
   WaitForWindow(display, "Scrivlume sample page", 10000);
-  const int targets[2][2] = {{1150, 350}, {1130, 580}};
+  SleepMs(500);
+  const int targets[2][2] = {{1250, 380}, {1250, 730}};
   MovePointer(display, targets[0][0], targets[0][1]);
 
   const Clock::time_point started = Clock::now();
@@ -220,8 +236,10 @@ int main(int argc, char** argv) {
 
   kill(program, SIGTERM);
   kill(page, SIGTERM);
+  kill(page2, SIGTERM);
   waitpid(program, nullptr, 0);
   waitpid(page, nullptr, 0);
+  waitpid(page2, nullptr, 0);
   XCloseDisplay(display);
   std::error_code ignored;
   if (std::getenv("SCRIVLUME_BENCH_KEEP") == nullptr) fs::remove_all(work, ignored);
