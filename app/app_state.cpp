@@ -5,6 +5,8 @@
 
 unsigned char FrameBuffer[kFrameBufferSize];
 char TextBuffer[kTextBufferSize];
+std::size_t FrameBufferUsed = 0;
+std::size_t TextBufferUsed = 0;
 LensState Lens;
 HWND LensControl = nullptr;
 HWND TextBox = nullptr;
@@ -18,4 +20,6 @@ void PrefaultBuffers() {
   // here, which would otherwise land inside the first capture.
   std::memset(FrameBuffer, 0, sizeof FrameBuffer);
   std::memset(TextBuffer, 0, sizeof TextBuffer);
+  FrameBufferUsed = 0;
+  TextBufferUsed = 0;
 }

@@ -1,6 +1,8 @@
 // The program's process-global state: buffers, handles, zoom and the previous chord state.
 #pragma once
 
+#include <cstddef>
+
 #include "common/screen_types.h"
 #include "lens/lens.h"
 #include "pipeline/recognizer.h"
@@ -10,6 +12,9 @@
 extern unsigned char FrameBuffer[kFrameBufferSize];
 // The latest recognized text, NUL-terminated.
 extern char TextBuffer[kTextBufferSize];
+// How many leading bytes of each buffer the last capture may have written; the rest is zero.
+extern std::size_t FrameBufferUsed;
+extern std::size_t TextBufferUsed;
 // The lens zoom, changed by the wheel and read by the tick.
 extern LensState Lens;
 // The magnifier child (upper half) and the text box (lower half) of the main window.

@@ -5,3 +5,7 @@
 // each capture reuses the blocks of the one before instead of mapping them anew. Called once,
 // before the first image exists.
 void UseReusedImageMemory();
+
+// Lets the C library keep freed heap memory for the next capture instead of giving it back to the
+// system and mapping it anew; does nothing where the C library already keeps it.
+void KeepFreedHeapMemory();

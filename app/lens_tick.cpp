@@ -1,6 +1,7 @@
 // The 16 ms timer callback and the capture it triggers.
 #include "app/lens_tick.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/app_state.h"
@@ -17,6 +18,13 @@ bool ChordDown() {
          (GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0;
 }
 
+// The bytes a capture of a `width` x `height` screen writes at most into the frame buffer.
+std::size_t FrameBytes(int width, int height) {
+  if (width <= 0 || height <= 0) return 0;
+  return std::min(sizeof FrameBuffer,
+                  static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+}
+
 // Photographs the screen, stores it as out.png, recognizes the lens area and shows the text.
 void CaptureAndRecognize(const RECT& lensClient) {
   POINT topLeft{lensClient.left, lensClient.top};
@@ -27,11 +35,21 @@ void CaptureAndRecognize(const RECT& lensClient) {
   const int width = GetSystemMetrics(SM_CXSCREEN);
   const int height = GetSystemMetrics(SM_CYSCREEN);
 
-  std::memset(FrameBuffer, 0, sizeof FrameBuffer);
+  // Both buffers are all zero past the part the previous capture wrote, so zeroing that part
+  // zeroes the whole buffer, at a fraction of the cost of 64 MiB each.
+  std::memset(FrameBuffer, 0, FrameBufferUsed);
+  FrameBufferUsed = FrameBytes(width, height);
   CaptureScreen(FrameBuffer, sizeof FrameBuffer);
+  // The capture asks for the screen size itself; a screen that grew meanwhile wrote more.
+  FrameBufferUsed = std::max(
+      FrameBufferUsed, FrameBytes(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)));
   WriteSnapshotPng("out.png", width, height, FrameBuffer, sizeof FrameBuffer);
-  std::memset(TextBuffer, 0, sizeof TextBuffer);
+  std::memset(TextBuffer, 0, TextBufferUsed);
   RecognizeLensArea(TextRecognizer, crop, TextBuffer, sizeof TextBuffer);
+  const void* end = std::memchr(TextBuffer, 0, sizeof TextBuffer);
+  TextBufferUsed = end == nullptr
+                       ? sizeof TextBuffer
+                       : static_cast<std::size_t>(static_cast<const char*>(end) - TextBuffer) + 1;
   SetWindowTextA(TextBox, TextBuffer);
 }
 

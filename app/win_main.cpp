@@ -2,6 +2,7 @@
 #include "app/app_state.h"
 #include "app/image_memory.h"
 #include "app/lens_window.h"
+#include "pipeline/read_back_warm_up.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ bool CreateChildren(HWND window, HINSTANCE instance) {
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, LPSTR /*commandLine*/,
                    int showCommand) {
   UseReusedImageMemory();
+  KeepFreedHeapMemory();
   if (!MagInitialize()) return kExitMagnificationFailed;
   if (!RegisterLensClass(instance)) {
     ShowSetupFailure();
@@ -64,6 +66,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, LPSTR /*c
   }
   SetLayeredWindowAttributes(window, 0, 255, LWA_ALPHA);
   if (!CreateChildren(window, instance)) return kExitChildFailed;
+  // Without an engine no capture reads anything back, so there is nothing to prepare.
+  if (TextRecognizer != nullptr) {
+    WarmUpReadBack(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+  }
 
   ShowWindow(window, showCommand);
   UpdateWindow(window);

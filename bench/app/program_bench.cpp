@@ -22,6 +22,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include "pipeline/recognizer.h"
 #include "tests/e2e/xdrive.h"
 
 namespace {
@@ -91,7 +92,18 @@ std::vector<unsigned long> Snapshot(Display* display, int x, int y, int width, i
   if (image == nullptr) return pixels;
   pixels.reserve(static_cast<size_t>(width) * height);
   for (int row = 0; row < height; ++row) {
-    for (int col = 0; col < width; ++col) pixels.push_back(XGetPixel(image, col, row));
+    // NOTE: XGetPixel per pixel would cost the poll several milliseconds; 32-bit rows are read
+    // directly, which keeps the measurement's own cost small.
+    const char* line = image->data + static_cast<ptrdiff_t>(row) * image->bytes_per_line;
+    for (int col = 0; col < width; ++col) {
+      if (image->bits_per_pixel == 32) {
+        uint32_t pixel = 0;
+        std::memcpy(&pixel, line + static_cast<ptrdiff_t>(col) * 4, 4);
+        pixels.push_back(pixel);
+      } else {
+        pixels.push_back(XGetPixel(image, col, row));
+      }
+    }
   }
   XDestroyImage(image);
   return pixels;
@@ -103,23 +115,21 @@ bool HasContent(const std::vector<unsigned long>& pixels) {
                      [&](unsigned long p) { return p != pixels.front(); });
 }
 
-// Runs the engine alone (SetImage + GetUTF8Text) on the image file, `runs` times; median ms.
-double EngineAloneMs(const fs::path& image, int runs) {
-  tesseract::TessBaseAPI api;
-  if (api.Init("tessdata", "eng") != 0) return -1;
+// Runs the engine alone (SetImage + GetUTF8Text), configured as the program configures it, on the
+// image file `runs` times; the median in ms.
+double EngineAloneMs(Recognizer engine, const fs::path& image, int runs) {
   Pix* pix = pixRead(image.c_str());
   if (pix == nullptr) return -1;
   std::vector<double> times;
   for (int i = 0; i < runs; ++i) {
     const Clock::time_point start = Clock::now();
-    api.SetImage(pix);
-    char* text = api.GetUTF8Text();
+    engine->SetImage(pix);
+    char* text = engine->GetUTF8Text();
     times.push_back(Ms(start, Clock::now()));
     delete[] text;
-    api.Clear();
+    engine->Clear();
   }
   pixDestroy(&pix);
-  api.End();
   return Median(times);
 }
 
@@ -141,6 +151,10 @@ int main(int argc, char** argv) {
   const fs::path work = mkdtemp(pattern);
   fs::create_directory_symlink(argv[3], work / "tessdata");
   fs::current_path(work);
+  // The engine alone, configured as the program's, runs in this process right after each capture
+  // on that capture's crop, so that both figures of a pair see the machine in the same state.
+  Recognizer engine = CreateRecognizer();
+  if (engine == nullptr) return 1;
 
   // Two pages of ordinary 15 px screen text, one above the other; the lens, magnifying twice,
   // is full of text on each, and alternates between them so that every capture changes the box.
@@ -192,34 +206,37 @@ int main(int argc, char** argv) {
       (CpuSeconds(program) - cpuStart) / (Ms(idleStart, Clock::now()) / 1000.0) * 100.0;
 
   std::vector<double> chordToText;
+  std::vector<double> engineAlone;
+  std::vector<double> ratios;
+  // NOTE: the poll watches the first line of the text box only: both pages start differently,
+  // and a small grab keeps the poll from loading the X server the program is drawing through.
   const int textY = box->y + lensHeight + 2;
+  const int stripHeight = 28;
   for (int i = 0; i < captures; ++i) {
     const int* target = targets[(i + 1) % 2];
     MovePointer(display, target[0], target[1]);
     SleepMs(60);
     const std::vector<unsigned long> before =
-        Snapshot(display, box->x, textY, box->width, lensHeight - 4);
+        Snapshot(display, box->x, textY, box->width, stripHeight);
     PressKey(display, XK_Control_L, true);
     const Clock::time_point pressed = Clock::now();
     PressButton(display, 1, true);
-    while (Snapshot(display, box->x, textY, box->width, lensHeight - 4) == before &&
+    while (Snapshot(display, box->x, textY, box->width, stripHeight) == before &&
            Ms(pressed, Clock::now()) < 10000) {
       SleepMs(1);
     }
     chordToText.push_back(Ms(pressed, Clock::now()));
     PressButton(display, 1, false);
     PressKey(display, XK_Control_L, false);
-    if (i < 2) fs::copy_file(work / "cropped.bmp", work / ("crop" + std::to_string(i) + ".bmp"),
-                             fs::copy_options::overwrite_existing);
+    engineAlone.push_back(EngineAloneMs(engine, work / "cropped.bmp", i == 0 ? 3 : 1));
+    ratios.push_back(chordToText.back() / engineAlone.back());
     SleepMs(40);
   }
   const long rssAfter = RssKib(program);
-
-  // The engine alone on the same two crops, in this same run.
-  const double engine0 = EngineAloneMs(work / "crop0.bmp", 10);
-  const double engine1 = EngineAloneMs(work / "crop1.bmp", 10);
-  const double engine = (engine0 + engine1) / 2;
-  std::vector<double> later(chordToText.begin() + 1, chordToText.end());
+  DestroyRecognizer(engine);
+  const std::vector<double> laterChord(chordToText.begin() + 1, chordToText.end());
+  const std::vector<double> laterEngine(engineAlone.begin() + 1, engineAlone.end());
+  const std::vector<double> laterRatios(ratios.begin() + 1, ratios.end());
 
   std::printf("cores: %ld\n", sysconf(_SC_NPROCESSORS_ONLN));
   std::printf("start to first lens frame: %.0f ms\n", firstFrame);
@@ -227,12 +244,14 @@ int main(int argc, char** argv) {
   std::printf("resident memory before the first capture: %ld KiB\n", rssBefore);
   std::printf("resident memory after %d captures: %ld KiB (%+.1f %%)\n", captures, rssAfter,
               100.0 * static_cast<double>(rssAfter - rssBefore) / static_cast<double>(rssBefore));
-  std::printf("engine alone on the same crops (median of 10 each): %.1f ms, %.1f ms\n", engine0,
-              engine1);
-  std::printf("chord to text in the box, first capture: %.1f ms (%.2fx the engine alone)\n",
-              chordToText.front(), chordToText.front() / engine0);
-  std::printf("chord to text in the box, later captures (median of %zu): %.1f ms (%.2fx)\n",
-              later.size(), Median(later), Median(later) / engine);
+  std::printf(
+      "chord to text in the box, first capture: %.1f ms, engine alone on its crop "
+      "%.1f ms (%.2fx)\n",
+      chordToText.front(), engineAlone.front(), ratios.front());
+  std::printf(
+      "chord to text in the box, later captures (medians of %zu): %.1f ms, engine alone "
+      "%.1f ms; median of the ratios %.2fx\n",
+      laterRatios.size(), Median(laterChord), Median(laterEngine), Median(laterRatios));
 
   kill(program, SIGTERM);
   kill(page, SIGTERM);

@@ -1,9 +1,24 @@
 // The Linux entry point: checks for an X display, then hands over to the program's WinMain.
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
 #include "platform/x11/x11_screen.h"
 #include "platform/x11/x11_windows.h"
+
+namespace {
+
+// Reads one byte of every page of the image, so that the pages are mapped before they are needed.
+void TouchPages(const X11Image& image) {
+  constexpr std::size_t kPage = 4096;
+  const std::size_t bytes = static_cast<std::size_t>(image.stride) * image.height;
+  volatile uint8_t sink = 0;
+  for (std::size_t offset = 0; offset < bytes; offset += kPage) sink = image.pixels[offset];
+  (void)sink;
+}
+
+}  // namespace
 
 // Runs WinMain with the arguments joined into one command line, as Windows passes it.
 int main(int argc, char** argv) {
@@ -13,9 +28,12 @@ int main(int argc, char** argv) {
   }
   // NOTE: the shared-memory segment for full-screen grabs is made once, here: making it costs
   // tens of milliseconds and 8 MiB, which would otherwise land in the first capture.
+  // Reading the segment once maps its pages into this process too (about 2,000 page faults).
   X11Image warmUp{};
-  X11GrabScreen(X11GrabSlot::kCapture, 0, 0, GetSystemMetrics(SM_CXSCREEN),
-                GetSystemMetrics(SM_CYSCREEN), &warmUp);
+  if (X11GrabScreen(X11GrabSlot::kCapture, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+                    GetSystemMetrics(SM_CYSCREEN), &warmUp)) {
+    TouchPages(warmUp);
+  }
   std::string commandLine;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) commandLine += ' ';

@@ -3,7 +3,9 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -210,6 +212,39 @@ TEST_F(TickTest, CaptureRecognizesTheLensAreaIntoTheTextBox) {
   std::fclose(bmp);
   EXPECT_EQ(header[18] | (header[19] << 8), 960);
   EXPECT_EQ(header[22] | (header[23] << 8), 270);
+}
+
+// True if every byte of `bytes` from `begin` to `end` is zero.
+bool AllZero(const unsigned char* bytes, size_t begin, size_t end) {
+  return std::all_of(bytes + begin, bytes + end, [](unsigned char byte) { return byte == 0; });
+}
+
+TEST_F(TickTest, EachCaptureStartsFromZeroedBuffersAfterALargerScreenAndALongerText) {
+  if (!LinkTessdata()) GTEST_SKIP() << "no English recognition data installed";
+  FakeSetScreenImage(ScreenWithText());
+  RunProgram(
+      100,
+      [] {
+        FakeSetKeyDown(VK_LCONTROL, true);
+        FakeSetKeyDown(VK_LBUTTON, true);
+        FakeAt(FakeNow() + 40, [] {
+          // The first capture has read two lines from the full 1920 x 1080 screen.
+          ASSERT_GT(std::strlen(TextBuffer), 20U);
+          FakeSetKeyDown(VK_LBUTTON, false);
+          FakeSetScreenSize(800, 600);
+          FakeSetScreenPixels([](int, int) { return 0xFFFFFFU; });
+        });
+        FakeAt(FakeNow() + 80, [] { FakeSetKeyDown(VK_LBUTTON, true); });
+      },
+      400);
+  ASSERT_EQ(Captures(), 2);
+  // The second capture wrote an 800 x 600 white screen and found no text: nothing of the first
+  // screen or the first text is left anywhere in the buffers.
+  const size_t frameBytes = size_t{800} * 600 * 4;
+  EXPECT_EQ(FrameBuffer[0], 0xFF);
+  EXPECT_EQ(FrameBuffer[frameBytes - 2], 0xFF);
+  EXPECT_TRUE(AllZero(FrameBuffer, frameBytes, sizeof FrameBuffer));
+  EXPECT_TRUE(AllZero(reinterpret_cast<const unsigned char*>(TextBuffer), 0, sizeof TextBuffer));
 }
 
 }  // namespace
