@@ -48,6 +48,7 @@ pid_t Spawn(const std::vector<std::string>& argv, const fs::path& directory) {
   if (chdir(directory.c_str()) != 0) _exit(126);
   if (std::freopen("/dev/null", "w", stderr) == nullptr) _exit(126);
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   execv(args[0], args.data());

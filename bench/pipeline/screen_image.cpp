@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -42,7 +43,7 @@ void DrawProse(cairo_t* cr, double x, double y, double size, int rows, std::size
 void DrawPhoto(unsigned char* data, int stride, int x0, int y0, int width, int height) {
   uint32_t noise = 987654321u;
   for (int y = y0; y < y0 + height; ++y) {
-    unsigned char* row = data + y * stride;
+    unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
     for (int x = x0; x < x0 + width; ++x) {
       noise = noise * 1664525u + 1013904223u;
       const double u = (x - x0) / static_cast<double>(width);

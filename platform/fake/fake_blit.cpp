@@ -98,7 +98,7 @@ int WINAPI GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits
   auto* out = static_cast<unsigned char*>(bits);
   for (UINT i = 0; i < count; ++i) {
     // Scan line numbers count from the bottom of a bottom-up DIB.
-    const long scan = static_cast<long>(start + i);
+    const long scan = static_cast<long>(start) + i;
     const long row = bottomUp ? dibHeight - 1 - scan : scan;
     unsigned char* dst = out + i * rowBytes;
     if (row < b->height) {

@@ -129,10 +129,16 @@ BOOL WINAPI BitBlt(HDC dest, int x, int y, int cx, int cy, HDC src, int x1, int 
   // Clip the destination to the bitmap and move the source corner along with it.
   const int left = std::max(x, 0);
   const int top = std::max(y, 0);
-  const int right = std::min(static_cast<long long>(x) + cx, static_cast<long long>(bitmap->width));
-  const int bottom =
+  // The far edges stay in 64 bits until checked: with a negative size x + cx can fall below the
+  // range of int, and wrapping around would turn an empty area into a non-empty one.
+  const long long rightEdge =
+      std::min(static_cast<long long>(x) + cx, static_cast<long long>(bitmap->width));
+  const long long bottomEdge =
       std::min(static_cast<long long>(y) + cy, static_cast<long long>(bitmap->height));
-  if (right <= left || bottom <= top) return TRUE;
+  if (rightEdge <= left || bottomEdge <= top) return TRUE;
+  // Now within (left, width] and (top, height].
+  const int right = static_cast<int>(rightEdge);
+  const int bottom = static_cast<int>(bottomEdge);
   X11Image image;
   if (!X11GrabScreen(X11GrabSlot::kCapture, x1 + (left - x), y1 + (top - y), right - left,
                      bottom - top, &image)) {

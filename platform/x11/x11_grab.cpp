@@ -5,13 +5,17 @@
 #include <sys/shm.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "platform/x11/x11_screen_state.h"
 
 namespace {
 
 constexpr std::size_t kBytesPerPixel = 4;
+// The widest grab whose row length in bytes still fits in an int.
+constexpr int kMaxWidth = std::numeric_limits<int>::max() / static_cast<int>(kBytesPerPixel);
 
 // True when the image's pixels are little-endian 0x00RRGGBB words, i.e. bytes B, G, R, X.
 bool IsBgrx(const XImage* image) {
@@ -48,7 +52,8 @@ bool EnsureSegment(Display* display, X11GrabBuffer* buffer, std::size_t bytes) {
   segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
   if (segment.shmid < 0) return false;
   void* address = shmat(segment.shmid, nullptr, 0);
-  if (address == reinterpret_cast<void*>(-1)) {
+  // shmat reports failure as the address (void*)-1.
+  if (reinterpret_cast<std::intptr_t>(address) == -1) {
     shmctl(segment.shmid, IPC_RMID, nullptr);
     return false;
   }
@@ -138,7 +143,7 @@ bool GrabClient(Display* display, X11GrabBuffer* buffer, const X11Rect& source,
   XImage* image =
       XCreateImage(display, DefaultVisual(display, screen), DefaultDepth(display, screen), ZPixmap,
                    0, reinterpret_cast<char*>(buffer->clientPixels.data()), width, height, 32,
-                   width * kBytesPerPixel);
+                   static_cast<int>(width * kBytesPerPixel));
   if (!image) return false;
   bool grabbed = false;
   if (IsBgrx(image)) {
@@ -170,6 +175,8 @@ void X11SetSharedMemoryAllowed(bool allowed) { X11ScreenState().sharedMemoryAllo
 bool X11GrabScreen(X11GrabSlot slot, int x, int y, int width, int height, X11Image* out) {
   Display* display = X11Display();
   if (!display || width <= 0 || height <= 0 || !out) return false;
+  // Row lengths in bytes are ints, in XImage and in X11Image alike: a wider row has no stride.
+  if (width > kMaxWidth) return false;
   X11Screen& state = X11ScreenState();
   if (slot == X11GrabSlot::kCapture) X11CopyOutCaptureBorrower();
   X11GrabBuffer* buffer = &state.slots[slot == X11GrabSlot::kCapture ? 0 : 1];

@@ -181,7 +181,7 @@ std::vector<uint32_t> ScreenWithText() {
   cairo_show_text(cr, "the screen 42");
   cairo_destroy(cr);
   cairo_surface_flush(surface);
-  std::vector<uint32_t> pixels(1920 * 1080);
+  std::vector<uint32_t> pixels(std::size_t{1920} * 1080);
   const unsigned char* data = cairo_image_surface_get_data(surface);
   const int stride = cairo_image_surface_get_stride(surface);
   for (int y = 0; y < 1080; ++y) {

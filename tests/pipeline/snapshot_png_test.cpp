@@ -73,7 +73,7 @@ TEST_F(SnapshotPngTest, UnwritablePathReportsItAndCreatesNothing) {
 }
 
 TEST_F(SnapshotPngTest, WritingTwiceReplacesTheFile) {
-  std::vector<unsigned char> large(7 * 5 * 4, 90);
+  std::vector<unsigned char> large(std::size_t{7} * 5 * 4, 90);
   std::vector<unsigned char> small = TwoByTwoFrame();
   WriteSnapshotPng("out.png", 7, 5, large.data(), large.size());
   WriteSnapshotPng("out.png", 2, 2, small.data(), small.size());
@@ -140,7 +140,8 @@ TEST_F(SnapshotPngTest, FrameLargerThanTheBufferWritesOnlyTheTopRowsThatFit) {
     const std::size_t bufferRow = 1 - screenRow;
     for (int32_t x = 0; x < width; ++x) {
       const unsigned char* in = frame.get() + (bufferRow * width + x) * 4;
-      const unsigned char* out = image.pixels.data() + (screenRow * width + x) * 4;
+      const unsigned char* out =
+          image.pixels.data() + (static_cast<std::size_t>(screenRow) * width + x) * 4;
       SCOPED_TRACE(testing::Message() << "row " << screenRow << " column " << x);
       EXPECT_EQ(out[0], in[2]);
       EXPECT_EQ(out[1], in[1]);
@@ -150,7 +151,7 @@ TEST_F(SnapshotPngTest, FrameLargerThanTheBufferWritesOnlyTheTopRowsThatFit) {
     }
   }
   // The 7 bytes after the last whole row are not part of any row and stay as they were.
-  for (std::size_t i = width * 4 * 2; i < capacity; ++i) {
+  for (std::size_t i = static_cast<std::size_t>(width) * 4 * 2; i < capacity; ++i) {
     EXPECT_EQ(frame[i], static_cast<unsigned char>(i % 4 * 40 + i)) << "byte " << i;
   }
 }

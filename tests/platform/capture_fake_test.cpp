@@ -27,7 +27,7 @@ class CaptureFakeTest : public ::testing::Test {
 
 TEST_F(CaptureFakeTest, CallsTheGdiInTheDescribedOrderAndReleasesEverything) {
   FakeSetScreenSize(40, 30);
-  std::vector<unsigned char> buffer(40 * 30 * 4);
+  std::vector<unsigned char> buffer(std::size_t{40} * 30 * 4);
   FakeClearCalls();
   EXPECT_EQ(CaptureScreen(buffer.data(), buffer.size()), 0);
   const std::vector<std::string> expected = {
@@ -56,7 +56,7 @@ TEST_F(CaptureFakeTest, CallsTheGdiInTheDescribedOrderAndReleasesEverything) {
 
 TEST_F(CaptureFakeTest, HandsGetDIBitsABottomUp32BitHeaderWithEveryOtherFieldZero) {
   FakeSetScreenSize(40, 30);
-  std::vector<unsigned char> buffer(40 * 30 * 4);
+  std::vector<unsigned char> buffer(std::size_t{40} * 30 * 4);
   CaptureScreen(buffer.data(), buffer.size());
   ASSERT_EQ(FakeDibHeaders().size(), 1u);
   const BITMAPINFOHEADER& h = FakeDibHeaders()[0];
@@ -104,7 +104,8 @@ TEST_P(CaptureBytesTest, WritesExactlyTheCapturedRowsBottomUpAndNothingElse) {
     const int y = c.rows - 1 - i;
     for (int x = 0; x < c.width && wrong < 5; ++x) {
       const uint32_t want = OpaquePattern(x, y);
-      const unsigned char* px = &buffer[static_cast<std::size_t>(i) * rowBytes + x * 4];
+      const unsigned char* px =
+          &buffer[static_cast<std::size_t>(i) * rowBytes + static_cast<std::size_t>(x) * 4];
       for (int b = 0; b < 4; ++b) {
         if (px[b] != ((want >> (8 * b)) & 0xFF)) {
           ADD_FAILURE() << "memory row " << i << " x " << x << " byte " << b;
@@ -143,10 +144,10 @@ TEST_P(CaptureBytesTest, WritesExactlyTheCapturedRowsBottomUpAndNothingElse) {
 INSTANTIATE_TEST_SUITE_P(
     Displays, CaptureBytesTest,
     ::testing::Values(SizeCase{"FullHdInTheFrameBuffer", 1920, 1080, kFrameBufferSize, 1080},
-                      SizeCase{"OddSizeExactFit", 37, 23, 37 * 23 * 4, 23},
-                      SizeCase{"RoomToSpare", 100, 50, 100 * 50 * 4 + 4000, 50},
-                      SizeCase{"TooTallKeepsTopRows", 100, 50, 100 * 20 * 4, 20},
-                      SizeCase{"PartialRowIsNotUsed", 100, 50, 100 * 20 * 4 + 399, 20},
+                      SizeCase{"OddSizeExactFit", 37, 23, std::size_t{37} * 23 * 4, 23},
+                      SizeCase{"RoomToSpare", 100, 50, std::size_t{100} * 50 * 4 + 4000, 50},
+                      SizeCase{"TooTallKeepsTopRows", 100, 50, std::size_t{100} * 20 * 4, 20},
+                      SizeCase{"PartialRowIsNotUsed", 100, 50, std::size_t{100} * 20 * 4 + 399, 20},
                       SizeCase{"NotEvenOneRow", 100, 50, 399, 0}),
     [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
 
@@ -158,7 +159,7 @@ class CaptureFailureTest : public CaptureFakeTest,
 TEST_P(CaptureFailureTest, BufferStaysZeroAndNoDcLeaks) {
   FakeSetScreenSize(40, 30);
   FakeFailNext(GetParam());
-  std::vector<unsigned char> buffer(40 * 30 * 4, 0);
+  std::vector<unsigned char> buffer(std::size_t{40} * 30 * 4, 0);
   EXPECT_EQ(CaptureScreen(buffer.data(), buffer.size()), 0);
   for (std::size_t i = 0; i < buffer.size(); ++i) {
     ASSERT_EQ(buffer[i], 0) << "byte " << i;

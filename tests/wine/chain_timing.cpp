@@ -31,8 +31,9 @@ bool RenderScreen(const char* textImage, std::vector<unsigned char>& frame) {
   PIX* text = pixRead(textImage);
   if (text == nullptr) return false;
   const int lensWidth = kLens.right - kLens.left, lensHeight = kLens.bottom - kLens.top;
-  const float scale = std::min(static_cast<float>(lensWidth) / pixGetWidth(text),
-                               static_cast<float>(lensHeight) / pixGetHeight(text));
+  const float scale =
+      std::min(static_cast<float>(lensWidth) / static_cast<float>(pixGetWidth(text)),
+               static_cast<float>(lensHeight) / static_cast<float>(pixGetHeight(text)));
   PIX* scaled = pixScale(text, scale, scale);
   PIX* rgb = pixConvertTo32(scaled);
   frame.assign(static_cast<std::size_t>(kWidth) * kHeight * 4, 0);

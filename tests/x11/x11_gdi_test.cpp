@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <limits>
 #include <vector>
 
 #include "platform/seam.h"
@@ -13,6 +15,7 @@ namespace {
 
 constexpr int kBitmapWidth = 8;
 constexpr int kBitmapHeight = 6;
+constexpr int kIntMin = std::numeric_limits<int>::min();
 
 // Screen origin of what the test blits.
 constexpr int kSourceX = 300;
@@ -49,7 +52,7 @@ class GdiTest : public ::testing::Test {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    std::vector<uint8_t> bits(kBitmapWidth * kBitmapHeight * 4, 0);
+    std::vector<uint8_t> bits(std::size_t{kBitmapWidth} * kBitmapHeight * 4, 0);
     EXPECT_EQ(GetDIBits(screen_, bitmap_, 0, kBitmapHeight, bits.data(), &info, DIB_RGB_COLORS),
               kBitmapHeight);
     return bits;
@@ -108,11 +111,43 @@ TEST_F(GdiTest, BitBltCopiesTheScreenWithClipping) {
                              y < test.destY + test.height;
         const uint32_t want =
             covered ? Gradient(kSourceX + x - test.destX, kSourceY + y - test.destY) : 0;
-        EXPECT_EQ(RgbAt(bits.data() + (y * kBitmapWidth + x) * 4), want) << x << ", " << y;
+        EXPECT_EQ(RgbAt(bits.data() + (static_cast<std::size_t>(y) * kBitmapWidth + x) * 4), want)
+            << x << ", " << y;
       }
     }
   }
   SelectObject(memory_, initial);
+}
+
+TEST_F(GdiTest, BitBltWithANegativeSizeCopiesNothing) {
+  struct BlitCase {
+    const char* name;
+    int destX;
+    int destY;
+    int width;
+    int height;
+  };
+  // In the last two the far edge lies below the range of int; wrapped around into an int it would
+  // come out as 4 and turn the empty area into a 4 pixel wide (or tall) one.
+  const BlitCase cases[] = {
+      {"negative width", 2, 0, -3, kBitmapHeight},
+      {"negative height", 0, 2, kBitmapWidth, -3},
+      {"far right edge below the int range", kIntMin + 4, 0, kIntMin, kBitmapHeight},
+      {"far bottom edge below the int range", 0, kIntMin + 4, kBitmapWidth, kIntMin},
+  };
+  HGDIOBJ initial = SelectObject(memory_, bitmap_);
+  ASSERT_TRUE(
+      BitBlt(memory_, 0, 0, kBitmapWidth, kBitmapHeight, screen_, kSourceX, kSourceY, SRCCOPY));
+  SelectObject(memory_, initial);
+  const std::vector<uint8_t> before = ReadBack(false);
+  for (const BlitCase& test : cases) {
+    SCOPED_TRACE(test.name);
+    SelectObject(memory_, bitmap_);
+    EXPECT_TRUE(
+        BitBlt(memory_, test.destX, test.destY, test.width, test.height, screen_, 0, 0, SRCCOPY));
+    SelectObject(memory_, initial);
+    EXPECT_EQ(ReadBack(false), before) << "the bitmap changed";
+  }
 }
 
 TEST_F(GdiTest, BitBltRefusesWhatItCannotDo) {
@@ -153,7 +188,7 @@ TEST_F(GdiTest, GetDIBitsLineRangesAndOrientation) {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    const std::size_t rowBytes = kBitmapWidth * 4;
+    const std::size_t rowBytes = std::size_t{kBitmapWidth} * 4;
     std::vector<uint8_t> bits((test.lines + 1) * rowBytes, 0xee);
     EXPECT_EQ(
         GetDIBits(screen_, bitmap_, test.start, test.lines, bits.data(), &info, DIB_RGB_COLORS),
@@ -162,7 +197,7 @@ TEST_F(GdiTest, GetDIBitsLineRangesAndOrientation) {
       const int scanLine = static_cast<int>(test.start) + line;
       const int y = test.bottomUp ? kBitmapHeight - 1 - scanLine : scanLine;
       for (int x = 0; x < kBitmapWidth; ++x) {
-        EXPECT_EQ(RgbAt(bits.data() + line * rowBytes + x * 4),
+        EXPECT_EQ(RgbAt(bits.data() + line * rowBytes + static_cast<std::size_t>(x) * 4),
                   Gradient(kSourceX + x, kSourceY + y))
             << "line " << line << " column " << x;
       }
@@ -190,7 +225,7 @@ TEST_F(GdiTest, GetDIBitsRefusesOtherFormats) {
       {"other height", kBitmapWidth, kBitmapHeight - 1, 32, BI_RGB, DIB_RGB_COLORS},
       {"palette indexes", kBitmapWidth, kBitmapHeight, 32, BI_RGB, 1},
   };
-  std::vector<uint8_t> bits(kBitmapWidth * 2 * kBitmapHeight * 4, 0);
+  std::vector<uint8_t> bits(std::size_t{kBitmapWidth} * 2 * kBitmapHeight * 4, 0);
   for (const FormatCase& test : cases) {
     SCOPED_TRACE(test.name);
     BITMAPINFO info{};
@@ -220,7 +255,7 @@ TEST_F(GdiTest, ABlittedBitmapKeepsItsPixelsThroughLaterGrabs) {
   std::vector<uint8_t> bits = ReadBack(false);
   for (int y = 0; y < kBitmapHeight; ++y) {
     for (int x = 0; x < kBitmapWidth; ++x) {
-      ASSERT_EQ(RgbAt(bits.data() + (y * kBitmapWidth + x) * 4),
+      ASSERT_EQ(RgbAt(bits.data() + (static_cast<std::size_t>(y) * kBitmapWidth + x) * 4),
                 Gradient(kSourceX + x, kSourceY + y))
           << x << ", " << y;
     }
@@ -230,8 +265,9 @@ TEST_F(GdiTest, ABlittedBitmapKeepsItsPixelsThroughLaterGrabs) {
   ASSERT_TRUE(BitBlt(memory_, 0, 0, 1, 1, screen_, 0, 0, SRCCOPY));
   SelectObject(memory_, initial);
   bits = ReadBack(true);
-  EXPECT_EQ(RgbAt(bits.data() + ((kBitmapHeight - 1) * kBitmapWidth) * 4), Gradient(0, 0));
-  EXPECT_EQ(RgbAt(bits.data() + ((kBitmapHeight - 1) * kBitmapWidth + 1) * 4),
+  EXPECT_EQ(RgbAt(bits.data() + (std::size_t{kBitmapHeight - 1} * kBitmapWidth) * 4),
+            Gradient(0, 0));
+  EXPECT_EQ(RgbAt(bits.data() + (std::size_t{kBitmapHeight - 1} * kBitmapWidth + 1) * 4),
             Gradient(kSourceX + 1, kSourceY));
   EXPECT_EQ(RgbAt(bits.data()), Gradient(kSourceX, kSourceY + kBitmapHeight - 1));
   SelectObject(otherMemory, otherInitial);
@@ -248,7 +284,7 @@ TEST_F(GdiTest, ABitmapNeverBlittedReadsBlack) {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    std::vector<uint8_t> out(kBitmapWidth * kBitmapHeight * 4, 0xee);
+    std::vector<uint8_t> out(std::size_t{kBitmapWidth} * kBitmapHeight * 4, 0xee);
     EXPECT_EQ(GetDIBits(screen_, bitmap_, 0, kBitmapHeight, out.data(), &info, DIB_RGB_COLORS),
               kBitmapHeight);
     return out;

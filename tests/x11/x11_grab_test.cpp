@@ -2,6 +2,8 @@
 // the XGetImage path, and slots that do not disturb each other.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <limits>
 #include <string>
 
 #include "platform/x11/x11_screen_state.h"
@@ -44,7 +46,8 @@ constexpr GrabCase kGrabCases[] = {
     for (int column = 0; column < image.width; ++column) {
       const int x = rect.x + column;
       const int y = rect.y + row;
-      const uint8_t* pixel = image.pixels + row * image.stride + column * 4;
+      const uint8_t* pixel = image.pixels + static_cast<std::size_t>(row) * image.stride +
+                             static_cast<std::size_t>(column) * 4;
       const bool onScreen = x >= 0 && y >= 0 && x < kScreenWidth && y < kScreenHeight;
       const uint32_t want = onScreen ? Gradient(x, y) : 0;
       const bool ok =
@@ -113,10 +116,14 @@ TEST_P(GrabTest, SeesWindowsMappedAfterAnEarlierGrab) {
       X11GrabScreen(X11GrabSlot::kCapture, rect.x, rect.y, rect.width, rect.height, &image));
   XDestroyWindow(display, window);
   XSync(display, False);
-  EXPECT_EQ(RgbAt(image.pixels + (62 - 60) * image.stride + (55 - 50) * 4), 0xff00ffu);
-  EXPECT_EQ(RgbAt(image.pixels + (64 - 60) * image.stride + (58 - 50) * 4), 0xff00ffu);
-  EXPECT_EQ(RgbAt(image.pixels + (65 - 60) * image.stride + (58 - 50) * 4), Gradient(58, 65));
-  EXPECT_EQ(RgbAt(image.pixels + (62 - 60) * image.stride + (59 - 50) * 4), Gradient(59, 62));
+  EXPECT_EQ(RgbAt(image.pixels + std::size_t{62 - 60} * image.stride + std::size_t{55 - 50} * 4),
+            0xff00ffu);
+  EXPECT_EQ(RgbAt(image.pixels + std::size_t{64 - 60} * image.stride + std::size_t{58 - 50} * 4),
+            0xff00ffu);
+  EXPECT_EQ(RgbAt(image.pixels + std::size_t{65 - 60} * image.stride + std::size_t{58 - 50} * 4),
+            Gradient(58, 65));
+  EXPECT_EQ(RgbAt(image.pixels + std::size_t{62 - 60} * image.stride + std::size_t{59 - 50} * 4),
+            Gradient(59, 62));
 }
 
 TEST_P(GrabTest, RefusesEmptyRectanglesAndNoOutput) {
@@ -124,6 +131,18 @@ TEST_P(GrabTest, RefusesEmptyRectanglesAndNoOutput) {
   EXPECT_FALSE(X11GrabScreen(X11GrabSlot::kLens, 0, 0, 0, 10, &image));
   EXPECT_FALSE(X11GrabScreen(X11GrabSlot::kLens, 0, 0, 10, -1, &image));
   EXPECT_FALSE(X11GrabScreen(X11GrabSlot::kLens, 0, 0, 10, 10, nullptr));
+}
+
+TEST_P(GrabTest, RefusesRowsTooLongForAnIntStride) {
+  // The widest row whose length in bytes, 4 a pixel, still fits in an int.
+  constexpr int kWidest = std::numeric_limits<int>::max() / 4;
+  X11Image image{};
+  EXPECT_FALSE(X11GrabScreen(X11GrabSlot::kLens, 0, 0, kWidest + 1, 1, &image));
+  EXPECT_FALSE(X11GrabScreen(X11GrabSlot::kLens, 0, 0, std::numeric_limits<int>::max(), 1, &image));
+  const GrabCase after{"an ordinary grab afterwards", 100, 200, 64, 32};
+  ASSERT_TRUE(
+      X11GrabScreen(X11GrabSlot::kLens, after.x, after.y, after.width, after.height, &image));
+  EXPECT_TRUE(MatchesScreen(image, after));
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, GrabTest, ::testing::Values(true, false),

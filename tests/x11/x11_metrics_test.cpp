@@ -8,6 +8,7 @@
 
 #include <X11/extensions/XTest.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 
@@ -66,7 +67,8 @@ TEST(Metrics, PointerAndGrabsArePhysical) {
   ASSERT_TRUE(
       X11GrabScreen(X11GrabSlot::kCapture, 0, 0, expected.width + 1, expected.height + 1, &image));
   const auto rgb = [&](int px, int py) {
-    const uint8_t* pixel = image.pixels + py * image.stride + px * 4;
+    const uint8_t* pixel = image.pixels + static_cast<std::size_t>(py) * image.stride +
+                           static_cast<std::size_t>(px) * 4;
     return (pixel[2] << 16) | (pixel[1] << 8) | pixel[0];
   };
   EXPECT_EQ(rgb(expected.width - 1, expected.height - 1), 0x010203);

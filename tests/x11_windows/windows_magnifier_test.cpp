@@ -219,8 +219,8 @@ TEST_P(MagnifierCursorTest, DrawsThePointerMagnifiedOnlyWithTheStyle) {
   EXPECT_NEAR(right - left + 1, cursor.width * c.scale, 2 + c.scale);
   EXPECT_NEAR(bottom - top + 1, cursor.height * c.scale, 2 + c.scale);
   // It sits around the pointer's magnified place (the hot spot lies within the image).
-  const int pointerInLensX = static_cast<int>((pointerX - source.left) * c.scale);
-  const int pointerInLensY = static_cast<int>((pointerY - source.top) * c.scale);
+  const int pointerInLensX = static_cast<int>(static_cast<float>(pointerX - source.left) * c.scale);
+  const int pointerInLensY = static_cast<int>(static_cast<float>(pointerY - source.top) * c.scale);
   EXPECT_LE(left, pointerInLensX + 1);
   EXPECT_GE(right, pointerInLensX - 1);
   EXPECT_LE(top, pointerInLensY + 1);

@@ -70,7 +70,8 @@ std::vector<uint32_t> ScreenBlock(int x, int y, int width, int height) {
   out.reserve(static_cast<std::size_t>(width) * height);
   for (int row = 0; row < image.height; ++row) {
     for (int column = 0; column < image.width; ++column) {
-      const uint8_t* pixel = image.pixels + row * image.stride + column * 4;
+      const uint8_t* pixel = image.pixels + static_cast<std::size_t>(row) * image.stride +
+                             static_cast<std::size_t>(column) * 4;
       out.push_back((uint32_t{pixel[2]} << 16) | (uint32_t{pixel[1]} << 8) | pixel[0]);
     }
   }
