@@ -2,7 +2,7 @@
 #include "app/app_state.h"
 #include "app/image_memory.h"
 #include "app/lens_window.h"
-#include "pipeline/read_back_warm_up.h"
+#include "pipeline/warm_up.h"
 
 namespace {
 
@@ -66,9 +66,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, LPSTR /*c
   }
   SetLayeredWindowAttributes(window, 0, 255, LWA_ALPHA);
   if (!CreateChildren(window, instance)) return kExitChildFailed;
-  // Without an engine no capture reads anything back, so there is nothing to prepare.
+  // Without an engine no capture reads anything back or recognizes anything: nothing to prepare.
   if (TextRecognizer != nullptr) {
     WarmUpReadBack(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    WarmUpRecognizer(TextRecognizer);
   }
 
   ShowWindow(window, showCommand);

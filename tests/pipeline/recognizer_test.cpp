@@ -3,14 +3,17 @@
 
 #include <gtest/gtest.h>
 #include <leptonica/allheaders.h>
+#include <tesseract/baseapi.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "pipeline/snapshot_png.h"
+#include "pipeline/warm_up.h"
 #include "tests/pipeline/pipeline_test_support.h"
 
 namespace fs = std::filesystem;
@@ -60,6 +63,19 @@ TEST_F(RecognizerTest, ParagraphComesOutExactlyWithCrLfBreaks) {
       Recognize(recognizer, {0, 0, 520, 150}),
       "The quick brown fox jumps\r\nover the lazy dog while\r\nScrivlume reads 42 words.\r\n");
   EXPECT_EQ(ImageSize("cropped.bmp"), std::make_pair(520, 150));
+}
+
+TEST_F(RecognizerTest, WarmUpWritesNothingAndLeavesTheEngineAsItWas) {
+  const tesseract::PageSegMode mode = recognizer->GetPageSegMode();
+  WarmUpRecognizer(recognizer);
+  WarmUpRecognizer(nullptr);
+  // Only the data link is in the folder: the rehearsal ran in memory.
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.folder), fs::directory_iterator{}), 1);
+  EXPECT_EQ(recognizer->GetPageSegMode(), mode);
+  SnapshotFixture("paragraph.png");
+  EXPECT_EQ(
+      Recognize(recognizer, {0, 0, 520, 150}),
+      "The quick brown fox jumps\r\nover the lazy dog while\r\nScrivlume reads 42 words.\r\n");
 }
 
 TEST_F(RecognizerTest, EachCropReadsOnlyItsOwnArea) {

@@ -1,5 +1,5 @@
 // The start-up rehearsal of the read-back: in memory only, for any screen size.
-#include "pipeline/read_back_warm_up.h"
+#include "pipeline/warm_up.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,20 @@
-// A rehearsal of the recognizer's read-back in memory, run once at start.
-#include "pipeline/read_back_warm_up.h"
+// Rehearsals of a capture's read-back and recognition, run once at start and in memory only.
+#include "pipeline/warm_up.h"
 
 #include <leptonica/allheaders.h>
+#include <tesseract/baseapi.h>
 
 #include "common/screen_types.h"
 #include "pipeline/leptonica_holders.h"
 
 namespace {
+
+// The rehearsal page: lens-sized, two lines of ordinary text in the built-in 14-point font.
+constexpr l_int32 kPageWidth = 960;
+constexpr l_int32 kPageHeight = 270;
+constexpr l_int32 kFontSize = 14;
+constexpr const char* kLines[] = {"Scrivlume reads the text under its lens.",
+                                  "The quick brown fox jumps over 42 lazy dogs."};
 
 // Frees a block the image library allocated for encoded data.
 struct EncodedData {
@@ -50,4 +58,31 @@ void WarmUpReadBack(int32_t width, int32_t height) {
   // go; the second round is what leaves the heap ready for the first capture.
   ReadBackOnce(png, width, rows);
   ReadBackOnce(png, width, rows);
+}
+
+// Runs the engine once on a page of text drawn in memory; the text it reads is discarded.
+void WarmUpRecognizer(Recognizer recognizer) {
+  if (recognizer == nullptr) return;
+  // NOTE: the built-in fonts are stored as TIFF images; a library built without TIFF support (the
+  // Windows build) cannot make them and would say so on every start. The rehearsal is optional,
+  // so its messages are held back.
+  const l_int32 previousSeverity = setMsgSeverity(L_SEVERITY_NONE);
+  L_BMF* font = bmfCreate(nullptr, kFontSize);
+  setMsgSeverity(previousSeverity);
+  if (font == nullptr) return;
+  PixHolder page(pixCreate(kPageWidth, kPageHeight, 32));
+  if (page.pix != nullptr) {
+    pixSetAll(page.pix);
+    l_int32 baseline = 60;
+    for (const char* line : kLines) {
+      l_int32 width = 0;
+      l_int32 overflow = 0;
+      pixSetTextline(page.pix, font, line, 0x00000000, 20, baseline, &width, &overflow);
+      baseline += 50;
+    }
+    recognizer->SetImage(page.pix);
+    const EngineText text(recognizer->GetUTF8Text());
+    recognizer->Clear();
+  }
+  bmfDestroy(&font);
 }
