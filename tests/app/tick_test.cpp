@@ -192,16 +192,16 @@ std::vector<uint32_t> ScreenWithText() {
   return pixels;
 }
 
+// Holds left Ctrl and the left button down.
+void PressChord() {
+  FakeSetKeyDown(VK_LCONTROL, true);
+  FakeSetKeyDown(VK_LBUTTON, true);
+}
+
 TEST_F(TickTest, CaptureRecognizesTheLensAreaIntoTheTextBox) {
   if (!LinkTessdata()) GTEST_SKIP() << "no English recognition data installed";
   FakeSetScreenImage(ScreenWithText());
-  RunProgram(
-      100,
-      [] {
-        FakeSetKeyDown(VK_LCONTROL, true);
-        FakeSetKeyDown(VK_LBUTTON, true);
-      },
-      300);
+  RunProgram(100, PressChord, 300);
   ASSERT_EQ(Captures(), 1);
   EXPECT_EQ(FakeText(EditWindow()), "Scrivlume reads\r\nthe screen 42\r\n");
   // The cut-out is the lens control's screen rectangle: 960 x 270 at (0, 0).
@@ -225,8 +225,7 @@ TEST_F(TickTest, EachCaptureStartsFromZeroedBuffersAfterALargerScreenAndALongerT
   RunProgram(
       100,
       [] {
-        FakeSetKeyDown(VK_LCONTROL, true);
-        FakeSetKeyDown(VK_LBUTTON, true);
+        PressChord();
         FakeAt(FakeNow() + 40, [] {
           // The first capture has read two lines from the full 1920 x 1080 screen.
           ASSERT_GT(std::strlen(TextBuffer), 20U);

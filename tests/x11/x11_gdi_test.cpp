@@ -81,14 +81,16 @@ TEST_F(GdiTest, SelectionFollowsWindowsRules) {
   EXPECT_EQ(rect.left + rect.top * 10 + rect.right * 100 + rect.bottom * 1000, 4321);
 }
 
+// One BitBlt into the memory bitmap: where it lands and how large it is.
+struct BlitCase {
+  const char* name;
+  int destX;
+  int destY;
+  int width;
+  int height;
+};
+
 TEST_F(GdiTest, BitBltCopiesTheScreenWithClipping) {
-  struct BlitCase {
-    const char* name;
-    int destX;
-    int destY;
-    int width;
-    int height;
-  };
   const BlitCase cases[] = {
       {"whole bitmap", 0, 0, kBitmapWidth, kBitmapHeight},
       {"inner part", 2, 3, 3, 2},
@@ -120,13 +122,6 @@ TEST_F(GdiTest, BitBltCopiesTheScreenWithClipping) {
 }
 
 TEST_F(GdiTest, BitBltWithANegativeSizeCopiesNothing) {
-  struct BlitCase {
-    const char* name;
-    int destX;
-    int destY;
-    int width;
-    int height;
-  };
   // In the last two the far edge lies below the range of int; wrapped around into an int it would
   // come out as 4 and turn the empty area into a 4 pixel wide (or tall) one.
   const BlitCase cases[] = {
