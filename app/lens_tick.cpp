@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/app_state.h"
+#include "app/capture_times.h"
 #include "lens/lens.h"
 #include "pipeline/recognizer.h"
 #include "pipeline/screen_capture.h"
@@ -80,5 +81,6 @@ void CALLBACK LensTick(HWND window, UINT /*message*/, UINT_PTR /*timerId*/, DWOR
   const bool trigger = chordDown && !CaptureChord;
   CaptureChord = chordDown;
   if (!trigger) return;
+  NoteCaptureStart();
   CaptureAndRecognize(lensClient);
 }

@@ -1,5 +1,6 @@
 // The program's entry point: magnification runtime, main window, children, message loop.
 #include "app/app_state.h"
+#include "app/capture_times.h"
 #include "app/image_memory.h"
 #include "app/lens_window.h"
 #include "pipeline/warm_up.h"
@@ -50,6 +51,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, LPSTR /*c
                    int showCommand) {
   UseReusedImageMemory();
   KeepFreedHeapMemory();
+  OpenCaptureTimes();
   if (!MagInitialize()) return kExitMagnificationFailed;
   if (!RegisterLensClass(instance)) {
     ShowSetupFailure();

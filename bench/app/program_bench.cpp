@@ -1,6 +1,7 @@
 // Figures for the running program on the current X display (run it through scripts/with-xvfb):
 // start to first lens frame, idle CPU, memory before and after 100 captures, and the time from
-// the chord to the text in the box against the recognition engine alone on the same crops.
+// the chord (the key press, and the tick that sees it) to the text in the box against the
+// recognition engine alone on the same crops.
 #include <allheaders.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -116,6 +117,16 @@ bool HasContent(const std::vector<unsigned long>& pixels) {
                      [&](unsigned long p) { return p != pixels.front(); });
 }
 
+// The last capture start the program noted in `path` (monotonic nanoseconds, one a line).
+Clock::time_point LastCaptureStart(const fs::path& path) {
+  std::ifstream times(path);
+  long long last = 0;
+  long long value = 0;
+  while (times >> value) last = value;
+  return Clock::time_point(
+      std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(last)));
+}
+
 // Runs the engine alone (SetImage + GetUTF8Text), configured as the program configures it, on the
 // image file `runs` times; the median in ms.
 double EngineAloneMs(Recognizer engine, const fs::path& image, int runs) {
@@ -185,6 +196,9 @@ int main(int argc, char** argv) {
   MovePointer(display, targets[0][0], targets[0][1]);
 
   const Clock::time_point started = Clock::now();
+  // The program notes when its tick sees each chord, so both ends of the wait can be measured.
+  const fs::path captureTimes = work / "capture-times.txt";
+  setenv("SCRIVLUME_CAPTURE_TIMES", captureTimes.c_str(), 1);
   const pid_t program = Spawn({argv[1]}, work);
   const auto box = WaitForWindow(display, "Scrivlume", 15000);
   if (!box) {
@@ -209,6 +223,8 @@ int main(int argc, char** argv) {
   std::vector<double> chordToText;
   std::vector<double> engineAlone;
   std::vector<double> ratios;
+  std::vector<double> edgeToText;
+  std::vector<double> edgeRatios;
   // NOTE: the poll watches the first line of the text box only: both pages start differently,
   // and a small grab keeps the poll from loading the X server the program is drawing through.
   const int textY = box->y + lensHeight + 2;
@@ -226,11 +242,14 @@ int main(int argc, char** argv) {
            Ms(pressed, Clock::now()) < 10000) {
       SleepMs(1);
     }
-    chordToText.push_back(Ms(pressed, Clock::now()));
+    const Clock::time_point shown = Clock::now();
+    chordToText.push_back(Ms(pressed, shown));
+    edgeToText.push_back(Ms(LastCaptureStart(captureTimes), shown));
     PressButton(display, 1, false);
     PressKey(display, XK_Control_L, false);
     engineAlone.push_back(EngineAloneMs(engine, work / "cropped.bmp", i == 0 ? 3 : 1));
     ratios.push_back(chordToText.back() / engineAlone.back());
+    edgeRatios.push_back(edgeToText.back() / engineAlone.back());
     SleepMs(40);
   }
   const long rssAfter = RssKib(program);
@@ -238,6 +257,8 @@ int main(int argc, char** argv) {
   const std::vector<double> laterChord(chordToText.begin() + 1, chordToText.end());
   const std::vector<double> laterEngine(engineAlone.begin() + 1, engineAlone.end());
   const std::vector<double> laterRatios(ratios.begin() + 1, ratios.end());
+  const std::vector<double> laterEdge(edgeToText.begin() + 1, edgeToText.end());
+  const std::vector<double> laterEdgeRatios(edgeRatios.begin() + 1, edgeRatios.end());
 
   std::printf("cores: %ld\n", sysconf(_SC_NPROCESSORS_ONLN));
   std::printf("start to first lens frame: %.0f ms\n", firstFrame);
@@ -246,13 +267,19 @@ int main(int argc, char** argv) {
   std::printf("resident memory after %d captures: %ld KiB (%+.1f %%)\n", captures, rssAfter,
               100.0 * static_cast<double>(rssAfter - rssBefore) / static_cast<double>(rssBefore));
   std::printf(
-      "chord to text in the box, first capture: %.1f ms, engine alone on its crop "
+      "key press to text in the box, first capture: %.1f ms, engine alone on its crop "
       "%.1f ms (%.2fx)\n",
       chordToText.front(), engineAlone.front(), ratios.front());
   std::printf(
-      "chord to text in the box, later captures (medians of %zu): %.1f ms, engine alone "
-      "%.1f ms; median of the ratios %.2fx\n",
+      "key press to text in the box, later captures (medians of %zu): %.1f ms, engine "
+      "alone %.1f ms; median of the ratios %.2fx\n",
       laterRatios.size(), Median(laterChord), Median(laterEngine), Median(laterRatios));
+  std::printf("tick seeing the chord to text in the box, first capture: %.1f ms (%.2fx)\n",
+              edgeToText.front(), edgeRatios.front());
+  std::printf(
+      "tick seeing the chord to text in the box, later captures (median of %zu): %.1f ms; "
+      "median of the ratios %.2fx\n",
+      laterEdgeRatios.size(), Median(laterEdge), Median(laterEdgeRatios));
 
   kill(program, SIGTERM);
   kill(page, SIGTERM);
