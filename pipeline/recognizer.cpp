@@ -9,6 +9,10 @@
 #include <cstdio>
 #include <limits>
 
+#if defined(_OPENMP)
+#include <omp.h>
+#endif
+
 #include "pipeline/leptonica_holders.h"
 #include "pipeline/text_normalize.h"
 
@@ -43,6 +47,14 @@ PIX* CutOut(PIX* photo, ScreenRect cropRect) {
 
 // Allocates the engine and initializes it once for the whole run.
 Recognizer CreateRecognizer() {
+#if defined(_OPENMP)
+  // NOTE: an engine built with OpenMP runs parts of each recognition on worker threads that spin
+  // while they wait: several cores busy for no gain in wall time, and recognition several times
+  // slower when the machine is busy. With no active parallel levels every region runs on the
+  // calling thread, however the program was started (the runtime reads OMP_THREAD_LIMIT only
+  // at load, so setting the environment from inside the process would come too late).
+  omp_set_max_active_levels(0);
+#endif
   auto* engine = new tesseract::TessBaseAPI();
   if (engine->Init("tessdata", "eng", tesseract::OEM_DEFAULT, nullptr, 0, nullptr, nullptr,
                    false) != 0) {

@@ -249,9 +249,12 @@ void ChainSettings(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_WriteSnapshotPng)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadBackCropBmp)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RecognizeLensArea)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_EngineAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_WholeChain)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RecognizeLensArea)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_EngineAlone)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_WholeChain)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_ChainVersusEngine)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3);
 BENCHMARK(BM_PngSettingWrite)->Apply(PngSettings);
 BENCHMARK(BM_PngSettingReadBack)->Apply(PngSettings);

@@ -78,6 +78,24 @@ TEST_F(RecognizerTest, WarmUpWritesNothingAndLeavesTheEngineAsItWas) {
       "The quick brown fox jumps\r\nover the lazy dog while\r\nScrivlume reads 42 words.\r\n");
 }
 
+// The number of threads in this process, or 0 where the system does not say.
+std::size_t ThreadCount() {
+  std::error_code error;
+  fs::directory_iterator tasks("/proc/self/task", error);
+  if (error) return 0;
+  return static_cast<std::size_t>(std::distance(tasks, fs::directory_iterator{}));
+}
+
+TEST_F(RecognizerTest, RecognitionRunsOnTheCallingThreadOnly) {
+  // NOTE: the test's environment allows the engine's OpenMP runtime several threads; only the
+  // recognizer's own setting keeps them from starting.
+  const std::size_t before = ThreadCount();
+  if (before == 0) GTEST_SKIP() << "this system does not list a process's threads";
+  SnapshotFixture("paragraph.png");
+  EXPECT_FALSE(Recognize(recognizer, {0, 0, 520, 150}).empty());
+  EXPECT_EQ(ThreadCount(), before);
+}
+
 TEST_F(RecognizerTest, EachCropReadsOnlyItsOwnArea) {
   // One engine for all four, as the program uses it: each recognition starts clean.
   struct Quadrant {
