@@ -3,6 +3,7 @@
 // the chord (the key press, and the tick that sees it) to the text in the box against the
 // recognition engine alone on the same crops.
 #include <allheaders.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <tesseract/baseapi.h>
@@ -54,6 +55,15 @@ pid_t Spawn(const std::vector<std::string>& argv, const fs::path& directory) {
   args.push_back(nullptr);
   execv(args[0], args.data());
   _exit(127);
+}
+
+// Runs the calling process (pid 0) or `pid` on the one CPU `cpu`; negative: leaves it as it is.
+void PinToCpu(pid_t pid, int cpu) {
+  if (cpu < 0) return;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(cpu, &set);
+  sched_setaffinity(pid, sizeof set, &set);
 }
 
 // Resident memory of the process in KiB.
@@ -220,6 +230,15 @@ int main(int argc, char** argv) {
   const double idleShare =
       (CpuSeconds(program) - cpuStart) / (Ms(idleStart, Clock::now()) / 1000.0) * 100.0;
 
+  // NOTE: the virtual CPUs of this kind of machine differ in speed by up to 40 % at times, so for
+  // the captures the program's main thread and the engine-alone runs share one CPU, and the
+  // benchmark's polling stays off it. Machines with fewer than four CPUs are left unpinned.
+  // Start-up and idle figures above are taken unpinned, as the program normally runs.
+  const bool pin = sysconf(_SC_NPROCESSORS_ONLN) >= 4;
+  const int programCpu = pin ? 1 : -1;
+  const int pollCpu = pin ? 2 : -1;
+  PinToCpu(program, programCpu);
+  PinToCpu(0, pollCpu);
   std::vector<double> chordToText;
   std::vector<double> engineAlone;
   std::vector<double> ratios;
@@ -247,7 +266,9 @@ int main(int argc, char** argv) {
     edgeToText.push_back(Ms(LastCaptureStart(captureTimes), shown));
     PressButton(display, 1, false);
     PressKey(display, XK_Control_L, false);
+    PinToCpu(0, programCpu);
     engineAlone.push_back(EngineAloneMs(engine, work / "cropped.bmp", i == 0 ? 3 : 1));
+    PinToCpu(0, pollCpu);
     ratios.push_back(chordToText.back() / engineAlone.back());
     edgeRatios.push_back(edgeToText.back() / engineAlone.back());
     SleepMs(40);
