@@ -43,20 +43,6 @@ double Median(std::vector<double> values) {
   return values.empty() ? 0 : values[values.size() / 2];
 }
 
-// Starts `argv` in `directory` with its standard error discarded.
-pid_t Spawn(const std::vector<std::string>& argv, const fs::path& directory) {
-  const pid_t pid = fork();
-  if (pid != 0) return pid;
-  if (chdir(directory.c_str()) != 0) _exit(126);
-  if (std::freopen("/dev/null", "w", stderr) == nullptr) _exit(126);
-  std::vector<char*> args;
-  args.reserve(argv.size() + 1);
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  execv(args[0], args.data());
-  _exit(127);
-}
-
 // Runs the calling process (pid 0) or `pid` on the one CPU `cpu`; negative: leaves it as it is.
 void PinToCpu(pid_t pid, int cpu) {
   if (cpu < 0) return;
@@ -189,7 +175,7 @@ int main(int argc, char** argv) {
                             "the text in the box, ready to copy. Turn the wheel\\n"
                             "over the window to zoom in or out, a step a notch.",
                             "15"},
-                           work);
+                           work, "/dev/null");
   const pid_t page2 = Spawn({argv[2], "1000", "650", "520", "160",
                              "The quick brown fox jumps over the lazy dog while\\n"
                              "five dozen liquor jugs pack my box. Sphinx of black\\n"
@@ -199,7 +185,7 @@ int main(int argc, char** argv) {
                              "the morning, and the jay, pig, fox, zebra and my\\n"
                              "wolves quack while 9 bright vixens jump and dwell.",
                              "15"},
-                            work);
+                            work, "/dev/null");
   WaitForWindow(display, "Scrivlume sample page", 10000);
   SleepMs(500);
   const int targets[2][2] = {{1250, 380}, {1250, 730}};
@@ -209,7 +195,7 @@ int main(int argc, char** argv) {
   // The program notes when its tick sees each chord, so both ends of the wait can be measured.
   const fs::path captureTimes = work / "capture-times.txt";
   setenv("SCRIVLUME_CAPTURE_TIMES", captureTimes.c_str(), 1);
-  const pid_t program = Spawn({argv[1]}, work);
+  const pid_t program = Spawn({argv[1]}, work, "/dev/null");
   const auto box = WaitForWindow(display, "Scrivlume", 15000);
   if (!box) {
     std::fprintf(stderr, "program_bench: the program's window did not appear\n");

@@ -55,22 +55,6 @@ std::optional<std::pair<int, int>> BmpSize(const fs::path& path) {
   return std::make_pair(width, height < 0 ? -height : height);
 }
 
-// Starts `argv` as a child process in `directory`, its standard error going to `errorFile`.
-pid_t Spawn(const std::vector<std::string>& argv, const fs::path& directory,
-            const fs::path& errorFile) {
-  const pid_t pid = fork();
-  if (pid != 0) return pid;
-  if (chdir(directory.c_str()) != 0) _exit(126);
-  const int fd = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd >= 0) dup2(fd, STDERR_FILENO);
-  std::vector<char*> args;
-  args.reserve(argv.size() + 1);
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  execv(args[0], args.data());
-  _exit(127);
-}
-
 // Waits up to `timeoutMs` for the child to end; its exit status, or nullopt if it still runs.
 std::optional<int> WaitExit(pid_t pid, int timeoutMs) {
   for (int waited = 0; waited <= timeoutMs; waited += 20) {
