@@ -64,6 +64,22 @@ INSTANTIATE_TEST_SUITE_P(Sizes, EngineImageSizeTest,
                          testing::Values(SizeCase{960, 270}, SizeCase{61, 47}, SizeCase{20, 20},
                                          SizeCase{19, 300}, SizeCase{300, 7}, SizeCase{1, 1}));
 
+TEST(EngineImageTest, FlatOrFaintCutOutComesBackAsItsGrayWithoutMessages) {
+  // A flat desktop, and bars fainter than the range that counts as text.
+  for (const l_int32 contrast : {0, 40}) {
+    SCOPED_TRACE(contrast);
+    const PixHolder page(TwoPanels(960, 270, contrast));
+    const PixHolder gray(pixConvertRGBToLuminance(page.pix));
+    testing::internal::CaptureStderr();
+    const PixHolder image(MakeEngineImage(page.pix));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_NE(image.pix, nullptr);
+    l_int32 same = 0;
+    pixEqual(image.pix, gray.pix, &same);
+    EXPECT_TRUE(same);
+  }
+}
+
 TEST(EngineImageTest, TextOfEitherPolarityIsStretchedToFullContrast) {
   // Bars of only 70 levels against their panels, one light on dark and one dark on light.
   const PixHolder page(TwoPanels(960, 270, 70));

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <leptonica/allheaders.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,11 @@ struct StyleOnDesktop {
   TextStyle style;
   Desktop desktop;
 };
+
+// Names a case in test output instead of dumping its bytes.
+void PrintTo(const StyleOnDesktop& c, std::ostream* os) {
+  *os << c.style.name << " on " << c.desktop.name;
+}
 
 // Every style on every desktop.
 std::vector<StyleOnDesktop> AllCases() {
