@@ -55,6 +55,73 @@ TEST_F(TickTest, IdleTickPointsTheLensAndKeepsTheWindowOnTopWithoutCapturing) {
   EXPECT_EQ(Captures(), 0);
 }
 
+// The pointer on the lens's text: the chord's capture takes the pointer style off the lens, has it
+// repaint at once, photographs, and puts the style back, in that order; the photograph holds the
+// screen without the pointer. Minimized, there is nothing to repaint and the capture goes on.
+TEST_F(TickTest, CaptureHidesThePointerRepaintsCapturesAndRestoresInThatOrder) {
+  struct Case {
+    const char* name;
+    bool minimized;
+  };
+  for (const Case c : {Case{"shown", false}, Case{"minimized", true}}) {
+    FakeReset();
+    CaptureChord = false;
+    Lens = LensState{};
+    std::vector<std::string> calls;
+    std::vector<FakePaint> paints;
+    DWORD styleAfter = 0;
+    bool pointerShownBefore = false;
+    FakeAt(100, [&] {
+      if (c.minimized) FakeUserMinimize(MainWindow());
+      FakeSetCursorPos(480, 135);  // the lens (960 x 270 at the top-left) shows it at its centre
+      FakePumpFor(40);
+      // Between captures the message loop paints the lens with the pointer.
+      pointerShownBefore = !FakePaints().empty() && FakePaints().back().pointer;
+      FakeClearCalls();
+      FakeSetKeyDown(VK_LCONTROL, true);
+      FakeSetKeyDown(VK_LBUTTON, true);
+      FakePumpFor(40);
+      calls = FakeCalls();
+      paints = FakePaints();
+      styleAfter = FakeStyle(LensWindow());
+    });
+    FakeAt(600, [] { FakeUserClose(MainWindow()); });
+    EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, SW_SHOWNORMAL), 0) << c.name;
+    ASSERT_EQ(Captures(), 1) << c.name;
+    EXPECT_TRUE(c.minimized || pointerShownBefore) << "the live lens shows the pointer";
+    const auto at = [&](const std::string& prefix) {
+      return std::find_if(calls.begin(), calls.end(),
+                          [&](const std::string& call) { return call.rfind(prefix, 0) == 0; }) -
+             calls.begin();
+    };
+    const auto hide = at("SetWindowLongA(Magnifier,-16,0x50000000)");
+    const auto update = at("UpdateWindow(Magnifier)");
+    const auto blit = at("BitBlt(");
+    const auto restore = at("SetWindowLongA(Magnifier,-16,0x50000001)");
+    EXPECT_LT(hide, update) << c.name;
+    EXPECT_LT(update, blit) << c.name;
+    EXPECT_LT(blit, restore) << c.name;
+    EXPECT_LT(restore, static_cast<long>(calls.size())) << c.name;
+    EXPECT_EQ(styleAfter & MS_SHOWMAGNIFIEDCURSOR, static_cast<DWORD>(MS_SHOWMAGNIFIEDCURSOR));
+    // The repaint that UpdateWindow ran, before the photograph, left the pointer out.
+    const auto synchronous = std::find_if(paints.begin(), paints.end(),
+                                          [](const FakePaint& p) { return p.synchronous; });
+    if (c.minimized) {
+      EXPECT_EQ(synchronous, paints.end()) << "nothing on the screen to repaint";
+    } else {
+      ASSERT_NE(synchronous, paints.end());
+      EXPECT_FALSE(synchronous->pointer);
+      EXPECT_EQ(static_cast<long>(synchronous->callIndex), update + 1);
+      // No pointer pixel in the photograph: the lens's centre holds the screen's own pixel.
+      const std::size_t centre = (std::size_t{1079 - 140} * 1920 + 490) * 4;
+      const uint32_t want = FakeDefaultPixel(490, 140);
+      EXPECT_EQ(FrameBuffer[centre], want & 0xFF);
+      EXPECT_EQ(FrameBuffer[centre + 1], (want >> 8) & 0xFF);
+      EXPECT_EQ(FrameBuffer[centre + 2], (want >> 16) & 0xFF);
+    }
+  }
+}
+
 // One key or button change, at a virtual time in milliseconds after start.
 struct KeyEvent {
   uint64_t at;

@@ -16,10 +16,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "tests/e2e/xdrive.h"
 
@@ -53,6 +55,35 @@ std::optional<std::pair<int, int>> BmpSize(const fs::path& path) {
   const int32_t width = h[18] | (h[19] << 8) | (h[20] << 16) | (h[21] << 24);
   const int32_t height = h[22] | (h[23] << 8) | (h[24] << 16) | (h[25] << 24);
   return std::make_pair(width, height < 0 ? -height : height);
+}
+
+// A 24- or 32-bit BMP's pixels as 0xRRGGBB, top-down, and its width; empty if unreadable.
+std::pair<std::vector<uint32_t>, int> BmpPixels(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)),
+                                         std::istreambuf_iterator<char>());
+  if (bytes.size() < 54) return {};
+  const auto le32 = [&](std::size_t at) {
+    return static_cast<int32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+                                static_cast<uint32_t>(bytes[at + 3]) << 24);
+  };
+  const std::size_t offset = static_cast<std::size_t>(le32(10));
+  const int width = le32(18);
+  const int rawHeight = le32(22);
+  const int height = rawHeight < 0 ? -rawHeight : rawHeight;
+  const int channels = (bytes[28] | bytes[29] << 8) / 8;
+  if (channels < 3 || width <= 0) return {};
+  const std::size_t stride = (static_cast<std::size_t>(width) * channels + 3) / 4 * 4;
+  if (bytes.size() < offset + stride * height) return {};
+  std::vector<uint32_t> pixels(static_cast<std::size_t>(width) * height);
+  for (int row = 0; row < height; ++row) {
+    const int y = rawHeight < 0 ? row : height - 1 - row;
+    const unsigned char* p = bytes.data() + offset + stride * row;
+    for (int x = 0; x < width; ++x, p += channels) {
+      pixels[static_cast<std::size_t>(y) * width + x] = p[2] << 16 | p[1] << 8 | p[0];
+    }
+  }
+  return {pixels, width};
 }
 
 // Waits up to `timeoutMs` for the child to end; its exit status, or nullopt if it still runs.
@@ -101,11 +132,18 @@ class ProgramTest : public ::testing::Test {
     fs::remove_all(work_, ignored);
   }
 
-  // Shows the sample page with its two known lines.
-  void StartPage() {
-    page_ = Spawn({SCRIVLUME_SAMPLE_PAGE, std::to_string(kPageX), std::to_string(kPageY), "800",
-                   "400", kPageText, "24"},
-                  work_, work_ / "page.err");
+  // Shows the sample page with its two known lines, under the X server's default pointer or the
+  // named shape of the X cursor font.
+  void StartPage(const char* pointer = nullptr) {
+    std::vector<std::string> argv = {SCRIVLUME_SAMPLE_PAGE,
+                                     std::to_string(kPageX),
+                                     std::to_string(kPageY),
+                                     "800",
+                                     "400",
+                                     kPageText,
+                                     "24"};
+    if (pointer != nullptr) argv.emplace_back(pointer);
+    page_ = Spawn(argv, work_, work_ / "page.err");
     ASSERT_TRUE(WaitForWindow(display_, "Scrivlume sample page", 10000).has_value());
   }
 
@@ -228,6 +266,75 @@ class ProgramTest : public ::testing::Test {
   int outWrites_ = 0;
   int cropWrites_ = 0;
 };
+
+// The pointer sits on the middle of the text, in the middle of the lens, in one shape after the
+// other. The photograph must be the same whatever the shape (no pointer pixels in it) and read
+// exactly; the live lens in between must still show the pointer.
+TEST_F(ProgramTest, PointerOnTheTextIsLeftOutOfThePhotographButShownInTheLiveLens) {
+  StartProgram();
+  const char* const shapes[] = {nullptr /* the X server's default cross */, "left_ptr", "xterm",
+                                "hand2"};
+  // Left of and above these lens pixels the lens sees past the page, onto the program's own text
+  // box, whose selection the text copying changes: only the page is compared.
+  constexpr int kPageLeft = 2 * (kPageX - (kPointerX - 240)) + 10;
+  constexpr int kPageTop = 2 * (kPageY - (kPointerY - 135 / 2)) + 10;
+  std::vector<uint32_t> firstPhotograph;
+  int captures = 0;
+  for (const char* shape : shapes) {
+    const std::string name = shape != nullptr ? shape : "default cross";
+    if (page_ > 0) {
+      kill(page_, SIGTERM);
+      WaitExit(page_, 2000);
+    }
+    StartPage(shape);
+    MovePointer(display_, kPointerX, kPointerY);
+    SleepMs(300);
+    ClickChord(display_);
+    ASSERT_TRUE(WaitForCaptures(++captures)) << name << Stderr();
+    WaitUntilIdle();
+    EXPECT_EQ(WaitForText(""), "The quick brown fox\r\njumps over 42 dogs\r\n") << name;
+
+    const auto [photograph, width] = BmpPixels(work_ / "cropped.bmp");
+    ASSERT_EQ(width, 960) << name;
+    ASSERT_EQ(photograph.size(), std::size_t{960} * 270) << name;
+    if (firstPhotograph.empty()) {
+      firstPhotograph = photograph;
+    } else {
+      int differing = 0;
+      for (int y = kPageTop; y < 270; ++y) {
+        for (int x = kPageLeft; x < 960; ++x) {
+          const std::size_t i = static_cast<std::size_t>(y) * 960 + x;
+          differing += photograph[i] != firstPhotograph[i];
+        }
+      }
+      EXPECT_EQ(differing, 0) << name << ": the photograph holds pointer pixels";
+    }
+
+    // Copying the text moved the pointer: back onto the text, and the lens catches up.
+    MovePointer(display_, kPointerX, kPointerY);
+    SleepMs(300);
+    XImage* live = XGetImage(display_, DefaultRootWindow(display_), window_.x, window_.y, 960, 270,
+                             AllPlanes, ZPixmap);
+    ASSERT_NE(live, nullptr);
+    int pointerPixels = 0;
+    int changedElsewhere = 0;
+    for (int y = kPageTop; y < 270; ++y) {
+      for (int x = kPageLeft; x < 960; ++x) {
+        const uint32_t pixel = static_cast<uint32_t>(XGetPixel(live, x, y)) & 0xFFFFFF;
+        if (pixel == photograph[static_cast<std::size_t>(y) * 960 + x]) continue;
+        // The magnified pointer sits around the lens's centre (480, 135).
+        if (x >= 380 && x < 600 && y >= 35 && y < 235) {
+          ++pointerPixels;
+        } else {
+          ++changedElsewhere;
+        }
+      }
+    }
+    XDestroyImage(live);
+    EXPECT_GT(pointerPixels, 50) << name << ": the live lens lost the pointer";
+    EXPECT_EQ(changedElsewhere, 0) << name;
+  }
+}
 
 TEST_F(ProgramTest, OpensTopLeftAtHalfTheScreenAndReadsTheTextUnderTheLens) {
   StartPage();
