@@ -402,11 +402,16 @@ TEST_F(ProgramTest, OneProgramPerFolderAndSideBySideInTwoFolders) {
 
   // A second start in the same folder ends at once with one line and its own status.
   const pid_t second = Spawn({SCRIVLUME_PROGRAM}, work_, work_ / "second.txt");
-  EXPECT_EQ(WaitExit(second, 10000), std::optional<int>(6));
+  const std::optional<int> secondStatus = WaitExit(second, 10000);
   std::ifstream secondErr(work_ / "second.txt");
   std::stringstream secondText;
   secondText << secondErr.rdbuf();
-  EXPECT_EQ(secondText.str(), "Scrivlume already runs in the folder " + work_.string() + "\n");
+  // Its first line is the program's; a sanitizer build may add its own report after it.
+  const std::string said = secondText.str();
+  EXPECT_EQ(secondStatus, std::optional<int>(6)) << said;
+  EXPECT_EQ(said.substr(0, said.find('\n') + 1),
+            "Scrivlume already runs in the folder " + work_.string() + "\n");
+  EXPECT_EQ(said.find("Scrivlume"), said.rfind("Scrivlume")) << said;
   fs::remove(work_ / "second.txt");
   // Nothing was left behind for the claim.
   EXPECT_EQ(FolderEntries(work_), before);
