@@ -6,10 +6,10 @@
 
 #include "app/app_state.h"
 #include "app/capture_times.h"
+#include "app/start_text.h"
 #include "lens/lens.h"
 #include "pipeline/recognizer.h"
 #include "pipeline/screen_capture.h"
-#include "pipeline/snapshot_png.h"
 
 namespace {
 
@@ -66,13 +66,20 @@ void CaptureAndRecognize(const RECT& lensClient) {
   // The capture asks for the screen size itself; a screen that grew meanwhile wrote more.
   FrameBufferUsed = std::max(
       FrameBufferUsed, FrameBytes(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)));
-  WriteSnapshotPng("out.png", width, height, FrameBuffer, sizeof FrameBuffer);
+  const bool written = WriteSnapshot("out.png", width, height, FrameBuffer, sizeof FrameBuffer);
   std::memset(TextBuffer, 0, TextBufferUsed);
-  RecognizeLensArea(TextRecognizer, crop, TextBuffer, sizeof TextBuffer);
+  // Recognition reads out.png back: after a failed write that would be an older photograph or a
+  // cut-off one, so the box is emptied as when nothing is recognized.
+  if (written) RecognizeLensArea(TextRecognizer, crop, TextBuffer, sizeof TextBuffer);
   const void* end = std::memchr(TextBuffer, 0, sizeof TextBuffer);
   TextBufferUsed = end == nullptr
                        ? sizeof TextBuffer
                        : static_cast<std::size_t>(static_cast<const char*>(end) - TextBuffer) + 1;
+  // Without an engine the box keeps saying why nothing is recognized.
+  if (TextRecognizer == nullptr) {
+    SetWindowTextA(TextBox, StartText(false, WorkingFolder).c_str());
+    return;
+  }
   SetWindowTextA(TextBox, TextBuffer);
 }
 

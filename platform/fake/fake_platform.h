@@ -99,7 +99,8 @@ void FakeSetFrame(int left, int top, int right, int bottom);
 
 // Makes the next call of `function` fail as the real one can: "MagInitialize",
 // "RegisterClassExA", "CreateWindowExA", "SetTimer", "GetDC", "CreateCompatibleDC",
-// "CreateCompatibleBitmap", "BitBlt", "GetDIBits". With `className`, only a RegisterClassExA or
+// "CreateCompatibleBitmap", "BitBlt", "GetDIBits", "ClaimWorkingFolder" (as if another instance
+// held the working folder). With `className`, only a RegisterClassExA or
 // CreateWindowExA call for that class (case-insensitive) fails. Each request fails one call.
 void FakeFailNext(std::string_view function, std::string_view className = {});
 

@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "app/app_state.h"
+#include "pipeline/snapshot_png.h"
 #include "platform/fake/fake_platform.h"
 #include "tests/app/app_test_support.h"
 
@@ -198,6 +201,12 @@ TEST_F(TickTest, ChordPressedAgainDuringACaptureIsNotQueued) {
   EXPECT_EQ(Captures(), 1);
 }
 
+// Holds left Ctrl and the left button down.
+void PressChord() {
+  FakeSetKeyDown(VK_LCONTROL, true);
+  FakeSetKeyDown(VK_LBUTTON, true);
+}
+
 // Reads the width and height from a PNG file's header.
 bool PngSize(const char* path, int* width, int* height) {
   std::FILE* file = std::fopen(path, "rb");
@@ -211,25 +220,58 @@ bool PngSize(const char* path, int* width, int* height) {
   return true;
 }
 
-TEST_F(TickTest, CaptureWithoutRecognitionDataWritesTheScreenAndEmptiesTheTextBox) {
-  std::vector<std::string> crop;
-  RunProgram(
-      100,
-      [&] {
-        FakeSetKeyDown(VK_LCONTROL, true);
-        FakeSetKeyDown(VK_LBUTTON, true);
-        FakeAt(FakeNow() + 40, [&] { crop = FakeCallsOf("ClientToScreen"); });
-      },
-      300);
-  EXPECT_EQ(Captures(), 1);
-  EXPECT_EQ(FakeCallsOf("SetWindowTextA")[0], "SetWindowTextA(edit,\"\")");
-  int width = 0;
-  int height = 0;
-  ASSERT_TRUE(PngSize("out.png", &width, &height));
-  EXPECT_EQ(width, 1920);
-  EXPECT_EQ(height, 1080);
-  // Both corners of the lens client area are mapped to the screen.
-  EXPECT_EQ(crop.size(), 2U);
+// A working folder in which the engine cannot start.
+struct MissingDataCase {
+  const char* name;
+  // Prepares "tessdata" in the working folder, or leaves it out.
+  std::function<void()> prepare;
+};
+
+TEST_F(TickTest, WithoutRecognitionDataTheBoxSaysWhyAndEachCaptureStillWritesTheScreen) {
+  const MissingDataCase cases[] = {
+      {"no tessdata", [] {}},
+      {"empty tessdata", [] { std::filesystem::create_directory("tessdata"); }},
+      {"corrupt eng.traineddata",
+       [] {
+         std::filesystem::create_directory("tessdata");
+         std::FILE* data = std::fopen("tessdata/eng.traineddata", "wb");
+         ASSERT_NE(data, nullptr);
+         std::fputs("not recognition data at all", data);
+         std::fclose(data);
+       }},
+  };
+  const std::string expected =
+      "Could not initialize tesseract.\r\nThe English recognition data (eng.traineddata) could "
+      "not be loaded from " +
+      (workDirectory_ / "tessdata").string() + ".";
+  for (const MissingDataCase& c : cases) {
+    std::filesystem::remove_all("tessdata");
+    std::filesystem::remove("out.png");
+    c.prepare();
+    FakeReset();
+    CaptureChord = false;
+    std::string before;
+    std::vector<std::string> crop;
+    RunProgram(
+        100,
+        [&] {
+          before = FakeText(EditWindow());
+          PressChord();
+          FakeAt(FakeNow() + 40, [&] { crop = FakeCallsOf("ClientToScreen"); });
+        },
+        300);
+    EXPECT_EQ(before, expected) << c.name;
+    ASSERT_EQ(Captures(), 1) << c.name;
+    EXPECT_EQ(FakeText(EditWindow()), expected) << c.name;
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(PngSize("out.png", &width, &height)) << c.name;
+    EXPECT_EQ(width, 1920);
+    EXPECT_EQ(height, 1080);
+    // Both corners of the lens client area are mapped to the screen.
+    EXPECT_EQ(crop.size(), 2U);
+    EXPECT_FALSE(std::filesystem::exists("cropped.bmp")) << c.name;
+  }
 }
 
 // Renders two lines of black text on white into the lens's screen area (the main window sits at
@@ -257,12 +299,6 @@ std::vector<uint32_t> ScreenWithText() {
   }
   cairo_surface_destroy(surface);
   return pixels;
-}
-
-// Holds left Ctrl and the left button down.
-void PressChord() {
-  FakeSetKeyDown(VK_LCONTROL, true);
-  FakeSetKeyDown(VK_LBUTTON, true);
 }
 
 TEST_F(TickTest, CaptureRecognizesTheLensAreaIntoTheTextBox) {
@@ -311,6 +347,73 @@ TEST_F(TickTest, EachCaptureStartsFromZeroedBuffersAfterALargerScreenAndALongerT
   EXPECT_EQ(FrameBuffer[frameBytes - 2], 0xFF);
   EXPECT_TRUE(AllZero(FrameBuffer, frameBytes, sizeof FrameBuffer));
   EXPECT_TRUE(AllZero(reinterpret_cast<const unsigned char*>(TextBuffer), 0, sizeof TextBuffer));
+}
+
+// Row pointers from the heap, as the program takes them.
+unsigned char** AllocateRowPointers(std::size_t count) {
+  return static_cast<unsigned char**>(std::malloc(count * sizeof(unsigned char*)));
+}
+
+// Releases the file but reports the final flush as failed, as a disk that just filled does.
+int CloseButFailTheFlush(std::FILE* file) {
+  std::fclose(file);
+  return EOF;
+}
+
+// A capture whose photograph could not be written completely, and the line it must print.
+struct FailedWriteCase {
+  const char* name;
+  SnapshotWriter writer;
+  const char* message;
+};
+
+TEST_F(TickTest, FailedSnapshotWriteSkipsRecognitionAndEmptiesTheBox) {
+  if (!LinkTessdata()) GTEST_SKIP() << "no English recognition data installed";
+  const FailedWriteCase cases[] = {
+      // The open fails before anything is touched: the older photograph stays in out.png.
+      {"open fails",
+       [](const char*, int32_t width, int32_t height, unsigned char* pixels, std::size_t capacity) {
+         return WriteSnapshotPng("no-such-folder/out.png", width, height, pixels, capacity);
+       },
+       "Error opening no-such-folder/out.png for writing\n"},
+      // Everything but the final flush went through: out.png may look whole but is not trusted.
+      {"final flush fails",
+       [](const char* path, int32_t width, int32_t height, unsigned char* pixels,
+          std::size_t capacity) {
+         return WriteSnapshotPngWith(path, width, height, pixels, capacity, AllocateRowPointers,
+                                     CloseButFailTheFlush);
+       },
+       "Error writing out.png\n"},
+  };
+  const std::vector<uint32_t> screen = ScreenWithText();
+  for (const FailedWriteCase& c : cases) {
+    FakeReset();
+    CaptureChord = false;
+    // An older photograph whose text recognition would find.
+    std::vector<unsigned char> old(screen.size() * 4);
+    for (std::size_t y = 0; y < 1080; ++y) {
+      std::memcpy(old.data() + (1079 - y) * 1920 * 4, screen.data() + y * 1920, 1920 * 4);
+    }
+    ASSERT_TRUE(WriteSnapshotPng("out.png", 1920, 1080, old.data(), old.size()));
+    std::filesystem::remove("cropped.bmp");
+    FakeSetScreenImage(screen);
+    WriteSnapshot = c.writer;
+    testing::internal::CaptureStderr();
+    RunProgram(
+        100,
+        [] {
+          // Some text in the box that the failed capture must not leave standing either.
+          SetWindowTextA(EditWindow(), "from before");
+          PressChord();
+        },
+        300);
+    const std::string messages = testing::internal::GetCapturedStderr();
+    WriteSnapshot = WriteSnapshotPng;
+    ASSERT_EQ(Captures(), 2) << c.name;  // the script's own text, then the capture's
+    EXPECT_EQ(FakeText(EditWindow()), "") << c.name;
+    EXPECT_FALSE(std::filesystem::exists("cropped.bmp")) << c.name;
+    EXPECT_EQ(messages, c.message) << c.name;
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -257,6 +258,43 @@ class ProgramTest : public ::testing::Test {
     return right - left + 1;
   }
 
+  // The names in `folder`, sorted.
+  static std::vector<std::string> FolderEntries(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // The number of mapped top-level windows named `name` (these tests run without a window
+  // manager, so they are the root window's children).
+  int CountWindows(const char* name) {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    int found = 0;
+    if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) {
+      return 0;
+    }
+    for (unsigned int i = 0; i < count; ++i) {
+      XWindowAttributes attributes{};
+      if (!XGetWindowAttributes(display_, children[i], &attributes) ||
+          attributes.map_state != IsViewable) {
+        continue;
+      }
+      char* windowName = nullptr;
+      if (XFetchName(display_, children[i], &windowName) && windowName != nullptr) {
+        if (std::strcmp(windowName, name) == 0) ++found;
+        XFree(windowName);
+      }
+    }
+    if (children != nullptr) XFree(children);
+    return found;
+  }
+
   Display* display_ = nullptr;
   fs::path work_;
   int watch_ = -1;
@@ -444,24 +482,102 @@ TEST_F(ProgramTest, ClosingEndsWithExitCodeZero) {
   program_ = -1;
 }
 
-TEST_F(ProgramTest, WithoutRecognitionDataACaptureEmptiesTheTextBox) {
+TEST_F(ProgramTest, WithoutRecognitionDataTheTextBoxSaysWhyBeforeAndAfterACapture) {
   StartPage();
   StartProgram(/*withTessdata=*/false);
   EXPECT_NE(Stderr().find("Could not initialize tesseract.\n"), std::string::npos);
-  const int textX = window_.x + 10;
-  const int textY = window_.y + window_.height / 2 + 10;
-  const int textW = window_.width - 20;
-  const int textH = window_.height / 2 - 20;
-  const int darkBefore = DarkPixels(textX, textY, textW, textH);
-  EXPECT_GT(darkBefore, 30);  // "EditWindow"
+  const std::string notice =
+      "Could not initialize tesseract.\r\nThe English recognition data (eng.traineddata) could "
+      "not be loaded from " +
+      (work_ / "tessdata").string() + ".";
+  EXPECT_EQ(WaitForText(""), notice);
   MovePointer(display_, kPointerX, kPointerY);
   ClickChord(display_);
   ASSERT_TRUE(WaitForCaptures(1));
-  SleepMs(300);
-  const int darkAfter = DarkPixels(textX, textY, textW, textH);
-  EXPECT_LT(darkAfter, darkBefore / 3) << darkBefore;  // at most a text cursor is left
+  WaitUntilIdle();
+  EXPECT_EQ(WaitForText(""), notice);
   CollectWrites();
   EXPECT_EQ(cropWrites_, 0);
+  EXPECT_EQ(PngSize(work_ / "out.png"), std::make_pair(1920, 1080));
+}
+
+TEST_F(ProgramTest, OneProgramPerFolderAndSideBySideInTwoFolders) {
+  StartPage();
+  StartProgram();
+  const auto before = FolderEntries(work_);
+
+  // A second start in the same folder ends at once with one line and its own status.
+  const pid_t second = Spawn({SCRIVLUME_PROGRAM}, work_, work_ / "second.txt");
+  const std::optional<int> secondStatus = WaitExit(second, 10000);
+  std::ifstream secondErr(work_ / "second.txt");
+  std::stringstream secondText;
+  secondText << secondErr.rdbuf();
+  // Its first line is the program's; a sanitizer build may add its own report after it.
+  const std::string said = secondText.str();
+  EXPECT_EQ(secondStatus, std::optional<int>(6)) << said;
+  EXPECT_EQ(said.substr(0, said.find('\n') + 1),
+            "Scrivlume already runs in the folder " + work_.string() + "\n");
+  EXPECT_EQ(said.find("Scrivlume"), said.rfind("Scrivlume")) << said;
+  fs::remove(work_ / "second.txt");
+  // Nothing was left behind for the claim.
+  EXPECT_EQ(FolderEntries(work_), before);
+  EXPECT_FALSE(WaitExit(program_, 0).has_value()) << "the first program must keep running";
+
+  // A start in another folder runs beside the first, and both capture into their own folders.
+  char pattern[] = "/tmp/scrivlume-e2e-other-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path other = pattern;
+  fs::create_directory_symlink(TESSDATA_DIR, other / "tessdata");
+  const pid_t beside = Spawn({SCRIVLUME_PROGRAM}, other, other / "stderr.txt");
+  for (int waited = 0; waited < 30000 && CountWindows("Scrivlume") < 2; waited += 100) SleepMs(100);
+  EXPECT_EQ(CountWindows("Scrivlume"), 2);
+  SleepMs(500);
+  MovePointer(display_, kPointerX, kPointerY);
+  SleepMs(100);
+  ClickChord(display_);
+  EXPECT_TRUE(WaitForCaptures(1)) << Stderr();
+  for (int waited = 0; waited < 15000 && !fs::exists(other / "out.png"); waited += 100) {
+    SleepMs(100);
+  }
+  EXPECT_TRUE(fs::exists(other / "out.png"));
+  EXPECT_FALSE(WaitExit(beside, 0).has_value());
+  kill(beside, SIGTERM);
+  WaitExit(beside, 5000);
+  std::error_code ignored;
+  fs::remove_all(other, ignored);
+}
+
+TEST_F(ProgramTest, LosingTheDisplayPrintsOneLineAndEndsNonZero) {
+  // A display of the test's own, which it can take away.
+  const fs::path numberFile = work_ / "display";
+  const pid_t server = Spawn(
+      {"/bin/sh", "-c",
+       "exec Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>'" + numberFile.string() + "'"},
+      work_, work_ / "xvfb.txt");
+  std::string number;
+  for (int waited = 0; waited < 10000 && number.empty(); waited += 50) {
+    SleepMs(50);
+    std::ifstream file(numberFile);
+    std::getline(file, number);
+  }
+  ASSERT_FALSE(number.empty());
+  const std::string name = ":" + number;
+  Display* own = XOpenDisplay(name.c_str());
+  ASSERT_NE(own, nullptr);
+  fs::create_directory_symlink(TESSDATA_DIR, work_ / "tessdata");
+  const pid_t program =
+      Spawn({"/usr/bin/env", "DISPLAY=" + name, SCRIVLUME_PROGRAM}, work_, work_ / "stderr.txt");
+  const bool shown = WaitForWindow(own, "Scrivlume", 30000).has_value();
+  XCloseDisplay(own);
+  kill(server, SIGTERM);
+  WaitExit(server, 5000);
+  ASSERT_TRUE(shown) << Stderr();
+  const std::optional<int> status = WaitExit(program, 10000);
+  if (!status) kill(program, SIGKILL);
+  ASSERT_TRUE(status.has_value()) << "the program must end without its display";
+  EXPECT_NE(*status, 0);
+  EXPECT_LT(*status, 128) << "it must end by itself, not by a signal";
+  EXPECT_EQ(Stderr(), "scrivlume: lost the connection to the X display\n");
 }
 
 TEST_F(ProgramTest, UnwritableSnapshotIsReportedAndTheProgramGoesOn) {
