@@ -95,6 +95,7 @@ TEST_F(EditTextTest, GetWindowTextStopsAtTheBufferWithATerminator) {
 using MagnifierTest = ContractTest;
 
 TEST_F(MagnifierTest, MagInitializeThenAMagnifierChildIsCreated) {
+  if (const char* missing = DriverMagnifierMissing()) GTEST_SKIP() << missing;
   ASSERT_TRUE(MagInitialize());
   HWND top = MakeTopLevel(0, 0, 640, 400, WS_EX_LAYERED | WS_EX_TOPMOST);
   ASSERT_NE(top, nullptr);

@@ -1,0 +1,142 @@
+// A small Windows program that the end-to-end tests under Wine run beside scrivlume.exe:
+//   wine_helper page X Y WIDTH HEIGHT RRGGBB [LINE...]
+//       shows a window of that colour at (X, Y) with the lines in black, 16 px Tahoma, until it
+//       is closed or killed; its title is "Scrivlume Wine page RRGGBB". Under Wine, keys and
+//       buttons reach GetAsyncKeyState only while the pointer is over a Wine window, so the text
+//       the tests read must be in one.
+//   wine_helper state FILE
+//       writes what the program's window looks like from Windows into FILE: its rectangle, its
+//       client size and where the client area starts on the screen, the lens and text box
+//       rectangles inside the client area, whether it is topmost, the screen size, and then the
+//       text box's text exactly (read with WM_GETTEXT: Wine's edit box ignores Ctrl+A, so it cannot
+//       be copied out like a user would).
+// Exit status 0 on success, 1 when the program's window is not there, 2 on bad arguments.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What the page window paints.
+struct Page {
+  COLORREF colour = RGB(255, 255, 255);
+  std::vector<std::string> lines;
+  HFONT font = nullptr;
+};
+
+Page page;
+
+// Paints the page: its colour, then the lines from the top-left corner with a margin.
+LRESULT CALLBACK PageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_PAINT) {
+    PAINTSTRUCT paint{};
+    HDC dc = BeginPaint(window, &paint);
+    RECT client{};
+    GetClientRect(window, &client);
+    HBRUSH brush = CreateSolidBrush(page.colour);
+    FillRect(dc, &client, brush);
+    DeleteObject(brush);
+    HGDIOBJ previous = SelectObject(dc, page.font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0, 0, 0));
+    int y = 20;
+    for (const std::string& line : page.lines) {
+      TextOutA(dc, 20, y, line.c_str(), static_cast<int>(line.size()));
+      y += 24;
+    }
+    SelectObject(dc, previous);
+    EndPaint(window, &paint);
+    return 0;
+  }
+  if (message == WM_DESTROY) {
+    PostQuitMessage(0);
+    return 0;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// Shows the page window and runs its message loop.
+int ShowPage(int argc, char** argv) {
+  if (argc < 7) return 2;
+  const int x = std::atoi(argv[2]);
+  const int y = std::atoi(argv[3]);
+  const int width = std::atoi(argv[4]);
+  const int height = std::atoi(argv[5]);
+  const unsigned long rgb = std::strtoul(argv[6], nullptr, 16);
+  page.colour = RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+  for (int i = 7; i < argc; ++i) page.lines.emplace_back(argv[i]);
+  page.font =
+      CreateFontA(-16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                  CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, "Tahoma");
+  WNDCLASSA windowClass{};
+  windowClass.lpfnWndProc = PageProc;
+  windowClass.hInstance = GetModuleHandleA(nullptr);
+  windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  windowClass.lpszClassName = "ScrivlumeWinePage";
+  RegisterClassA(&windowClass);
+  // A popup without a frame, so the client area is exactly the rectangle asked for; the app
+  // window style makes Wine hand it to the window manager, which can then give it the focus.
+  const std::string title = std::string("Scrivlume Wine page ") + argv[6];
+  HWND window = CreateWindowExA(WS_EX_APPWINDOW, windowClass.lpszClassName, title.c_str(),
+                                WS_POPUP | WS_VISIBLE, x, y, width, height, nullptr, nullptr,
+                                windowClass.hInstance, nullptr);
+  if (window == nullptr) return 1;
+  MSG message{};
+  while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
+  return 0;
+}
+
+// Writes the rectangle of `child` in its parent's client coordinates.
+void PrintChildRect(FILE* out, const char* name, HWND parent, HWND child) {
+  RECT rect{};
+  GetWindowRect(child, &rect);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
+  std::fprintf(out, "%s %ld %ld %ld %ld\n", name, rect.left, rect.top, rect.right, rect.bottom);
+}
+
+// Writes the program window's state into the file named by argv[2].
+int WriteState(int argc, char** argv) {
+  if (argc != 3) return 2;
+  HWND window = FindWindowA("LoupewiseWindow", nullptr);
+  if (window == nullptr) return 1;
+  HWND lens = FindWindowExA(window, nullptr, "Magnifier", nullptr);
+  HWND box = FindWindowExA(window, nullptr, "Edit", nullptr);
+  if (lens == nullptr || box == nullptr) return 1;
+  const LRESULT length = SendMessageA(box, WM_GETTEXTLENGTH, 0, 0);
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  const LRESULT copied = SendMessageA(box, WM_GETTEXT, static_cast<WPARAM>(text.size()),
+                                      reinterpret_cast<LPARAM>(&text[0]));
+  text.resize(static_cast<std::size_t>(copied));
+
+  FILE* out = std::fopen(argv[2], "wb");
+  if (out == nullptr) return 2;
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  std::fprintf(out, "window %ld %ld %ld %ld\n", rect.left, rect.top, rect.right, rect.bottom);
+  GetClientRect(window, &rect);
+  std::fprintf(out, "client %ld %ld\n", rect.right, rect.bottom);
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  std::fprintf(out, "origin %ld %ld\n", origin.x, origin.y);
+  PrintChildRect(out, "lens", window, lens);
+  PrintChildRect(out, "box", window, box);
+  std::fprintf(out, "topmost %d\n",
+               (GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0 ? 1 : 0);
+  std::fprintf(out, "screen %d %d\n", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+  std::fprintf(out, "text\n");
+  std::fwrite(text.data(), 1, text.size(), out);
+  std::fclose(out);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 2 && std::string(argv[1]) == "page") return ShowPage(argc, argv);
+  if (argc >= 2 && std::string(argv[1]) == "state") return WriteState(argc, argv);
+  std::fprintf(stderr, "usage: wine_helper page X Y W H RRGGBB [LINE...] | state FILE\n");
+  return 2;
+}
