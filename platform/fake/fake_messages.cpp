@@ -164,6 +164,8 @@ LRESULT FakeDefWindowProcImpl(HWND window, UINT message, WPARAM wParam, LPARAM l
       out[n] = '\0';
       return static_cast<LRESULT>(n);
     }
+    case WM_GETTEXTLENGTH:
+      return static_cast<LRESULT>(w->text.size());
     case WM_MOUSEWHEEL:
       return w->parent != nullptr ? FakeSendImpl(w->parent, message, wParam, lParam) : 0;
     default:
@@ -266,3 +268,25 @@ void FakeWheel(int notches) {
 
 // Posts WM_CLOSE, as the close button does.
 void FakeUserClose(HWND window) { FakePostImpl(window, WM_CLOSE, 0, 0); }
+
+// Sends WM_SETTEXT, as Windows does (the text box shows the text as given, CR LF included).
+BOOL WINAPI SetWindowTextA(HWND window, LPCSTR text) {
+  FakeLog("SetWindowTextA(" + FakeWindowLabel(window) + "," + FakeQuote(text) + ")");
+  if (FakeWindowOf(window) == nullptr) return FALSE;
+  return FakeSendImpl(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) != 0 ? TRUE : FALSE;
+}
+
+// Sends WM_GETTEXT, as Windows does for a window of this process; the characters copied.
+int WINAPI GetWindowTextA(HWND window, LPSTR text, int maxCount) {
+  FakeLog(FakeFmt("GetWindowTextA(%s,%d)", FakeWindowLabel(window).c_str(), maxCount));
+  if (text == nullptr || maxCount <= 0) return 0;
+  text[0] = '\0';
+  return static_cast<int>(FakeSendImpl(window, WM_GETTEXT, static_cast<WPARAM>(maxCount),
+                                       reinterpret_cast<LPARAM>(text)));
+}
+
+// Sends WM_GETTEXTLENGTH, as Windows does for a window of this process.
+int WINAPI GetWindowTextLengthA(HWND window) {
+  FakeLog("GetWindowTextLengthA(" + FakeWindowLabel(window) + ")");
+  return static_cast<int>(FakeSendImpl(window, WM_GETTEXTLENGTH, 0, 0));
+}

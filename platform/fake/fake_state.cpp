@@ -128,6 +128,8 @@ std::string FakeMessageLabel(UINT message) {
       return "WM_SETTEXT";
     case WM_GETTEXT:
       return "WM_GETTEXT";
+    case WM_GETTEXTLENGTH:
+      return "WM_GETTEXTLENGTH";
     case WM_PAINT:
       return "WM_PAINT";
     case WM_CLOSE:

@@ -37,7 +37,6 @@ struct FakeWindowState {
   bool alive = true;
   bool visible = false;
   bool minimized = false;
-  bool maximized = false;
   bool sizeSent = false;
   bool topmost = false;
   int zOrder = 0;
@@ -62,7 +61,6 @@ struct FakeDcState {
 struct FakeBitmapState {
   std::string name;
   int width = 0, height = 0;
-  bool monochrome = false;
   bool stock = false;
   bool alive = true;
   HDC selectedInto = nullptr;
@@ -99,7 +97,6 @@ struct FakeState {
   int quitCode = 0;
   std::optional<int> pumpQuitCode;
   std::vector<FakeTimerState> timers;
-  UINT_PTR nextThreadTimerId = 1;
   bool inTimerCallback = false;
   int zCounter = 0;
   HWND desktop = nullptr;

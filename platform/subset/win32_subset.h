@@ -7,7 +7,6 @@
 
 #define WINAPI
 #define CALLBACK
-#define APIENTRY
 
 typedef int BOOL;
 typedef unsigned char BYTE;
@@ -144,6 +143,7 @@ typedef struct tagMAGTRANSFORM {
 #define WM_SIZE 0x0005
 #define WM_SETTEXT 0x000C
 #define WM_GETTEXT 0x000D
+#define WM_GETTEXTLENGTH 0x000E
 #define WM_PAINT 0x000F
 #define WM_CLOSE 0x0010
 #define WM_QUIT 0x0012
@@ -156,7 +156,6 @@ typedef struct tagMAGTRANSFORM {
 // WM_SIZE kinds.
 #define SIZE_RESTORED 0
 #define SIZE_MINIMIZED 1
-#define SIZE_MAXIMIZED 2
 
 // Class styles, colors, cursors.
 #define CS_VREDRAW 0x0001
@@ -166,9 +165,7 @@ typedef struct tagMAGTRANSFORM {
 
 // Window styles.
 #define WS_OVERLAPPED 0x00000000L
-#define WS_POPUP 0x80000000L
 #define WS_CHILD 0x40000000L
-#define WS_MINIMIZE 0x20000000L
 #define WS_VISIBLE 0x10000000L
 #define WS_BORDER 0x00800000L
 #define WS_CAPTION 0x00C00000L
@@ -183,26 +180,19 @@ typedef struct tagMAGTRANSFORM {
 #define WS_EX_CLIENTEDGE 0x00000200L
 #define WS_EX_LAYERED 0x00080000
 #define ES_MULTILINE 0x0004L
-#define CW_USEDEFAULT ((int)0x80000000)
 
 // The magnifier control.
 #define WC_MAGNIFIERA "Magnifier"
 #define WC_MAGNIFIER WC_MAGNIFIERA
 #define MS_SHOWMAGNIFIEDCURSOR 0x0001L
-#define MS_CLIPAROUNDCURSOR 0x0002L
-#define MS_INVERTCOLORS 0x0004L
 
 // ShowWindow.
 #define SW_HIDE 0
 #define SW_SHOWNORMAL 1
-#define SW_NORMAL 1
 #define SW_SHOWMINIMIZED 2
-#define SW_SHOWMAXIMIZED 3
-#define SW_MAXIMIZE 3
 #define SW_SHOW 5
 #define SW_MINIMIZE 6
 #define SW_RESTORE 9
-#define SW_SHOWDEFAULT 10
 
 // GetWindowLongA / SetWindowLongA.
 #define GWL_STYLE (-16)
@@ -210,16 +200,13 @@ typedef struct tagMAGTRANSFORM {
 
 // SetWindowPos.
 #define HWND_TOP ((HWND)0)
-#define HWND_BOTTOM ((HWND)1)
 #define HWND_TOPMOST ((HWND)-1)
-#define HWND_NOTOPMOST ((HWND)-2)
 #define SWP_NOSIZE 0x0001
 #define SWP_NOMOVE 0x0002
 #define SWP_NOZORDER 0x0004
 #define SWP_NOACTIVATE 0x0010
 
 // Layered windows.
-#define LWA_COLORKEY 0x00000001
 #define LWA_ALPHA 0x00000002
 
 // Virtual keys.
@@ -237,7 +224,6 @@ typedef struct tagMAGTRANSFORM {
 // Message boxes.
 #define MB_OK 0x00000000L
 #define MB_ICONERROR 0x00000010L
-#define MB_ICONHAND 0x00000010L
 #define IDOK 1
 
 // GDI.

@@ -2,7 +2,6 @@
 // screen metrics derived from it.
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
-
 #include <unistd.h>
 
 #include <algorithm>

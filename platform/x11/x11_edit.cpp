@@ -150,7 +150,7 @@ LRESULT CALLBACK X11EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_GETTEXT:
       return X11CopyWindowText(record->userEdited ? BufferTextCrLf(record) : record->text, wParam,
                                lParam);
-    case kWmGetTextLength:
+    case WM_GETTEXTLENGTH:
       return static_cast<LRESULT>(
           (record->userEdited ? BufferTextCrLf(record) : record->text).size());
     default:

@@ -20,29 +20,16 @@ HGDIOBJ DefaultBitmap() {
   return bitmap;
 }
 
-// The bitmap's own pixels, made on first need: black, or a copy of the capture it borrows.
-uint8_t* OwnPixels(HGDIOBJ bitmap) {
-  if (!bitmap->pixels.empty()) return bitmap->pixels.data();
-  const std::size_t stride = static_cast<std::size_t>(bitmap->width) * kBytesPerPixel;
-  bitmap->pixels.resize(stride * bitmap->height);
-  if (bitmap->borrowsCapture) {
-    for (int row = 0; row < bitmap->height; ++row) {
-      std::memcpy(bitmap->pixels.data() + row * stride,
-                  bitmap->borrowed.pixels + static_cast<std::size_t>(row) * bitmap->borrowed.stride,
-                  stride);
-    }
-    bitmap->borrowsCapture = false;
-    X11ScreenState().captureBorrower = nullptr;
+// The bitmap's pixels, made black on first need.
+uint8_t* Pixels(HGDIOBJ bitmap) {
+  if (bitmap->pixels.empty()) {
+    bitmap->pixels.resize(static_cast<std::size_t>(bitmap->width) * bitmap->height *
+                          kBytesPerPixel);
   }
   return bitmap->pixels.data();
 }
 
 }  // namespace
-
-// Gives the bitmap that borrows the capture slot its own copy of the pixels.
-void X11CopyOutCaptureBorrower() {
-  if (HGDIOBJ borrower = X11ScreenState().captureBorrower) OwnPixels(borrower);
-}
 
 // A fixed handle the windowing layer never dereferences: DCs for it show the whole screen.
 HWND WINAPI GetDesktopWindow(void) {
@@ -80,8 +67,8 @@ BOOL WINAPI DeleteDC(HDC dc) {
   return TRUE;
 }
 
-// A width x height 32-bit bitmap, black (its memory comes with the first partial blit); null for
-// an empty size.
+// A width x height 32-bit bitmap, black (its memory comes with the first blit); null for an empty
+// size.
 HBITMAP WINAPI CreateCompatibleBitmap(HDC dc, int cx, int cy) {
   if (!dc || cx <= 0 || cy <= 0) return nullptr;
   HGDIOBJ bitmap = new HGDIOBJ__;
@@ -107,13 +94,10 @@ BOOL WINAPI DeleteObject(HGDIOBJ object) {
   if (!object) return FALSE;
   if (object->stock) return TRUE;
   if (object->selectedInto) return FALSE;
-  X11Screen& state = X11ScreenState();
-  if (state.captureBorrower == object) state.captureBorrower = nullptr;
   delete object;
   return TRUE;
 }
 
-// Fills in a rectangle.
 BOOL WINAPI SetRect(LPRECT rect, int left, int top, int right, int bottom) {
   if (!rect) return FALSE;
   *rect = RECT{left, top, right, bottom};
@@ -144,16 +128,9 @@ BOOL WINAPI BitBlt(HDC dest, int x, int y, int cx, int cy, HDC src, int x1, int 
                      bottom - top, &image)) {
     return FALSE;
   }
-  if (left == 0 && top == 0 && right == bitmap->width && bottom == bitmap->height) {
-    std::vector<uint8_t>().swap(bitmap->pixels);
-    bitmap->borrowsCapture = true;
-    bitmap->borrowed = image;
-    X11ScreenState().captureBorrower = bitmap;
-    return TRUE;
-  }
   const std::size_t bitmapStride = static_cast<std::size_t>(bitmap->width) * kBytesPerPixel;
   const std::size_t rowBytes = static_cast<std::size_t>(image.width) * kBytesPerPixel;
-  uint8_t* to = OwnPixels(bitmap) + top * bitmapStride + left * kBytesPerPixel;
+  uint8_t* to = Pixels(bitmap) + top * bitmapStride + left * kBytesPerPixel;
   for (int row = 0; row < image.height; ++row, to += bitmapStride) {
     std::memcpy(to, image.pixels + static_cast<std::size_t>(row) * image.stride, rowBytes);
   }
@@ -178,18 +155,15 @@ int WINAPI GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits
   const int count = static_cast<int>(std::min<long long>(lines, bitmap->height - start));
   const std::size_t stride = static_cast<std::size_t>(bitmap->width) * kBytesPerPixel;
   uint8_t* out = static_cast<uint8_t*>(bits);
-  if (!bitmap->borrowsCapture && bitmap->pixels.empty()) {
+  if (bitmap->pixels.empty()) {
     std::memset(out, 0, count * stride);  // never drawn on: black
     return count;
   }
-  const uint8_t* pixels = bitmap->borrowsCapture ? bitmap->borrowed.pixels : bitmap->pixels.data();
-  const std::size_t pixelStride =
-      bitmap->borrowsCapture ? static_cast<std::size_t>(bitmap->borrowed.stride) : stride;
   for (int line = 0; line < count; ++line) {
     // Scan line 0 of a bottom-up DIB is the bitmap's last (bottom) row.
     const int scanLine = static_cast<int>(start) + line;
     const int row = bottomUp ? bitmap->height - 1 - scanLine : scanLine;
-    std::memcpy(out + line * stride, pixels + row * pixelStride, stride);
+    std::memcpy(out + line * stride, bitmap->pixels.data() + row * stride, stride);
   }
   return count;
 }

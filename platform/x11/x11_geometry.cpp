@@ -160,17 +160,12 @@ void PlaceTopLevel(HWND window, int x, int y, int width, int height, bool move, 
 
 // Applies SetWindowPos's stacking request to a top-level.
 void StackTopLevel(HWND window, HWND insertAfter) {
-  if (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) {
-    const bool topmost = insertAfter == HWND_TOPMOST;
+  if (insertAfter == HWND_TOPMOST && !window->topmost) {
     // Only on change: each call sends the window manager a message.
-    if (topmost != window->topmost) gtk_window_set_keep_above(GTK_WINDOW(window->widget), topmost);
-    window->topmost = topmost;
-    if (topmost) RaiseTopLevel(window);
-  } else if (insertAfter == HWND_TOP) {
-    RaiseTopLevel(window);
-  } else if (insertAfter == HWND_BOTTOM && gtk_widget_get_realized(window->widget)) {
-    gdk_window_lower(gtk_widget_get_window(window->widget));
+    gtk_window_set_keep_above(GTK_WINDOW(window->widget), TRUE);
+    window->topmost = true;
   }
+  if (insertAfter == HWND_TOPMOST || insertAfter == HWND_TOP) RaiseTopLevel(window);
 }
 
 }  // namespace

@@ -24,6 +24,16 @@ bool IsBgrx(const XImage* image) {
          image->blue_mask == 0x0000ff;
 }
 
+// Runs `request` with X errors trapped, so that GTK's default handler does not abort on them;
+// true when the server reported none.
+template <typename Request>
+bool WithoutXErrors(Display* display, Request request) {
+  GdkDisplay* gdkDisplay = gdk_x11_lookup_xdisplay(display);
+  gdk_x11_display_error_trap_push(gdkDisplay);
+  request();
+  return gdk_x11_display_error_trap_pop(gdkDisplay) == 0;
+}
+
 // Frees an image header without letting Xlib free pixels that are not its own.
 void DestroyImageHeader(XImage** image) {
   if (!*image) return;
@@ -61,11 +71,10 @@ bool EnsureSegment(Display* display, X11GrabBuffer* buffer, std::size_t bytes) {
   segment.readOnly = False;
   // NOTE: MIT-SHM may be advertised yet unusable (a remote or sandboxed server); the attach then
   // fails with an X error, which GTK's default handler would turn into an abort.
-  GdkDisplay* gdkDisplay = gdk_x11_lookup_xdisplay(display);
-  gdk_x11_display_error_trap_push(gdkDisplay);
-  XShmAttach(display, &segment);
-  XSync(display, False);
-  const bool attached = gdk_x11_display_error_trap_pop(gdkDisplay) == 0;
+  const bool attached = WithoutXErrors(display, [&] {
+    XShmAttach(display, &segment);
+    XSync(display, False);
+  });
   // Marked for removal now, so the kernel frees it when both sides have detached or exited.
   shmctl(segment.shmid, IPC_RMID, nullptr);
   if (!attached) {
@@ -120,12 +129,12 @@ bool GrabShared(Display* display, X11GrabBuffer* buffer, const X11Rect& source,
     buffer->image->data = buffer->segment.shmaddr;
   }
   if (!IsBgrx(buffer->image)) return false;
-  GdkDisplay* gdkDisplay = gdk_x11_lookup_xdisplay(display);
-  gdk_x11_display_error_trap_push(gdkDisplay);
-  const Status status = XShmGetImage(display, DefaultRootWindow(display), buffer->image, source.x,
-                                     source.y, AllPlanes);
-  const bool failed = gdk_x11_display_error_trap_pop(gdkDisplay) != 0 || !status;
-  if (failed) return false;
+  Status status = 0;
+  const bool clean = WithoutXErrors(display, [&] {
+    status = XShmGetImage(display, DefaultRootWindow(display), buffer->image, source.x, source.y,
+                          AllPlanes);
+  });
+  if (!clean || !status) return false;
   if (inner.width != width || inner.height != height) {
     SpreadInPlace(pixels, width, height, inner);
   }
@@ -147,12 +156,12 @@ bool GrabClient(Display* display, X11GrabBuffer* buffer, const X11Rect& source,
   if (!image) return false;
   bool grabbed = false;
   if (IsBgrx(image)) {
-    GdkDisplay* gdkDisplay = gdk_x11_lookup_xdisplay(display);
-    gdk_x11_display_error_trap_push(gdkDisplay);
-    XImage* result =
-        XGetSubImage(display, DefaultRootWindow(display), source.x, source.y, source.width,
-                     source.height, AllPlanes, ZPixmap, image, inner.x, inner.y);
-    grabbed = gdk_x11_display_error_trap_pop(gdkDisplay) == 0 && result;
+    XImage* result = nullptr;
+    grabbed = WithoutXErrors(display, [&] {
+      result = XGetSubImage(display, DefaultRootWindow(display), source.x, source.y, source.width,
+                            source.height, AllPlanes, ZPixmap, image, inner.x, inner.y);
+    });
+    grabbed = grabbed && result != nullptr;
   }
   // The header is not kept: the slot's `image` always describes the shared segment.
   DestroyImageHeader(&image);
@@ -178,7 +187,6 @@ bool X11GrabScreen(X11GrabSlot slot, int x, int y, int width, int height, X11Ima
   // Row lengths in bytes are ints, in XImage and in X11Image alike: a wider row has no stride.
   if (width > kMaxWidth) return false;
   X11Screen& state = X11ScreenState();
-  if (slot == X11GrabSlot::kCapture) X11CopyOutCaptureBorrower();
   X11GrabBuffer* buffer = &state.slots[slot == X11GrabSlot::kCapture ? 0 : 1];
   const X11Rect primary = X11PrimaryRect();
   Screen* screen = DefaultScreenOfDisplay(display);

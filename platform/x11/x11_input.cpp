@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr SHORT kKeyDown = static_cast<SHORT>(0x8000);
+constexpr int kKeyDown = 0x8000;
 
 // The pointer's root position and button mask; false without a display or off this screen.
 bool QueryPointer(int* rootX, int* rootY, unsigned int* buttons) {
@@ -65,7 +65,8 @@ BOOL WINAPI GetCursorPos(LPPOINT point) {
   return TRUE;
 }
 
-// 0x8000 while the key or button is down now, globally; 0 when up and for keys we do not map.
+// 0x8000 while the key or button is down now, globally, and bit 0 when it went down since the
+// previous query of that key; 0 when up and for keys we do not map.
 SHORT WINAPI GetAsyncKeyState(int virtualKey) {
   bool down = false;
   switch (virtualKey) {
@@ -88,7 +89,12 @@ SHORT WINAPI GetAsyncKeyState(int virtualKey) {
       down = KeysymDown(XK_Control_L) || KeysymDown(XK_Control_R);
       break;
     default:
-      break;
+      return 0;
   }
-  return down ? kKeyDown : 0;
+  // NOTE: X shows only what is down now, so a press counts from the first query that finds the
+  // key down after one that found it up; a tap that falls between two queries goes unseen.
+  bool& before = X11ScreenState().keyDownWhenAsked[virtualKey];
+  const bool pressed = down && !before;
+  before = down;
+  return static_cast<SHORT>((down ? kKeyDown : 0) | (pressed ? 1 : 0));
 }

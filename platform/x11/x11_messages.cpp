@@ -178,7 +178,7 @@ LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM l
     }
     case WM_GETTEXT:
       return CopyText(record->text, wParam, lParam);
-    case kWmGetTextLength:
+    case WM_GETTEXTLENGTH:
       return static_cast<LRESULT>(record->text.size());
     case WM_MOUSEWHEEL:
       if (record->parent != nullptr) return SendMessageA(record->parent, message, wParam, lParam);
@@ -204,5 +204,5 @@ int WINAPI GetWindowTextA(HWND window, LPSTR text, int maxCount) {
 
 // The length of the window text in bytes.
 int WINAPI GetWindowTextLengthA(HWND window) {
-  return static_cast<int>(SendMessageA(window, kWmGetTextLength, 0, 0));
+  return static_cast<int>(SendMessageA(window, WM_GETTEXTLENGTH, 0, 0));
 }

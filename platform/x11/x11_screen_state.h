@@ -16,13 +16,9 @@
 struct HGDIOBJ__ {
   int width = 0;
   int height = 0;
-  std::vector<uint8_t> pixels;  // own pixels; empty while black or borrowing the capture grab
-  // A blit that fills the whole bitmap leaves the pixels in the capture slot and only copies
-  // them out when that slot is about to be reused: the full-screen capture copies once, not twice.
-  bool borrowsCapture = false;
-  X11Image borrowed{};
-  HDC selectedInto = nullptr;  // the memory DC it is selected into, if any
-  bool stock = false;          // the shared default bitmap; never freed
+  std::vector<uint8_t> pixels;  // empty while black: never drawn on
+  HDC selectedInto = nullptr;   // the memory DC it is selected into, if any
+  bool stock = false;           // the shared default bitmap; never freed
 };
 
 // A device context: either the screen (the root window) or a memory DC holding one bitmap.
@@ -55,9 +51,9 @@ struct X11Screen {
   int sharedMemory = -1;  // -1 not yet probed, 0 unusable, 1 usable
   bool sharedMemoryAllowed = true;
   X11GrabBuffer slots[2];
-  HGDIOBJ__ defaultBitmap;            // selected into every new memory DC, as on Windows
-  char desktopSentinel = 0;           // its address is the desktop window's handle
-  HGDIOBJ captureBorrower = nullptr;  // the bitmap whose pixels are the capture slot's, if any
+  HGDIOBJ__ defaultBitmap;          // selected into every new memory DC, as on Windows
+  char desktopSentinel = 0;         // its address is the desktop window's handle
+  bool keyDownWhenAsked[256] = {};  // what GetAsyncKeyState last saw of each virtual key
 };
 
 // The one instance of the screen state.
@@ -65,9 +61,6 @@ X11Screen& X11ScreenState();
 
 // The primary display in root-window pixels (the whole root when there is one monitor).
 X11Rect X11PrimaryRect();
-
-// Gives the bitmap that borrows the capture slot its own copy; called before that slot is reused.
-void X11CopyOutCaptureBorrower();
 
 // Lets tests force the XGetImage path that serves displays without MIT-SHM.
 void X11SetSharedMemoryAllowed(bool allowed);

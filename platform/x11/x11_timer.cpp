@@ -57,9 +57,7 @@ void X11KillWindowTimers(HWND window) {
 // Starts (or restarts) the timer; returns its identifier, never 0 on success.
 UINT_PTR WINAPI SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC timerFunc) {
   X11Windows& state = X11WindowsState();
-  if (window != nullptr && X11FindWindow(window) == nullptr) return 0;
-  // NOTE: as on Windows, a timer without a window gets an identifier of our choosing.
-  if (window == nullptr && FindTimer(nullptr, id) == nullptr) id = state.nextThreadTimerId++;
+  if (X11FindWindow(window) == nullptr) return 0;
   const UINT period = std::clamp<UINT>(elapse, kMinimumPeriod, 0x7FFFFFFF);
   X11Timer* timer = FindTimer(window, id);
   if (timer != nullptr) {
@@ -77,7 +75,6 @@ UINT_PTR WINAPI SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC timerF
   }
   timer->proc = timerFunc;
   timer->source = g_timeout_add(period, OnTimeout, timer);
-  if (window == nullptr) return id;
   // Windows only promises a non-zero value when a window is given; identifier 0 is legal.
   return id != 0 ? id : 1;
 }

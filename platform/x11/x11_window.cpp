@@ -9,9 +9,6 @@
 
 namespace {
 
-// A class name given as an atom (MAKEINTATOM) rather than a string.
-bool IsAtomName(LPCSTR name) { return reinterpret_cast<uintptr_t>(name) < 0x10000; }
-
 // What CreateWindowExA needs to know about the class it was asked for.
 struct ResolvedClass {
   X11WindowKind kind;
@@ -24,21 +21,17 @@ struct ResolvedClass {
 bool ResolveClass(LPCSTR name, bool child, ResolvedClass* out) {
   X11Windows& state = X11WindowsState();
   if (name == nullptr) return false;
-  if (!IsAtomName(name)) {
-    // NOTE: Windows compares class names case-insensitively ("EDIT", "Edit" and "edit").
-    if (strcasecmp(name, "edit") == 0) {
-      *out = {X11WindowKind::kEdit, X11EditProc, nullptr, "Edit"};
-      return true;
-    }
-    if (strcasecmp(name, WC_MAGNIFIERA) == 0 && state.magnifierRegistered) {
-      *out = {X11WindowKind::kMagnifier, X11MagnifierProc, nullptr, WC_MAGNIFIERA};
-      return true;
-    }
+  // NOTE: Windows compares class names case-insensitively ("EDIT", "Edit" and "edit").
+  if (strcasecmp(name, "edit") == 0) {
+    *out = {X11WindowKind::kEdit, X11EditProc, nullptr, "Edit"};
+    return true;
+  }
+  if (strcasecmp(name, WC_MAGNIFIERA) == 0 && state.magnifierRegistered) {
+    *out = {X11WindowKind::kMagnifier, X11MagnifierProc, nullptr, WC_MAGNIFIERA};
+    return true;
   }
   for (const X11WindowClass& entry : state.classes) {
-    const bool match = IsAtomName(name) ? entry.atom == reinterpret_cast<uintptr_t>(name)
-                                        : strcasecmp(entry.name.c_str(), name) == 0;
-    if (!match) continue;
+    if (strcasecmp(entry.name.c_str(), name) != 0) continue;
     const X11WindowKind kind = child ? X11WindowKind::kChild : X11WindowKind::kTopLevel;
     *out = {kind, entry.proc, entry.background, entry.name};
     return true;
@@ -57,16 +50,6 @@ void DisconnectHandlers(HWND window) {
     GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(window->content));
     g_signal_handlers_disconnect_by_data(buffer, window);
   }
-}
-
-// Applies CW_USEDEFAULT the way Windows does for top-level windows.
-void ApplyDefaultGeometry(HWND window, int x, int y, int width, int height) {
-  const bool topLevel = window->kind == X11WindowKind::kTopLevel;
-  window->x = (topLevel && x == CW_USEDEFAULT) ? 0 : x;
-  window->y = (topLevel && x == CW_USEDEFAULT) ? 0 : y;
-  const bool defaultSize = topLevel && width == CW_USEDEFAULT;
-  window->width = defaultSize ? GetSystemMetrics(SM_CXSCREEN) / 2 : std::max(0, width);
-  window->height = defaultSize ? GetSystemMetrics(SM_CYSCREEN) / 2 : std::max(0, height);
 }
 
 }  // namespace
@@ -100,7 +83,7 @@ HWND X11TopLevelOf(HWND window) {
 ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* windowClass) {
   if (windowClass == nullptr || windowClass->cbSize != sizeof(WNDCLASSEXA) ||
       windowClass->lpfnWndProc == nullptr || windowClass->lpszClassName == nullptr ||
-      IsAtomName(windowClass->lpszClassName) || windowClass->lpszClassName[0] == '\0') {
+      windowClass->lpszClassName[0] == '\0') {
     return 0;
   }
   X11Windows& state = X11WindowsState();
@@ -112,10 +95,9 @@ ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* windowClass) {
   entry.proc = windowClass->lpfnWndProc;
   entry.style = windowClass->style;
   entry.background = windowClass->hbrBackground;
-  // Registered class atoms live in 0xC000..0xFFFF on Windows.
-  entry.atom = static_cast<ATOM>(0xC000 + state.classes.size());
   state.classes.push_back(entry);
-  return entry.atom;
+  // Registered class atoms live in 0xC000..0xFFFF on Windows.
+  return static_cast<ATOM>(0xC000 + state.classes.size());
 }
 
 // Creates the window and its widgets, sends WM_CREATE (and WM_SIZE to a child) and shows it when
@@ -143,7 +125,10 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
   window->exStyle = exStyle;
   window->parent = child ? parentRecord : nullptr;
   window->text = windowName != nullptr ? windowName : "";
-  ApplyDefaultGeometry(window, x, y, width, height);
+  window->x = x;
+  window->y = y;
+  window->width = std::max(0, width);
+  window->height = std::max(0, height);
   if (child) parentRecord->children.push_back(window);
 
   switch (window->kind) {

@@ -12,9 +12,6 @@
 
 #include "platform/seam.h"
 
-// Not part of the subset the program uses, but Windows routes GetWindowTextLengthA through it.
-inline constexpr UINT kWmGetTextLength = 0x000E;
-
 // What a window is underneath: decides which widgets it has and which built-in procedure runs.
 enum class X11WindowKind { kTopLevel, kChild, kEdit, kMagnifier };
 
@@ -95,7 +92,6 @@ struct X11WindowClass {
   WNDPROC proc = nullptr;
   UINT style = 0;
   HBRUSH background = nullptr;
-  ATOM atom = 0;
 };
 
 // A running SetTimer timer.
@@ -116,7 +112,6 @@ struct X11Windows {
   bool quitPending = false;
   int quitCode = 0;
   std::vector<std::unique_ptr<X11Timer>> timers;
-  UINT_PTR nextThreadTimerId = 0x7F00;
   bool magnifierRegistered = false;
   HINSTANCE__ instance;
   char arrowCursor = 0;  // its address is the arrow cursor's handle

@@ -33,15 +33,20 @@ struct KeyCase {
 
 class KeyStateTest : public ContractTest, public ::testing::WithParamInterface<KeyCase> {};
 
-TEST_P(KeyStateTest, TopBitWhileDownAndZeroAfterRelease) {
+// The top bit while down; bit 0 on the first query after the key went down (Windows' "pressed
+// since the previous query"), not on the next; nothing after release.
+TEST_P(KeyStateTest, TopBitWhileDownLowBitOnceAndZeroAfterRelease) {
   const KeyCase& c = GetParam();
   // Away from any window, so the click lands on the bare root window.
   DriverMovePointer(1900, 1060);
+  GetAsyncKeyState(c.asked);  // forgets a press an earlier test left unasked
   DriverPress(c.pressed, true);
-  const SHORT down = GetAsyncKeyState(c.asked);
+  const auto first = static_cast<uint16_t>(GetAsyncKeyState(c.asked));
+  const auto again = static_cast<uint16_t>(GetAsyncKeyState(c.asked));
   DriverPress(c.pressed, false);
   const SHORT up = GetAsyncKeyState(c.asked);
-  EXPECT_EQ((down & 0x8000) != 0, c.seenDown) << "while down: " << std::hex << down;
+  EXPECT_EQ(first, c.seenDown ? 0x8001 : 0) << "first query while down: " << std::hex << first;
+  EXPECT_EQ(again, c.seenDown ? 0x8000 : 0) << "second query while down: " << std::hex << again;
   EXPECT_EQ(up, 0) << "after release";
 }
 

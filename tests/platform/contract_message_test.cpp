@@ -1,5 +1,7 @@
-// Contract: the quit message, timers with a callback, and the mouse wheel.
+// Contract: the quit message, timers with a callback, the mouse wheel, and the window-text calls
+// as messages.
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -141,5 +143,36 @@ INSTANTIATE_TEST_SUITE_P(Directions, WheelTest,
                          [](const ::testing::TestParamInfo<WheelCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// --- The window-text calls send WM_SETTEXT, WM_GETTEXT and WM_GETTEXTLENGTH, as on Windows, so a
+// window procedure sees them and DefWindowProcA answers them. ---------------------------------
+
+using WindowTextMessageTest = ContractTest;
+
+TEST_F(WindowTextMessageTest, EachCallReachesTheWindowProcedureOnce) {
+  HWND window = MakeTopLevel(100, 100, 300, 200);
+  ASSERT_NE(window, nullptr);
+  char buffer[16] = {};
+  struct Step {
+    const char* call;
+    UINT message;
+    std::function<LRESULT()> run;
+    LRESULT result;
+  };
+  const Step steps[] = {
+      {"SetWindowTextA", WM_SETTEXT, [&] { return LRESULT{SetWindowTextA(window, "retitled")}; },
+       TRUE},
+      {"GetWindowTextLengthA", WM_GETTEXTLENGTH,
+       [&] { return LRESULT{GetWindowTextLengthA(window)}; }, 8},
+      {"GetWindowTextA", WM_GETTEXT,
+       [&] { return LRESULT{GetWindowTextA(window, buffer, sizeof buffer)}; }, 8},
+  };
+  for (const Step& step : steps) {
+    const std::size_t before = SeenOf(window, step.message).size();
+    EXPECT_EQ(step.run(), step.result) << step.call;
+    EXPECT_EQ(SeenOf(window, step.message).size(), before + 1) << step.call;
+  }
+  EXPECT_STREQ(buffer, "retitled");
+}
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The recording window procedure, the pump and the fixture of the seam's contract tests.
+// The recording window procedure and the fixture of the seam's contract tests.
 #include "tests/platform/contract_support.h"
 
 #include <cstdio>
@@ -9,9 +9,6 @@ namespace {
 struct ContractState {
   std::vector<Seen> seen;
   LRESULT createResult = 0;
-  bool insideDispatch = false;
-  HWND pumpWindow = nullptr;
-  bool pumpTimer = false;
   int captionCounter = 0;
 };
 
@@ -42,12 +39,6 @@ LRESULT CALLBACK RecorderProc(HWND window, UINT message, WPARAM wParam, LPARAM l
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
-// The pump's own window procedure: its timer only keeps GetMessageA from waiting forever.
-LRESULT CALLBACK PumpProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_TIMER) return 0;
-  return DefWindowProcA(window, message, wParam, lParam);
-}
-
 // Registers a class once per process (the X11 side cannot forget classes between tests).
 void RegisterOnce(const char* name, WNDPROC proc) {
   WNDCLASSEXA windowClass{};
@@ -58,20 +49,6 @@ void RegisterOnce(const char* name, WNDPROC proc) {
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_BTNFACE + 1));
   windowClass.lpszClassName = name;
   RegisterClassExA(&windowClass);  // fails harmlessly when already registered
-}
-
-// A hidden window with a 10 ms timer, so that GetMessageA always returns within a tick.
-void EnsurePumpTimer() {
-  ContractState& s = State();
-  if (s.pumpWindow == nullptr || !IsWindow(s.pumpWindow)) {
-    RegisterOnce("ContractPump", PumpProc);
-    s.pumpWindow = CreateWindowExA(0, "ContractPump", "contract pump", WS_OVERLAPPEDWINDOW, 0, 0,
-                                   10, 10, nullptr, nullptr, nullptr, nullptr);
-    s.pumpTimer = false;
-  }
-  if (!s.pumpTimer && s.pumpWindow != nullptr) {
-    s.pumpTimer = SetTimer(s.pumpWindow, 1, 10, nullptr) != 0;
-  }
 }
 
 }  // namespace
@@ -88,36 +65,11 @@ std::vector<Seen> SeenOf(HWND window, UINT message) {
 
 void SetCreateResult(LRESULT result) { State().createResult = result; }
 
-bool InsideDispatch() { return State().insideDispatch; }
-
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
-  EnsurePumpTimer();
-  const uint64_t start = DriverClockMs();
-  while (!done()) {
-    if (DriverClockMs() - start >= static_cast<uint64_t>(timeoutMs)) return false;
-    MSG msg{};
-    const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
-    if (got == 0) {
-      ADD_FAILURE() << "unexpected WM_QUIT with code " << msg.wParam << " while pumping";
-      return done();
-    }
-    if (got == -1) return false;
-    TranslateMessage(&msg);
-    State().insideDispatch = true;
-    DispatchMessageA(&msg);
-    State().insideDispatch = false;
-  }
-  return true;
-}
-
-void PumpFor(int ms) {
-  PumpUntil([] { return false; }, ms);
-}
-
 void ContractTest::SetUp() {
   ContractState& s = State();
   // The fake starts afresh for every test; the pump window went with the old state.
-  if (DriverSetUp()) s.pumpWindow = nullptr;
+  if (DriverSetUp()) ForgetPumpWindow();
+  SetPumpClock(DriverClockMs);
   s.seen.clear();
   s.createResult = 0;
   RegisterOnce(kRecorderClass, RecorderProc);

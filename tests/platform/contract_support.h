@@ -1,15 +1,15 @@
 // Shared pieces of the seam's contract tests: a window procedure that records what it is sent,
-// a fixture that cleans up its windows, and a message pump built on GetMessageA/DispatchMessageA.
+// a fixture that cleans up its windows; the message pump runs on the driver's clock.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/seam.h"
 #include "tests/platform/driver.h"
+#include "tests/platform/seam_pump.h"
 
 // One message as the recording window procedure saw it.
 struct Seen {
@@ -32,15 +32,6 @@ std::vector<Seen>& SeenMessages();
 std::vector<Seen> SeenOf(HWND window, UINT message);
 // What the recorder's WM_CREATE returns (0 by default; -1 to refuse creation).
 void SetCreateResult(LRESULT result);
-// True while DispatchMessageA runs inside PumpUntil.
-bool InsideDispatch();
-
-// Dispatches messages through GetMessageA/DispatchMessageA until `done()` holds or `timeoutMs`
-// passed on the driver's clock; returns done(). A WM_QUIT met on the way is remembered
-// (PumpQuitCode) and ends the pump.
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 3000);
-// Dispatches for `ms` milliseconds.
-void PumpFor(int ms);
 
 // Base fixture: prepares the driver, registers the recorder class, destroys windows made with
 // MakeTopLevel/MakeChild at the end.

@@ -174,20 +174,19 @@ TEST_F(FakePlatformTest, GdiMisuseIsRecorded) {
   EXPECT_EQ(FakeLiveBitmaps(), 0);
 }
 
-TEST_F(FakePlatformTest, BitmapFromAFreshMemoryDcIsMonochromeAsOnWindows) {
+// Windows makes a monochrome bitmap there, which would lose the screen's colours.
+TEST_F(FakePlatformTest, BitmapFromAFreshMemoryDcIsMisuse) {
   HDC screen = GetDC(nullptr);
   HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(memory, 2, 1);
-  HGDIOBJ stock = SelectObject(memory, bitmap);
-  FakeSetScreenPixels([](int x, int) { return x == 0 ? 0x00FFFFFFu : 0x00123456u; });
-  BitBlt(memory, 0, 0, 2, 1, screen, 0, 0, SRCCOPY);
-  SelectObject(memory, stock);
-  BITMAPINFO info{};
-  info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 2, 1, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-  uint32_t bits[2] = {};
-  GetDIBits(screen, bitmap, 0, 1, bits, &info, DIB_RGB_COLORS);
-  EXPECT_EQ(bits[0], 0x00FFFFFFu);
-  EXPECT_EQ(bits[1], 0u) << "colour is lost";
+  HBITMAP fromScreen = CreateCompatibleBitmap(screen, 2, 1);
+  EXPECT_TRUE(FakeErrors().empty()) << "a bitmap like the screen's is fine";
+  HBITMAP fromMemory = CreateCompatibleBitmap(memory, 2, 1);
+  ASSERT_EQ(FakeErrors().size(), 1u);
+  EXPECT_NE(FakeErrors()[0].find("monochrome"), std::string::npos) << FakeErrors()[0];
+  DeleteObject(fromScreen);
+  DeleteObject(fromMemory);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
 }
 
 TEST_F(FakePlatformTest, CallLogNamesWindowsByClassAndFormatsArguments) {
@@ -197,10 +196,12 @@ TEST_F(FakePlatformTest, CallLogNamesWindowsByClassAndFormatsArguments) {
   FakeClearCalls();
   SetWindowPos(first, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
   SetWindowTextA(second, "a\r\nb");
-  EXPECT_EQ(FakeCalls(), (std::vector<std::string>{
-                             "SetWindowPos(Plain,HWND_TOPMOST,0,0,0,0,0x13)",
-                             "SetWindowTextA(Plain#2,\"a\\r\\nb\")",
-                         }));
+  // The text arrives as WM_SETTEXT, which the class's procedure hands to DefWindowProcA.
+  ASSERT_EQ(FakeCalls().size(), 3u);
+  EXPECT_EQ(FakeCalls()[0], "SetWindowPos(Plain,HWND_TOPMOST,0,0,0,0,0x13)");
+  EXPECT_EQ(FakeCalls()[1], "SetWindowTextA(Plain#2,\"a\\r\\nb\")");
+  EXPECT_EQ(FakeCalls()[2].rfind("DefWindowProcA(Plain#2,WM_SETTEXT,0x0,0x", 0), 0u)
+      << FakeCalls()[2];
   EXPECT_TRUE(FakeTopmost(first));
 }
 

@@ -89,7 +89,7 @@ class InputTest : public ::testing::TestWithParam<Focus> {
     std::vector<bool> seen;
     for (int key : kWatched) {
       const SHORT state = GetAsyncKeyState(key);
-      EXPECT_TRUE(state == 0 || state == static_cast<SHORT>(0x8000)) << key << ": " << state;
+      EXPECT_EQ(state & 0x7FFE, 0) << key << ": only the down and pressed bits: " << state;
       seen.push_back((state & 0x8000) != 0);
     }
     return seen;

@@ -240,10 +240,11 @@ TEST_F(WindowsTest, DestroyReachesChildrenAndDropsTheirMessages) {
   EXPECT_EQ(destroyed, (std::vector<HWND>{frame, child}));
   EXPECT_FALSE(IsWindow(frame));
   EXPECT_FALSE(IsWindow(child));
+  // Before pumping: the pump's own window may be given the freed handle's address.
+  EXPECT_FALSE(DestroyWindow(frame));
   Recorded().clear();
   PumpFor(50);
   for (const MSG& msg : Recorded()) EXPECT_LT(msg.message, static_cast<UINT>(WM_USER));
-  EXPECT_FALSE(DestroyWindow(frame));
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 // Helpers for the X11 windowing-layer tests.
 #include "tests/x11_windows/windows_test_support.h"
 
-#include <glib.h>
-
 #include <cstring>
 
 #include "platform/x11/x11_screen.h"
@@ -23,9 +21,6 @@ LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM 
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
-// Keeps GetMessageA from sleeping past a pump's deadline.
-void CALLBACK WakeUp(HWND, UINT, UINT_PTR, DWORD) {}
-
 }  // namespace
 
 std::vector<MSG>& Recorded() {
@@ -44,23 +39,6 @@ std::vector<MSG> RecordedOf(HWND window, UINT message) {
 HWND MakeFrame(int x, int y, int width, int height, DWORD exStyle, const char* caption) {
   return CreateWindowExA(exStyle, kFrameClass, caption, WS_OVERLAPPEDWINDOW, x, y, width, height,
                          nullptr, nullptr, nullptr, nullptr);
-}
-
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
-  const UINT_PTR wake = SetTimer(nullptr, 0, 10, WakeUp);
-  const gint64 deadline = g_get_monotonic_time() + static_cast<gint64>(timeoutMs) * 1000;
-  MSG msg{};
-  while (!done() && g_get_monotonic_time() < deadline) {
-    if (GetMessageA(&msg, nullptr, 0, 0) <= 0) break;
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
-  KillTimer(nullptr, wake);
-  return done();
-}
-
-void PumpFor(int ms) {
-  PumpUntil([] { return false; }, ms);
 }
 
 std::vector<uint32_t> ScreenBlock(int x, int y, int width, int height) {
@@ -98,6 +76,7 @@ void WindowsTest::SetUp() {
 void WindowsTest::TearDown() {
   X11Windows& state = X11WindowsState();
   while (!state.windows.empty()) DestroyWindow(X11TopLevelOf(state.windows.front().get()));
+  ForgetPumpWindow();  // gone with the rest; its address may come back as another window's
   // Drop whatever the destruction left queued (a quit from a WM_DESTROY handler included).
   state.queue.clear();
   state.quitPending = false;

@@ -1,14 +1,14 @@
-// Helpers for the X11 windowing-layer tests: a recording window class, a message pump with a
-// deadline, and pixel reads from the test's private Xvfb.
+// Helpers for the X11 windowing-layer tests: a recording window class, the tests' message pump,
+// and pixel reads from the test's private Xvfb.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "platform/seam.h"
+#include "tests/platform/seam_pump.h"
 
 // Every message the recording window procedure has seen, in order.
 std::vector<MSG>& Recorded();
@@ -19,12 +19,6 @@ std::vector<MSG> RecordedOf(HWND window, UINT message);
 // Creates a top-level window of the recording class (not yet shown).
 HWND MakeFrame(int x, int y, int width, int height, DWORD exStyle = 0,
                const char* caption = "windows test");
-
-// Runs GetMessageA/DispatchMessageA until `done()` holds or `timeoutMs` passed; returns done().
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 3000);
-
-// Runs the message loop for `ms` milliseconds.
-void PumpFor(int ms);
 
 // The screen pixel at (x, y) as 0xRRGGBB, read from the X server.
 uint32_t ScreenRgb(int x, int y);

@@ -1,25 +1,6 @@
 // Window placement in the fake platform: showing, moving, sizing, rectangles and coordinates.
 #include "platform/fake/fake_state.h"
 
-// The live window behind a handle, or null.
-FakeWindowState* FakeWindowOf(HWND window) {
-  FakeWindowState* w = FakeAnyWindowOf(window);
-  return w != nullptr && w->alive ? w : nullptr;
-}
-
-// The window behind a handle, destroyed or not, or null.
-FakeWindowState* FakeAnyWindowOf(HWND window) {
-  auto it = Fake().windows.find(reinterpret_cast<uintptr_t>(window));
-  return it == Fake().windows.end() ? nullptr : &it->second;
-}
-
-// The log name of a window handle.
-std::string FakeWindowLabel(HWND window) {
-  if (window == nullptr) return "null";
-  if (const FakeWindowState* w = FakeAnyWindowOf(window)) return w->name;
-  return FakeHex(reinterpret_cast<uintptr_t>(window));
-}
-
 namespace {
 
 // Top-level windows with a caption get the frame the test set; everything else has none.
@@ -30,8 +11,6 @@ bool HasFrame(const FakeWindowState& w) {
 // The insert-after argument of SetWindowPos for the log.
 std::string InsertAfterLabel(HWND insertAfter) {
   if (insertAfter == HWND_TOPMOST) return "HWND_TOPMOST";
-  if (insertAfter == HWND_NOTOPMOST) return "HWND_NOTOPMOST";
-  if (insertAfter == HWND_BOTTOM) return "HWND_BOTTOM";
   if (insertAfter == HWND_TOP) return "HWND_TOP";
   return FakeWindowLabel(insertAfter);
 }
@@ -54,20 +33,11 @@ BOOL SetWindowPosImpl(FakeWindowState& w, HWND insertAfter, int x, int y, int cx
     if (insertAfter == HWND_TOPMOST) {
       w.topmost = true;
       w.exStyle |= WS_EX_TOPMOST;
-      w.zOrder = ++s.zCounter;
-    } else if (insertAfter == HWND_NOTOPMOST) {
-      w.topmost = false;
-      w.exStyle &= ~static_cast<DWORD>(WS_EX_TOPMOST);
-    } else if (insertAfter == HWND_TOP) {
-      w.zOrder = ++s.zCounter;
-    } else if (insertAfter == HWND_BOTTOM) {
-      w.zOrder = -(++s.zCounter);
-    } else if (const FakeWindowState* above = FakeWindowOf(insertAfter)) {
-      w.zOrder = above->zOrder - 1;
     }
+    if (insertAfter == HWND_TOPMOST || insertAfter == HWND_TOP) w.zOrder = ++s.zCounter;
   }
   if (!w.minimized && (FakeClientWidth(w) != oldWidth || FakeClientHeight(w) != oldHeight))
-    FakeSendSize(w, w.maximized ? SIZE_MAXIMIZED : SIZE_RESTORED);
+    FakeSendSize(w, SIZE_RESTORED);
   return TRUE;
 }
 
@@ -123,27 +93,14 @@ BOOL FakeShowWindowImpl(HWND window, int showCommand) {
       break;
     case SW_MINIMIZE:
     case SW_SHOWMINIMIZED:
-    case 7:   // SW_SHOWMINNOACTIVE
-    case 11:  // SW_FORCEMINIMIZE
-      w->visible = showCommand != 11 || w->visible;
+      w->visible = true;
       if (!w->minimized) {
         w->minimized = true;
         FakeSendSize(*w, SIZE_MINIMIZED);
       }
       break;
-    case SW_SHOWMAXIMIZED:
-      w->visible = true;
-      w->minimized = false;
-      w->maximized = true;
-      w->x = 0;
-      w->y = 0;
-      w->width = Fake().screenWidth;
-      w->height = Fake().screenHeight;
-      FakeSendSize(*w, SIZE_MAXIMIZED);
-      break;
     default:
       w->visible = true;
-      if (w->minimized || showCommand == SW_RESTORE) w->maximized = false;
       if (w->minimized) {
         w->minimized = false;
         FakeSendSize(*w, SIZE_RESTORED);
@@ -156,10 +113,6 @@ BOOL FakeShowWindowImpl(HWND window, int showCommand) {
     w->style |= WS_VISIBLE;
   else
     w->style &= ~static_cast<DWORD>(WS_VISIBLE);
-  if (w->minimized)
-    w->style |= WS_MINIMIZE;
-  else
-    w->style &= ~static_cast<DWORD>(WS_MINIMIZE);
   return wasVisible;
 }
 
@@ -248,4 +201,31 @@ void FakeUserResize(HWND window, int width, int height) {
 // Frame thickness of captioned top-level windows.
 void FakeSetFrame(int left, int top, int right, int bottom) {
   Fake().frame = RECT{left, top, right, bottom};
+}
+
+// Records the invalidation; there is nothing to repaint in memory.
+BOOL WINAPI InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
+  FakeLog(FakeFmt(
+      "InvalidateRect(%s,%s,%d)", FakeWindowLabel(window).c_str(),
+      rect == nullptr
+          ? "null"
+          : FakeFmt("{%d,%d,%d,%d}", rect->left, rect->top, rect->right, rect->bottom).c_str(),
+      erase));
+  if (window != nullptr && FakeWindowOf(window) == nullptr) return FALSE;
+  for (auto& [handle, w] : Fake().windows) {
+    if (window == nullptr || w.handle == window) w.invalid = true;
+  }
+  Fake().invalidations.push_back(
+      FakeInvalidation{window, rect == nullptr, rect != nullptr ? *rect : RECT{0, 0, 0, 0}, erase});
+  return TRUE;
+}
+
+// Records the attributes; only layered windows accept them.
+BOOL WINAPI SetLayeredWindowAttributes(HWND window, COLORREF key, BYTE alpha, DWORD flags) {
+  FakeLog(FakeFmt("SetLayeredWindowAttributes(%s,0x%X,%u,0x%X)", FakeWindowLabel(window).c_str(),
+                  key, alpha, flags));
+  FakeWindowState* w = FakeWindowOf(window);
+  if (w == nullptr || (w->exStyle & WS_EX_LAYERED) == 0) return FALSE;
+  w->layered = FakeLayered{true, key, alpha, flags};
+  return TRUE;
 }

@@ -1,4 +1,4 @@
-// Window classes, creation and destruction in the fake platform.
+// Window classes, the window table, creation, destruction and styles in the fake platform.
 #include "platform/fake/fake_state.h"
 
 namespace {
@@ -43,13 +43,6 @@ std::string NewWindowName(const std::string& className) {
   return count == 0 ? className : FakeFmt("%s#%d", className.c_str(), count + 1);
 }
 
-// A class-name argument for the log: quoted string or atom.
-std::string ClassArg(LPCSTR className) {
-  if (reinterpret_cast<uintptr_t>(className) <= 0xFFFF && className != nullptr)
-    return FakeHex(reinterpret_cast<uintptr_t>(className));
-  return FakeQuote(className);
-}
-
 }  // namespace
 
 // Registers a class; fails for a duplicate name as Windows does.
@@ -82,11 +75,10 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
                             HINSTANCE instance, LPVOID param) {
   FakeState& s = Fake();
   std::string logLine = FakeFmt("CreateWindowExA(0x%X,%s,%s,0x%X,%d,%d,%d,%d,%s,%s)", exStyle,
-                                ClassArg(className).c_str(), FakeQuote(windowName).c_str(), style,
+                                FakeQuote(className).c_str(), FakeQuote(windowName).c_str(), style,
                                 x, y, width, height, FakeWindowLabel(parent).c_str(),
                                 FakeHex(reinterpret_cast<uintptr_t>(menu)).c_str());
-  const std::string nameArg =
-      reinterpret_cast<uintptr_t>(className) > 0xFFFF ? std::string(className) : std::string();
+  const std::string nameArg = className != nullptr ? className : "";
   std::string registeredName;
   const WNDCLASSEXA* windowClass = FindClass(nameArg, &registeredName);
   const bool childWithoutParent = (style & WS_CHILD) != 0 && FakeWindowOf(parent) == nullptr;
@@ -105,10 +97,10 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
   w.exStyle = exStyle;
   w.text = windowName != nullptr ? windowName : "";
   w.controlId = (style & WS_CHILD) != 0 ? reinterpret_cast<uintptr_t>(menu) : 0;
-  w.x = x == CW_USEDEFAULT ? 0 : x;
-  w.y = x == CW_USEDEFAULT ? 0 : y;
-  w.width = width == CW_USEDEFAULT ? 640 : (width < 0 ? 0 : width);
-  w.height = width == CW_USEDEFAULT ? 480 : (height < 0 ? 0 : height);
+  w.x = x;
+  w.y = y;
+  w.width = width < 0 ? 0 : width;
+  w.height = height < 0 ? 0 : height;
   w.visible = (style & WS_VISIBLE) != 0;
   w.topmost = (exStyle & WS_EX_TOPMOST) != 0;
   w.zOrder = ++s.zCounter;
@@ -178,11 +170,43 @@ HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR cursorName) {
   return reinterpret_cast<HCURSOR>(0xC0000 + id);
 }
 
-// Records the message box and "presses" OK.
-int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
-  FakeLog(FakeFmt("MessageBoxA(%s,%s,%s,0x%X)", FakeWindowLabel(owner).c_str(),
-                  FakeQuote(text).c_str(), FakeQuote(caption).c_str(), type));
-  Fake().messageBoxes.push_back(
-      FakeMessageBox{owner, text != nullptr ? text : "", caption != nullptr ? caption : "", type});
-  return IDOK;
+// The live window behind a handle, or null.
+FakeWindowState* FakeWindowOf(HWND window) {
+  FakeWindowState* w = FakeAnyWindowOf(window);
+  return w != nullptr && w->alive ? w : nullptr;
+}
+
+// The window behind a handle, destroyed or not, or null.
+FakeWindowState* FakeAnyWindowOf(HWND window) {
+  auto it = Fake().windows.find(reinterpret_cast<uintptr_t>(window));
+  return it == Fake().windows.end() ? nullptr : &it->second;
+}
+
+// The log name of a window handle.
+std::string FakeWindowLabel(HWND window) {
+  if (window == nullptr) return "null";
+  if (const FakeWindowState* w = FakeAnyWindowOf(window)) return w->name;
+  return FakeHex(reinterpret_cast<uintptr_t>(window));
+}
+
+// Reads the style or extended style.
+LONG WINAPI GetWindowLongA(HWND window, int index) {
+  FakeLog(FakeFmt("GetWindowLongA(%s,%d)", FakeWindowLabel(window).c_str(), index));
+  const FakeWindowState* w = FakeWindowOf(window);
+  if (w == nullptr || (index != GWL_STYLE && index != GWL_EXSTYLE)) return 0;
+  return static_cast<LONG>(index == GWL_STYLE ? w->style : w->exStyle);
+}
+
+// Replaces the style or extended style and returns the old one; the lens shows a changed style
+// at its next paint.
+LONG WINAPI SetWindowLongA(HWND window, int index, LONG newLong) {
+  FakeLog(FakeFmt("SetWindowLongA(%s,%d,0x%X)", FakeWindowLabel(window).c_str(), index,
+                  static_cast<unsigned>(newLong)));
+  FakeWindowState* w = FakeWindowOf(window);
+  if (w == nullptr || (index != GWL_STYLE && index != GWL_EXSTYLE)) return 0;
+  DWORD& field = index == GWL_STYLE ? w->style : w->exStyle;
+  const LONG old = static_cast<LONG>(field);
+  field = static_cast<DWORD>(newLong);
+  if (index == GWL_STYLE) w->visible = (field & WS_VISIBLE) != 0;
+  return old;
 }

@@ -1,4 +1,4 @@
-// Timers, virtual time and scripted actions in the fake platform.
+// SetTimer and KillTimer in the fake platform: timers come due in virtual time.
 #include "platform/fake/fake_state.h"
 
 namespace {
@@ -15,8 +15,7 @@ UINT_PTR WINAPI SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC timerF
                   timerFunc == nullptr ? "null" : "callback"));
   FakeState& s = Fake();
   if (FakeConsumeFailure("SetTimer")) return 0;
-  if (window != nullptr && FakeWindowOf(window) == nullptr) return 0;
-  if (window == nullptr) id = s.nextThreadTimerId++;
+  if (FakeWindowOf(window) == nullptr) return 0;
   const UINT period = elapse < kMinimumPeriod ? kMinimumPeriod : elapse;
   const FakeTimerState timer{window, id, period, timerFunc, s.now + period};
   for (FakeTimerState& existing : s.timers) {
@@ -55,36 +54,3 @@ std::vector<FakeTimer> FakeTimers() {
     out.push_back(FakeTimer{t.window, t.id, t.period, t.callback, t.nextDue});
   return out;
 }
-
-// Current virtual time.
-uint64_t FakeNow() { return Fake().now; }
-
-// Runs the scripted actions whose time has come, in time and scheduling order.
-void FakeRunDueActions() {
-  FakeState& s = Fake();
-  while (!s.script.empty() && s.script.begin()->first <= s.now) {
-    std::function<void()> action = std::move(s.script.begin()->second);
-    s.script.erase(s.script.begin());
-    action();
-  }
-}
-
-// Moves time forward, running the actions met on the way at their own times.
-void FakeAdvance(uint64_t milliseconds) {
-  FakeState& s = Fake();
-  const uint64_t end = s.now + milliseconds;
-  FakeRunDueActions();
-  while (!s.script.empty() && s.script.begin()->first <= end) {
-    s.now = s.script.begin()->first;
-    FakeRunDueActions();
-  }
-  s.now = end;
-}
-
-// Schedules an action at an absolute virtual time.
-void FakeAt(uint64_t milliseconds, std::function<void()> action) {
-  Fake().script.emplace(milliseconds, std::move(action));
-}
-
-// GetMessageA will not wait past this virtual time.
-void FakeSetTimeLimit(uint64_t milliseconds) { Fake().timeLimit = milliseconds; }
