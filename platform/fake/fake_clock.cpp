@@ -1,10 +1,8 @@
 // Virtual time and scripted actions in the fake platform.
 #include "platform/fake/fake_state.h"
 
-// Current virtual time.
 uint64_t FakeNow() { return Fake().now; }
 
-// Runs the scripted actions whose time has come, in time and scheduling order.
 void FakeRunDueActions() {
   FakeState& s = Fake();
   while (!s.script.empty() && s.script.begin()->first <= s.now) {
@@ -14,7 +12,6 @@ void FakeRunDueActions() {
   }
 }
 
-// Moves time forward, running the actions met on the way at their own times.
 void FakeAdvance(uint64_t milliseconds) {
   FakeState& s = Fake();
   const uint64_t end = s.now + milliseconds;
@@ -26,10 +23,8 @@ void FakeAdvance(uint64_t milliseconds) {
   s.now = end;
 }
 
-// Schedules an action at an absolute virtual time.
 void FakeAt(uint64_t milliseconds, std::function<void()> action) {
   Fake().script.emplace(milliseconds, std::move(action));
 }
 
-// GetMessageA will not wait past this virtual time.
 void FakeSetTimeLimit(uint64_t milliseconds) { Fake().timeLimit = milliseconds; }

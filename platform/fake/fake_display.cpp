@@ -1,7 +1,6 @@
 // The primary display in the fake platform: its size and its scripted content.
 #include "platform/fake/fake_state.h"
 
-// The default screen pattern: unique per pixel up to 4096x4096.
 uint32_t FakeDefaultPixel(int x, int y) {
   const uint32_t blue = static_cast<uint32_t>(x) & 0xFF;
   const uint32_t green = static_cast<uint32_t>(y) & 0xFF;
@@ -10,18 +9,15 @@ uint32_t FakeDefaultPixel(int x, int y) {
   return blue | green << 8 | red << 16;
 }
 
-// Sets the primary display size.
 void FakeSetScreenSize(int width, int height) {
   Fake().screenWidth = width;
   Fake().screenHeight = height;
 }
 
-// Screen content as a function.
 void FakeSetScreenPixels(std::function<uint32_t(int x, int y)> pixel) {
   Fake().screenPixel = std::move(pixel);
 }
 
-// Screen content as a top-down array for the current screen size.
 void FakeSetScreenImage(const std::vector<uint32_t>& topDownPixels) {
   const int width = Fake().screenWidth;
   Fake().screenPixel = [pixels = topDownPixels, width](int x, int y) {

@@ -194,7 +194,6 @@ BOOL WINAPI DeleteObject(HGDIOBJ object) {
   return TRUE;
 }
 
-// DCs not yet released or deleted.
 int FakeLiveDcs() {
   int n = 0;
   for (const auto& [h, d] : Fake().dcs) n += d.alive ? 1 : 0;
@@ -208,7 +207,6 @@ int FakeLiveBitmaps() {
   return n;
 }
 
-// Every header handed to GetDIBits.
 const std::vector<BITMAPINFOHEADER>& FakeDibHeaders() { return Fake().dibHeaders; }
 
 BOOL WINAPI SetRect(LPRECT rect, int left, int top, int right, int bottom) {

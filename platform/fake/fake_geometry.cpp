@@ -186,19 +186,16 @@ RECT FakeScreenRect(HWND window) {
   return RECT{topLeft.x, topLeft.y, topLeft.x + w->width, topLeft.y + w->height};
 }
 
-// Minimizes as the title-bar button does.
 void FakeUserMinimize(HWND window) { FakeShowWindowImpl(window, SW_MINIMIZE); }
 
 // Restores as a click on the task-bar entry does.
 void FakeUserRestore(HWND window) { FakeShowWindowImpl(window, SW_RESTORE); }
 
-// Resizes as dragging the border does.
 void FakeUserResize(HWND window, int width, int height) {
   if (FakeWindowState* w = FakeWindowOf(window))
     SetWindowPosImpl(*w, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
 }
 
-// Frame thickness of captioned top-level windows.
 void FakeSetFrame(int left, int top, int right, int bottom) {
   Fake().frame = RECT{left, top, right, bottom};
 }

@@ -1,10 +1,8 @@
 // The pointer and the keys in the fake platform.
 #include "platform/fake/fake_state.h"
 
-// Moves the pointer.
 void FakeSetCursorPos(int x, int y) { Fake().cursor = POINT{x, y}; }
 
-// Presses or releases a key or button.
 void FakeSetKeyDown(int virtualKey, bool down) {
   if (virtualKey < 0 || virtualKey > 255) return;
   FakeState& s = Fake();

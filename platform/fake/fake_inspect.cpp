@@ -12,7 +12,6 @@ const FakeWindowState& View(HWND window) {
 
 }  // namespace
 
-// The nth window of a class, in creation order.
 HWND FakeFindWindow(std::string_view className, int nth) {
   for (const auto& [handle, w] : Fake().windows) {
     if (FakeEqualNoCase(w.className, className) && nth-- == 0) return w.handle;
@@ -20,7 +19,6 @@ HWND FakeFindWindow(std::string_view className, int nth) {
   return nullptr;
 }
 
-// All windows the program created.
 std::vector<HWND> FakeAllWindows() {
   std::vector<HWND> out;
   for (const auto& [handle, w] : Fake().windows) {
@@ -48,13 +46,11 @@ uintptr_t FakeControlId(HWND window) { return View(window).controlId; }
 int FakeSizeMessages(HWND window) { return View(window).sizeMessages; }
 FakeLayered FakeLayeredAttributes(HWND window) { return View(window).layered; }
 
-// (0, 0, client width, client height).
 RECT FakeClientRect(HWND window) {
   const FakeWindowState& w = View(window);
   return RECT{0, 0, FakeClientWidth(w), FakeClientHeight(w)};
 }
 
-// The registered class of that name.
 std::optional<WNDCLASSEXA> FakeRegisteredClass(std::string_view className) {
   for (const auto& [name, info] : Fake().classes) {
     if (FakeEqualNoCase(name, className)) return info;

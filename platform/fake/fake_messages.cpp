@@ -45,7 +45,6 @@ void FakePostImpl(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   Fake().posted.push_back(MakeMessage(window, message, wParam, lParam));
 }
 
-// Calls the window procedure directly.
 LRESULT FakeSendImpl(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   const FakeWindowState* w = FakeWindowOf(window);
   if (w == nullptr || w->proc == nullptr) return 0;
@@ -206,13 +205,11 @@ void WINAPI PostQuitMessage(int exitCode) {
   Fake().quitCode = exitCode;
 }
 
-// Dispatches for a stretch of virtual time.
 bool FakePumpFor(uint64_t milliseconds) {
   FakePumpUntil([] { return false; }, milliseconds);
   return !FakeQuitCode();
 }
 
-// Dispatches until `done()` holds or the stretch of virtual time has passed.
 bool FakePumpUntil(const std::function<bool()>& done, uint64_t maxMilliseconds) {
   FakeState& s = Fake();
   const uint64_t deadline = s.now + maxMilliseconds;
@@ -237,10 +234,8 @@ bool FakePumpUntil(const std::function<bool()>& done, uint64_t maxMilliseconds) 
   }
 }
 
-// The exit code of a WM_QUIT a pump consumed.
 std::optional<int> FakeQuitCode() { return Fake().pumpQuitCode; }
 
-// Posts a wheel message to the top-level window under the pointer.
 void FakeWheel(int notches) {
   const FakeState& s = Fake();
   HWND target = nullptr;
@@ -266,7 +261,6 @@ void FakeWheel(int notches) {
                MAKELPARAM(s.cursor.x, s.cursor.y));
 }
 
-// Posts WM_CLOSE, as the close button does.
 void FakeUserClose(HWND window) { FakePostImpl(window, WM_CLOSE, 0, 0); }
 
 // Sends WM_SETTEXT, as Windows does (the text box shows the text as given, CR LF included).

@@ -5,7 +5,6 @@
 #include <cstdarg>
 #include <cstdio>
 
-// The one instance of the fake's state.
 FakeState& Fake() {
   static FakeState state;
   static bool ready = false;
@@ -16,7 +15,6 @@ FakeState& Fake() {
   return state;
 }
 
-// Restores the documented start state.
 void FakeReset() {
   FakeState& s = Fake();
   s = FakeState{};
@@ -32,10 +30,8 @@ void FakeReset() {
   FakeResetGdi();
 }
 
-// Appends one line to the call log.
 void FakeLog(std::string line) { Fake().calls.push_back(std::move(line)); }
 
-// Records misuse.
 void FakeError(std::string message) { Fake().errors.push_back(std::move(message)); }
 
 // Compares two names ignoring ASCII case, as Windows compares class names.
@@ -49,7 +45,6 @@ bool FakeEqualNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// Consumes a pending injected failure for `function` (and class), if one matches.
 bool FakeConsumeFailure(std::string_view function, std::string_view className) {
   auto& failures = Fake().failures;
   for (auto it = failures.begin(); it != failures.end(); ++it) {
@@ -61,15 +56,12 @@ bool FakeConsumeFailure(std::string_view function, std::string_view className) {
   return false;
 }
 
-// Queues a one-shot failure of the next matching call.
 void FakeFailNext(std::string_view function, std::string_view className) {
   Fake().failures.emplace_back(std::string(function), std::string(className));
 }
 
-// A fresh handle value, never reused within a run.
 uintptr_t FakeNewHandle() { return Fake().nextHandle++; }
 
-// printf into a std::string.
 std::string FakeFmt(const char* format, ...) {
   va_list args;
   va_start(args, format);
@@ -145,10 +137,8 @@ std::string FakeMessageLabel(UINT message) {
   }
 }
 
-// Every seam call since the last reset or FakeClearCalls, in order.
 const std::vector<std::string>& FakeCalls() { return Fake().calls; }
 
-// Only the logged calls of one function.
 std::vector<std::string> FakeCallsOf(std::string_view function) {
   std::vector<std::string> out;
   for (const std::string& call : Fake().calls) {
@@ -159,11 +149,9 @@ std::vector<std::string> FakeCallsOf(std::string_view function) {
   return out;
 }
 
-// Forgets the calls logged so far.
 void FakeClearCalls() {
   Fake().calls.clear();
   Fake().paints.clear();
 }
 
-// Misuse the fake noticed.
 const std::vector<std::string>& FakeErrors() { return Fake().errors; }

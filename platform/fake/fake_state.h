@@ -162,7 +162,7 @@ void FakeKillTimersOf(HWND window);
 enum class FakeNext { kMessage, kQuit, kDeadline, kIdle };
 // Takes the next message as GetMessageA does, advancing virtual time up to `deadline`.
 FakeNext FakeNextMessage(MSG* msg, uint64_t deadline);
-// Runs the scripted actions whose time has come.
+// Runs the scripted actions whose time has come, in time and scheduling order.
 void FakeRunDueActions();
 
 // Lens painting.

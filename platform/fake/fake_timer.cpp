@@ -47,7 +47,6 @@ void FakeKillTimersOf(HWND window) {
   std::erase_if(Fake().timers, [window](const FakeTimerState& t) { return t.window == window; });
 }
 
-// Running timers.
 std::vector<FakeTimer> FakeTimers() {
   std::vector<FakeTimer> out;
   for (const FakeTimerState& t : Fake().timers)

@@ -29,7 +29,6 @@ int LostDisplay(Display* /*display*/) {
 
 }  // namespace
 
-// Opens GTK on X11 (once) and returns its Xlib connection, or nullptr without a display.
 Display* X11Display() {
   X11Screen& state = X11ScreenState();
   if (state.display || state.displayTried) return state.display;
@@ -47,7 +46,6 @@ Display* X11Display() {
   return state.display;
 }
 
-// GTK's window scale (GDK_SCALE); 1 without a display.
 int X11ScaleFactor() {
   if (!X11Display()) return 1;
   return std::max(1, gdk_window_get_scale_factor(gdk_get_default_root_window()));
@@ -75,7 +73,6 @@ X11Rect X11PrimaryRect() {
   return X11Rect{left, top, right - left, bottom - top};
 }
 
-// The primary display's top-left corner in root pixels.
 void X11PrimaryOrigin(int* x, int* y) {
   const X11Rect primary = X11PrimaryRect();
   *x = primary.x;

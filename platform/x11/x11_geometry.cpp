@@ -170,7 +170,6 @@ void StackTopLevel(HWND window, HWND insertAfter) {
 
 }  // namespace
 
-// Fits the client area into the outer size asked for, the first time the frame is known.
 void X11FitIntoFrame(HWND window) {
   if (window->frameKnown) return;
   const FrameExtents frame = ReadFrameExtents(window);

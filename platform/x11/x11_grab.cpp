@@ -177,10 +177,8 @@ bool SharedMemoryUsable(X11Screen* state) {
 
 }  // namespace
 
-// Lets tests force the XGetImage path that serves displays without MIT-SHM.
 void X11SetSharedMemoryAllowed(bool allowed) { X11ScreenState().sharedMemoryAllowed = allowed; }
 
-// Copies a rectangle of the primary display (outside the root: black) into the slot's buffer.
 bool X11GrabScreen(X11GrabSlot slot, int x, int y, int width, int height, X11Image* out) {
   Display* display = X11Display();
   if (!display || width <= 0 || height <= 0 || !out) return false;

@@ -79,15 +79,12 @@ LRESULT CopyText(const std::string& text, WPARAM capacity, LPARAM buffer) {
 
 }  // namespace
 
-// Copies window text for WM_GETTEXT; shared with the edit control.
 LRESULT X11CopyWindowText(const std::string& text, WPARAM capacity, LPARAM buffer) {
   return CopyText(text, capacity, buffer);
 }
 
-// Milliseconds since an arbitrary start, for MSG::time and timer callbacks.
 DWORD X11TickCount() { return static_cast<DWORD>(g_get_monotonic_time() / 1000); }
 
-// Queues a message at the end of the queue, as PostMessageA does.
 void X11PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   MSG msg{};
   msg.hwnd = window;
@@ -98,7 +95,6 @@ void X11PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   X11WindowsState().queue.push_back(msg);
 }
 
-// Removes every queued message addressed to `window`.
 void X11PurgeMessages(HWND window) {
   std::erase_if(X11WindowsState().queue, [window](const MSG& msg) { return msg.hwnd == window; });
 }

@@ -42,7 +42,6 @@ void RemoveTimer(X11Timer* timer) {
 
 }  // namespace
 
-// Stops every timer of `window` (it is being destroyed).
 void X11KillWindowTimers(HWND window) {
   X11Windows& state = X11WindowsState();
   for (;;) {

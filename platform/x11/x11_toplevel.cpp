@@ -196,7 +196,6 @@ void X11CreateTopLevelWidgets(HWND window) {
   X11RequestClientSize(window, window->width, window->height);
 }
 
-// Asks GTK for a new client size and remembers the request.
 void X11RequestClientSize(HWND window, int width, int height) {
   const int scale = X11ScaleFactor();
   const int logicalWidth = std::max(1, width / scale);
@@ -206,7 +205,6 @@ void X11RequestClientSize(HWND window, int width, int height) {
   window->lastSizeRequest = g_get_monotonic_time();
 }
 
-// Creates the container behind a child window of a registered class.
 void X11CreateChildWidgets(HWND window) {
   window->container = NewContainer(window);
   window->widget = window->container;

@@ -60,10 +60,8 @@ X11Windows& X11WindowsState() {
   return state;
 }
 
-// The program's instance handle.
 HINSTANCE X11Instance() { return &X11WindowsState().instance; }
 
-// The window record behind `window` if it is a live window of ours, else nullptr.
 HWND__* X11FindWindow(HWND window) {
   if (window == nullptr) return nullptr;
   for (const std::unique_ptr<HWND__>& entry : X11WindowsState().windows) {
@@ -72,7 +70,6 @@ HWND__* X11FindWindow(HWND window) {
   return nullptr;
 }
 
-// The top-level window that `window` belongs to (itself for a top-level).
 HWND X11TopLevelOf(HWND window) {
   HWND current = X11FindWindow(window);
   while (current != nullptr && current->parent != nullptr) current = current->parent;

@@ -43,8 +43,9 @@ class GdiTest : public ::testing::Test {
     ReleaseDC(nullptr, screen_);
   }
 
-  // Reads the whole bitmap as a 32-bit DIB of the given orientation.
-  std::vector<uint8_t> ReadBack(bool bottomUp) {
+  // Reads the whole bitmap as a 32-bit DIB of the given orientation into a buffer that starts
+  // out as `fill`, so that bytes GetDIBits leaves alone show.
+  std::vector<uint8_t> ReadBack(bool bottomUp, uint8_t fill = 0) {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = kBitmapWidth;
@@ -52,7 +53,7 @@ class GdiTest : public ::testing::Test {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    std::vector<uint8_t> bits(std::size_t{kBitmapWidth} * kBitmapHeight * 4, 0);
+    std::vector<uint8_t> bits(std::size_t{kBitmapWidth} * kBitmapHeight * 4, fill);
     EXPECT_EQ(GetDIBits(screen_, bitmap_, 0, kBitmapHeight, bits.data(), &info, DIB_RGB_COLORS),
               kBitmapHeight);
     return bits;
@@ -271,19 +272,7 @@ TEST_F(GdiTest, ABlittedBitmapKeepsItsPixelsThroughLaterGrabs) {
 }
 
 TEST_F(GdiTest, ABitmapNeverBlittedReadsBlack) {
-  const std::vector<uint8_t> bits = [&] {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = kBitmapWidth;
-    info.bmiHeader.biHeight = kBitmapHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    std::vector<uint8_t> out(std::size_t{kBitmapWidth} * kBitmapHeight * 4, 0xee);
-    EXPECT_EQ(GetDIBits(screen_, bitmap_, 0, kBitmapHeight, out.data(), &info, DIB_RGB_COLORS),
-              kBitmapHeight);
-    return out;
-  }();
+  const std::vector<uint8_t> bits = ReadBack(/*bottomUp=*/true, /*fill=*/0xee);
   EXPECT_TRUE(std::all_of(bits.begin(), bits.end(), [](uint8_t b) { return b == 0; }));
 }
 

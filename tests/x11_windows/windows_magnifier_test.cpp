@@ -67,6 +67,13 @@ class MagnifierTest : public WindowsTest {
     });
   }
 
+  // The source rectangle that fills the lens at the given scale, centred on (x, y).
+  static RECT SourceAround(int x, int y, float scaleX, float scaleY) {
+    const int width = static_cast<int>(kLensWidth / scaleX);
+    const int height = static_cast<int>(kLensHeight / scaleY);
+    return RECT{x - width / 2, y - height / 2, x - width / 2 + width, y - height / 2 + height};
+  }
+
   // Where the lens's client origin is on the screen.
   POINT LensOrigin(HWND lens) {
     POINT origin{0, 0};
@@ -93,11 +100,7 @@ TEST_P(MagnifierScaleTest, ShowsThePatternScaledSmoothlyAndFillsTheControl) {
 
   HWND lens = MakeLens(0);
   ASSERT_NE(lens, nullptr);
-  const int sourceWidth = static_cast<int>(kLensWidth / scale.scaleX);
-  const int sourceHeight = static_cast<int>(kLensHeight / scale.scaleY);
-  const RECT source{kPatternX - sourceWidth / 2, kPatternY - sourceHeight / 2,
-                    kPatternX - sourceWidth / 2 + sourceWidth,
-                    kPatternY - sourceHeight / 2 + sourceHeight};
+  const RECT source = SourceAround(kPatternX, kPatternY, scale.scaleX, scale.scaleY);
   const POINT origin = LensOrigin(lens);
   // Screen point of the source point (x, y) inside the lens.
   auto shown = [&](int x, int y) {
@@ -188,11 +191,7 @@ TEST_P(MagnifierCursorTest, DrawsThePointerMagnifiedOnlyWithTheStyle) {
 
   HWND lens = MakeLens(c.style);
   ASSERT_NE(lens, nullptr);
-  const int sourceWidth = static_cast<int>(kLensWidth / c.scale);
-  const int sourceHeight = static_cast<int>(kLensHeight / c.scale);
-  const RECT source{pointerX - sourceWidth / 2, pointerY - sourceHeight / 2,
-                    pointerX - sourceWidth / 2 + sourceWidth,
-                    pointerY - sourceHeight / 2 + sourceHeight};
+  const RECT source = SourceAround(pointerX, pointerY, c.scale, c.scale);
   const POINT origin = LensOrigin(lens);
   ASSERT_TRUE(Aim(lens, source, c.scale, c.scale,
                   [&] { return ScreenRgb(origin.x + 2, origin.y + 2) == kBackdrop; }));
