@@ -1,9 +1,12 @@
 // The program's entry point: magnification runtime, main window, children, message loop.
+#include <cstdio>
+
 #include "app/app_state.h"
 #include "app/capture_times.h"
 #include "app/image_memory.h"
 #include "app/lens_window.h"
 #include "pipeline/warm_up.h"
+#include "platform/session_notice.h"
 
 namespace {
 
@@ -28,6 +31,15 @@ void ShowSetupFailure() {
   MessageBoxA(nullptr, "Program requires Windows NT!", kCaption, MB_ICONERROR);
 }
 
+// The text box's first text: the screen-access notice when there is one (also printed on the
+// standard error stream), "EditWindow" otherwise. A capture replaces it as usual.
+const char* InitialText() {
+  const char* notice = ScreenAccessNotice();
+  if (notice == nullptr) return "EditWindow";
+  std::fprintf(stderr, "scrivlume: %s\n", notice);
+  return notice;
+}
+
 // Creates the magnifier and the text box inside the main window's client area.
 bool CreateChildren(HWND window, HINSTANCE instance) {
   RECT client{};
@@ -36,7 +48,7 @@ bool CreateChildren(HWND window, HINSTANCE instance) {
       CreateWindowExA(0, WC_MAGNIFIERA, kClassName, WS_CHILD | WS_VISIBLE | MS_SHOWMAGNIFIEDCURSOR,
                       client.left, client.bottom / 2, client.right,
                       client.bottom - client.bottom / 2, window, nullptr, instance, nullptr);
-  TextBox = CreateWindowExA(WS_EX_CLIENTEDGE, "edit", "EditWindow",
+  TextBox = CreateWindowExA(WS_EX_CLIENTEDGE, "edit", InitialText(),
                             WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_MULTILINE,
                             client.left, client.bottom / 2, client.right, client.bottom, window,
                             nullptr, instance, nullptr);
