@@ -305,10 +305,11 @@ class WineProgramTest : public ::testing::Test {
     PressKey(display_, XK_Control_L, false);
   }
 
-  // Turns the wheel `notches` times (up when positive) over the program's focused window.
+  // Turns the wheel `notches` times (up when positive) over the lens of the program's focused
+  // window.
   void Wheel(int notches) {
     Activate(window_);
-    MovePointer(display_, 480, 400);
+    MovePointer(display_, 480, 130);
     SleepMs(100);
     for (int i = 0; i < std::abs(notches); ++i) {
       PressButton(display_, notches > 0 ? 4 : 5, true);
@@ -318,23 +319,19 @@ class WineProgramTest : public ::testing::Test {
     SleepMs(200);
   }
 
-  // The horizontal extent of the dark pixels in the lens's rows above its centre, where the
-  // pointer (its tip at the centre) never is.
-  int DarkExtentAboveLensCentre(const std::vector<long>& lens) {
+  // How far right of the lens's centre the dark pixels reach, in the rows above the centre (the
+  // pointer's tip is at the centre, the program's own window frame to its left).
+  int DarkReachRightOfLensCentre(const std::vector<long>& lens) {
     const int width = static_cast<int>(lens[2] - lens[0]);
     const int rows = static_cast<int>(lens[3] - lens[1]) / 2 - 4;
     ScreenGrab grab(display_, static_cast<int>(lens[0]), static_cast<int>(lens[1]), width, rows);
-    int left = width;
     int right = -1;
     for (int y = 0; y < rows; ++y) {
-      for (int x = 0; x < width; ++x) {
-        if (Dark(grab.At(x, y))) {
-          left = std::min(left, x);
-          right = std::max(right, x);
-        }
+      for (int x = width / 2; x < width; ++x) {
+        if (Dark(grab.At(x, y))) right = std::max(right, x);
       }
     }
-    return right - left + 1;
+    return right - width / 2;
   }
 
   static Display* display_;
@@ -456,14 +453,20 @@ TEST_F(WineProgramTest, PointerOnTheTextIsNotRead) {
   int foreign = 0;
   for (int dy = 0; dy < 64; ++dy) {
     for (int dx = 0; dx < 48; ++dx) {
+      // Scaling blends neighbouring pixels: the lens pixel lies between the darkest and the
+      // lightest of the page pixels around the one it was scaled from.
       const Rgb p = out.At(centreX + dx, centreY + dy);
-      bool matches = false;
-      for (int sy = -1; sy <= 1 && !matches; ++sy) {
-        for (int sx = -1; sx <= 1 && !matches; ++sx) {
+      int low = 765;
+      int high = 0;
+      for (int sy = -1; sy <= 1; ++sy) {
+        for (int sx = -1; sx <= 1; ++sx) {
           const Rgb s = out.At(kOnTextX + dx / kZoom + sx, kOnTextY + dy / kZoom + sy);
-          matches = std::abs(p.r - s.r) + std::abs(p.g - s.g) + std::abs(p.b - s.b) < 150;
+          low = std::min(low, s.r + s.g + s.b);
+          high = std::max(high, s.r + s.g + s.b);
         }
       }
+      const int value = p.r + p.g + p.b;
+      const bool matches = value >= low - 60 && value <= high + 60;
       foreign += matches ? 0 : 1;
     }
   }
@@ -493,8 +496,8 @@ TEST_F(WineProgramTest, WheelNotchesChangeTheLensZoom) {
   const std::vector<long> lens = LensOnScreen(*state);
   MovePointer(display_, kBelowTextX, kBelowTextY);
   SleepMs(300);
-  const int atTwo = DarkExtentAboveLensCentre(lens);
-  ASSERT_GT(atTwo, 200);
+  const int atTwo = DarkReachRightOfLensCentre(lens);
+  ASSERT_GT(atTwo, 100);
   // Each notch is a tenth; the cases follow each other from 2.0.
   struct Case {
     int notches;
@@ -504,7 +507,7 @@ TEST_F(WineProgramTest, WheelNotchesChangeTheLensZoom) {
     Wheel(c.notches);
     MovePointer(display_, kBelowTextX, kBelowTextY);
     SleepMs(300);
-    EXPECT_NEAR(static_cast<double>(DarkExtentAboveLensCentre(lens)) / atTwo, c.zoom / 2.0, 0.03)
+    EXPECT_NEAR(static_cast<double>(DarkReachRightOfLensCentre(lens)) / atTwo, c.zoom / 2.0, 0.03)
         << c.notches << " notches to " << c.zoom;
   }
 }
