@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "pipeline/snapshot_png.h"
+
 unsigned char FrameBuffer[kFrameBufferSize];
 char TextBuffer[kTextBufferSize];
 std::size_t FrameBufferUsed = 0;
@@ -12,6 +14,8 @@ HWND LensControl = nullptr;
 HWND TextBox = nullptr;
 Recognizer TextRecognizer = nullptr;
 bool CaptureChord = false;
+char WorkingFolder[kWorkingFolderSize] = {};
+SnapshotWriter WriteSnapshot = WriteSnapshotPng;
 
 // Touches both buffers once so that the first capture runs as fast as later ones and memory use
 // stays flat across captures.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "common/screen_types.h"
 #include "lens/lens.h"
@@ -24,12 +25,22 @@ extern HWND TextBox;
 extern Recognizer TextRecognizer;
 // Whether left Ctrl + left button was down at the previous tick.
 extern bool CaptureChord;
+// The working folder's full path as the start-up claim found it; empty if it could not be found.
+inline constexpr std::size_t kWorkingFolderSize = 4096;
+extern char WorkingFolder[kWorkingFolderSize];
+
+// Stores the screen photograph as a PNG file; true only when the whole file was written.
+using SnapshotWriter = bool (*)(const char* path, int32_t width, int32_t height,
+                                unsigned char* pixels, std::size_t capacity);
+// The writer each capture uses: WriteSnapshotPng, replaced only by tests that make it fail.
+extern SnapshotWriter WriteSnapshot;
 
 // Exit codes of WinMain: 0 after a normal close, non-zero when start-up fails.
 inline constexpr int kExitMagnificationFailed = 2;
 inline constexpr int kExitClassFailed = 3;
 inline constexpr int kExitWindowFailed = 4;
 inline constexpr int kExitChildFailed = 5;
+inline constexpr int kExitAlreadyRunning = 6;
 
 // Touches both buffers once so that the first capture runs as fast as later ones and memory use
 // stays flat across captures.

@@ -6,10 +6,10 @@
 
 #include "app/app_state.h"
 #include "app/capture_times.h"
+#include "app/start_text.h"
 #include "lens/lens.h"
 #include "pipeline/recognizer.h"
 #include "pipeline/screen_capture.h"
-#include "pipeline/snapshot_png.h"
 
 namespace {
 
@@ -26,6 +26,26 @@ std::size_t FrameBytes(int width, int height) {
                   static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
 }
 
+// Takes the magnified pointer out of the lens and has the lens repaint before returning, so that
+// the photograph shows the text under the pointer rather than the pointer read as letters.
+// Returns the style to put back afterwards (0: nothing was changed).
+LONG HidePointerFromLens() {
+  const LONG style = GetWindowLongA(LensControl, GWL_STYLE);
+  if ((style & MS_SHOWMAGNIFIEDCURSOR) == 0) return 0;
+  SetWindowLongA(LensControl, GWL_STYLE, style & ~MS_SHOWMAGNIFIEDCURSOR);
+  // NOTE: UpdateWindow sends WM_PAINT straight to the window procedure when the update region
+  // is not empty, so the control has painted itself without the pointer when it returns. A
+  // minimized window has nothing on the screen to paint, and the capture goes on as before.
+  InvalidateRect(LensControl, nullptr, TRUE);
+  UpdateWindow(LensControl);
+  return style;
+}
+
+// Puts the lens's style back; the next tick's repaint shows the pointer again.
+void RestoreLensStyle(LONG style) {
+  if (style != 0) SetWindowLongA(LensControl, GWL_STYLE, style);
+}
+
 // Photographs the screen, stores it as out.png, recognizes the lens area and shows the text.
 void CaptureAndRecognize(const RECT& lensClient) {
   POINT topLeft{lensClient.left, lensClient.top};
@@ -40,17 +60,26 @@ void CaptureAndRecognize(const RECT& lensClient) {
   // zeroes the whole buffer, at a fraction of the cost of 64 MiB each.
   std::memset(FrameBuffer, 0, FrameBufferUsed);
   FrameBufferUsed = FrameBytes(width, height);
+  const LONG lensStyle = HidePointerFromLens();
   CaptureScreen(FrameBuffer, sizeof FrameBuffer);
+  RestoreLensStyle(lensStyle);
   // The capture asks for the screen size itself; a screen that grew meanwhile wrote more.
   FrameBufferUsed = std::max(
       FrameBufferUsed, FrameBytes(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)));
-  WriteSnapshotPng("out.png", width, height, FrameBuffer, sizeof FrameBuffer);
+  const bool written = WriteSnapshot("out.png", width, height, FrameBuffer, sizeof FrameBuffer);
   std::memset(TextBuffer, 0, TextBufferUsed);
-  RecognizeLensArea(TextRecognizer, crop, TextBuffer, sizeof TextBuffer);
+  // Recognition reads out.png back: after a failed write that would be an older photograph or a
+  // cut-off one, so the box is emptied as when nothing is recognized.
+  if (written) RecognizeLensArea(TextRecognizer, crop, TextBuffer, sizeof TextBuffer);
   const void* end = std::memchr(TextBuffer, 0, sizeof TextBuffer);
   TextBufferUsed = end == nullptr
                        ? sizeof TextBuffer
                        : static_cast<std::size_t>(static_cast<const char*>(end) - TextBuffer) + 1;
+  // Without an engine the box keeps saying why nothing is recognized.
+  if (TextRecognizer == nullptr) {
+    SetWindowTextA(TextBox, StartText(false, WorkingFolder).c_str());
+    return;
+  }
   SetWindowTextA(TextBox, TextBuffer);
 }
 

@@ -1,9 +1,13 @@
 // The program's entry point: magnification runtime, main window, children, message loop.
+#include <cstdio>
+
 #include "app/app_state.h"
 #include "app/capture_times.h"
 #include "app/image_memory.h"
 #include "app/lens_window.h"
+#include "app/start_text.h"
 #include "pipeline/warm_up.h"
+#include "platform/single_instance.h"
 
 namespace {
 
@@ -36,10 +40,10 @@ bool CreateChildren(HWND window, HINSTANCE instance) {
       CreateWindowExA(0, WC_MAGNIFIERA, kClassName, WS_CHILD | WS_VISIBLE | MS_SHOWMAGNIFIEDCURSOR,
                       client.left, client.bottom / 2, client.right,
                       client.bottom - client.bottom / 2, window, nullptr, instance, nullptr);
-  TextBox = CreateWindowExA(WS_EX_CLIENTEDGE, "edit", "EditWindow",
-                            WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_MULTILINE,
-                            client.left, client.bottom / 2, client.right, client.bottom, window,
-                            nullptr, instance, nullptr);
+  TextBox = CreateWindowExA(
+      WS_EX_CLIENTEDGE, "edit", StartText(TextRecognizer != nullptr, WorkingFolder).c_str(),
+      WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_MULTILINE, client.left, client.bottom / 2,
+      client.right, client.bottom, window, nullptr, instance, nullptr);
   return LensControl != nullptr && TextBox != nullptr;
 }
 
@@ -49,6 +53,10 @@ bool CreateChildren(HWND window, HINSTANCE instance) {
 // fails.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, LPSTR /*commandLine*/,
                    int showCommand) {
+  if (!ClaimWorkingFolder(WorkingFolder, sizeof WorkingFolder)) {
+    std::fprintf(stderr, "Scrivlume already runs in the folder %s\n", WorkingFolder);
+    return kExitAlreadyRunning;
+  }
   UseReusedImageMemory();
   KeepFreedHeapMemory();
   OpenCaptureTimes();

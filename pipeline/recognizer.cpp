@@ -13,6 +13,7 @@
 #include <omp.h>
 #endif
 
+#include "pipeline/engine_image.h"
 #include "pipeline/leptonica_holders.h"
 #include "pipeline/text_normalize.h"
 
@@ -77,7 +78,8 @@ int32_t RecognizeLensArea(Recognizer recognizer, ScreenRect cropRect, char* text
   // and the text buffer stays as the caller left it.
   if (cutOut.pix != nullptr) {
     pixWrite("cropped.bmp", cutOut.pix, IFF_BMP);
-    recognizer->SetImage(cutOut.pix);
+    const PixHolder engineImage(MakeEngineImage(cutOut.pix));
+    recognizer->SetImage(engineImage.pix != nullptr ? engineImage.pix : cutOut.pix);
     EngineText text(recognizer->GetUTF8Text());
     if (text.text != nullptr) {
       CopyTextBounded(NormalizeLineBreaks(text.text), textBuffer, textBufferSize);

@@ -6,6 +6,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "common/screen_types.h"
 #include "pipeline/png_holders.h"
@@ -66,34 +67,21 @@ EncodeResult EncodeFrame(png_structp png, png_infop info, std::FILE* file, int32
   return EncodeResult::kDone;
 }
 
-}  // namespace
-
-// Writes the frame with the heap as the source of the row-pointer array.
-void WriteSnapshotPng(const char* path, int32_t width, int32_t height, unsigned char* pixels,
-                      std::size_t capacity) {
-  WriteSnapshotPngWith(path, width, height, pixels, capacity, AllocateRowPointersFromHeap);
-}
-
-// Writes the frame; every acquired resource is released on every path, the structures first,
-// then the file, then the row-pointer array.
-void WriteSnapshotPngWith(const char* path, int32_t width, int32_t height, unsigned char* pixels,
-                          std::size_t capacity, RowPointerAllocator allocateRows) {
-  RowPointerArray rowArray;
-  FileCloser file(std::fopen(path, "wb"));
-  if (file.file == nullptr) {
-    std::fprintf(stderr, "Error opening %s for writing\n", path);
-    return;
-  }
+// Encodes the frame into the open `file`, owning libpng's structures for the duration; prints
+// one line and returns false on any failure.
+bool EncodeToFile(std::FILE* file, int32_t width, int32_t height, unsigned char* pixels,
+                  std::size_t capacity, RowPointerAllocator allocateRows,
+                  RowPointerArray* rowArray) {
   PngWriteStructs png;
   png.write = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (png.write == nullptr) {
     std::fprintf(stderr, "Error creating PNG write structure\n");
-    return;
+    return false;
   }
   png.info = png_create_info_struct(png.write);
   if (png.info == nullptr) {
     std::fprintf(stderr, "Error creating PNG info structure\n");
-    return;
+    return false;
   }
   // A display larger than the frame buffer: the capture kept only the top rows that fit.
   int32_t rows = height;
@@ -106,15 +94,51 @@ void WriteSnapshotPngWith(const char* path, int32_t width, int32_t height, unsig
                    width, height, rows);
     }
   }
-  switch (
-      EncodeFrame(png.write, png.info, file.file, width, rows, pixels, allocateRows, &rowArray)) {
+  switch (EncodeFrame(png.write, png.info, file, width, rows, pixels, allocateRows, rowArray)) {
     case EncodeResult::kDone:
-      break;
+      return true;
     case EncodeResult::kLibraryError:
       std::fprintf(stderr, "Error during PNG creation\n");
-      break;
+      return false;
     case EncodeResult::kNoRowPointers:
       std::fprintf(stderr, "Error allocating PNG row pointers\n");
-      break;
+      return false;
   }
+  return false;
+}
+
+}  // namespace
+
+// Flushes, checks the stream's error flag (a failed earlier write leaves it set) and closes.
+int FlushAndCloseFile(std::FILE* file) {
+  const bool flushed = std::fflush(file) == 0 && std::ferror(file) == 0;
+  const bool closed = std::fclose(file) == 0;
+  return flushed && closed ? 0 : EOF;
+}
+
+// Writes the frame with the heap as the source of the row-pointer array.
+bool WriteSnapshotPng(const char* path, int32_t width, int32_t height, unsigned char* pixels,
+                      std::size_t capacity) {
+  return WriteSnapshotPngWith(path, width, height, pixels, capacity, AllocateRowPointersFromHeap);
+}
+
+// Writes the frame; every acquired resource is released on every path, the structures first,
+// then the file, then the row-pointer array.
+bool WriteSnapshotPngWith(const char* path, int32_t width, int32_t height, unsigned char* pixels,
+                          std::size_t capacity, RowPointerAllocator allocateRows,
+                          FileFinisher finishFile) {
+  RowPointerArray rowArray;
+  FileCloser file(std::fopen(path, "wb"));
+  if (file.file == nullptr) {
+    std::fprintf(stderr, "Error opening %s for writing\n", path);
+    return false;
+  }
+  const bool encoded =
+      EncodeToFile(file.file, width, height, pixels, capacity, allocateRows, &rowArray);
+  // NOTE: most of the file is still in the stream's buffer here; a full disk shows only now.
+  if (finishFile(std::exchange(file.file, nullptr)) != 0) {
+    if (encoded) std::fprintf(stderr, "Error writing %s\n", path);
+    return false;
+  }
+  return encoded;
 }

@@ -3,18 +3,30 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 // Writes the bottom-up 32-bit blue-green-red frame in `pixels` to `path`, top screen row first,
 // every pixel opaque. Sets the fourth byte of every encoded pixel to 255 in place. Never reads
 // past `capacity` bytes: when width x height pixels do not fit, only the top rows that fit (as
-// the screen capture stores them) are written. Failures are reported on stderr only.
-void WriteSnapshotPng(const char* path, int32_t width, int32_t height, unsigned char* pixels,
+// the screen capture stores them) are written. Returns true only when the whole file reached the
+// system; every failure (open, library, allocation, final flush or close) prints one line on
+// stderr and returns false.
+bool WriteSnapshotPng(const char* path, int32_t width, int32_t height, unsigned char* pixels,
                       std::size_t capacity);
 
 // Allocates an array of `count` row pointers from the general heap, or returns null.
 using RowPointerAllocator = unsigned char** (*)(std::size_t count);
 
-// WriteSnapshotPng with the row-pointer allocation supplied by the caller, so that a failing
-// allocation can be exercised; the array is released with std::free.
-void WriteSnapshotPngWith(const char* path, int32_t width, int32_t height, unsigned char* pixels,
-                          std::size_t capacity, RowPointerAllocator allocateRows);
+// Flushes and closes `file`, always releasing it; returns 0 when everything written to it reached
+// the system, EOF otherwise (as std::fclose does).
+using FileFinisher = int (*)(std::FILE* file);
+
+// The finisher WriteSnapshotPng uses: flush, check the stream's error flag, close.
+int FlushAndCloseFile(std::FILE* file);
+
+// WriteSnapshotPng with the row-pointer allocation and the final flush and close supplied by the
+// caller, so that a failing allocation or a full disk can be exercised; the array is released
+// with std::free.
+bool WriteSnapshotPngWith(const char* path, int32_t width, int32_t height, unsigned char* pixels,
+                          std::size_t capacity, RowPointerAllocator allocateRows,
+                          FileFinisher finishFile = FlushAndCloseFile);

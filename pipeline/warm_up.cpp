@@ -5,6 +5,7 @@
 #include <tesseract/baseapi.h>
 
 #include "common/screen_types.h"
+#include "pipeline/engine_image.h"
 #include "pipeline/leptonica_holders.h"
 
 namespace {
@@ -80,7 +81,9 @@ void WarmUpRecognizer(Recognizer recognizer) {
       pixSetTextline(page.pix, font, line, 0x00000000, 20, baseline, &width, &overflow);
       baseline += 50;
     }
-    recognizer->SetImage(page.pix);
+    // Through the same normalization as a capture, so that its first use is rehearsed too.
+    const PixHolder engineImage(MakeEngineImage(page.pix));
+    recognizer->SetImage(engineImage.pix != nullptr ? engineImage.pix : page.pix);
     const EngineText text(recognizer->GetUTF8Text());
     recognizer->Clear();
   }

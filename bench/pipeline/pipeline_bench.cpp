@@ -17,6 +17,8 @@
 
 #include "bench/pipeline/screen_image.h"
 #include "common/screen_types.h"
+#include "pipeline/engine_image.h"
+#include "pipeline/leptonica_holders.h"
 #include "pipeline/recognizer.h"
 #include "pipeline/snapshot_png.h"
 
@@ -58,6 +60,17 @@ void BM_ReadBackCropBmp(benchmark::State& state) {
     PIX* cutOut = ReadBackLensArea();
     pixWrite("cropped.bmp", cutOut, IFF_BMP);
     pixDestroy(&cutOut);
+  }
+}
+
+// What the normalization of the engine's image adds to each capture, on the lens cut-out.
+void BM_MakeEngineImage(benchmark::State& state) {
+  WriteSnapshotPng("out.png", kScreenWidth, kScreenHeight, context->frame.data(),
+                   context->frame.size());
+  const PixHolder cutOut(ReadBackLensArea());
+  for (auto _ : state) {
+    const PixHolder engineImage(MakeEngineImage(cutOut.pix));
+    benchmark::DoNotOptimize(engineImage.pix);
   }
 }
 
@@ -249,6 +262,7 @@ void ChainSettings(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_WriteSnapshotPng)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadBackCropBmp)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MakeEngineImage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RecognizeLensArea)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()

@@ -65,6 +65,22 @@ void BM_LensFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_LensFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// What the chord adds before its photograph: take the pointer style off the lens, repaint it at
+// once (drawn and waited for on the server), and put the style back.
+void BM_LensRepaintWithoutPointer(benchmark::State& state) {
+  if (X11Display() == nullptr) return state.SkipWithError("no X display");
+  HWND lens = MakeLens();
+  for (auto _ : state) {
+    const LONG style = GetWindowLongA(lens, GWL_STYLE);
+    SetWindowLongA(lens, GWL_STYLE, style & ~MS_SHOWMAGNIFIEDCURSOR);
+    InvalidateRect(lens, nullptr, TRUE);
+    UpdateWindow(lens);
+    SetWindowLongA(lens, GWL_STYLE, style);
+  }
+  state.SetLabel("hide pointer, synchronous 960x270 repaint, restore");
+}
+BENCHMARK(BM_LensRepaintWithoutPointer)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The grab alone, for comparison: what the frame costs beyond it is scaling and presenting.
 void BM_LensGrabOnly(benchmark::State& state) {
   if (X11Display() == nullptr) return state.SkipWithError("no X display");

@@ -68,6 +68,8 @@ FakeNext FakeNextMessage(MSG* msg, uint64_t deadline) {
       *msg = MakeMessage(nullptr, WM_QUIT, static_cast<WPARAM>(s.quitCode), 0);
       return FakeNext::kQuit;
     }
+    // NOTE: as on Windows, paints come once the posted messages are done, before timers.
+    FakePaintInvalidLenses();
     if (FakeTimerState* timer = DueTimer()) {
       *msg = MakeMessage(timer->window, WM_TIMER, timer->id,
                          reinterpret_cast<LPARAM>(timer->callback));

@@ -169,10 +169,13 @@ BOOL WINAPI ShowWindow(HWND window, int showCommand) {
   return FakeShowWindowImpl(window, showCommand);
 }
 
-// Nothing to paint in memory; succeeds for a live window.
+// Paints an invalidated lens at once (WM_PAINT straight to it, as on Windows); succeeds for a live
+// window.
 BOOL WINAPI UpdateWindow(HWND window) {
   FakeLog("UpdateWindow(" + FakeWindowLabel(window) + ")");
-  return FakeWindowOf(window) != nullptr ? TRUE : FALSE;
+  if (FakeWindowOf(window) == nullptr) return FALSE;
+  FakeUpdateLens(window);
+  return TRUE;
 }
 
 // Moves, sizes and restacks as asked.

@@ -99,7 +99,8 @@ void FakeSetFrame(int left, int top, int right, int bottom);
 
 // Makes the next call of `function` fail as the real one can: "MagInitialize",
 // "RegisterClassExA", "CreateWindowExA", "SetTimer", "GetDC", "CreateCompatibleDC",
-// "CreateCompatibleBitmap", "BitBlt", "GetDIBits". With `className`, only a RegisterClassExA or
+// "CreateCompatibleBitmap", "BitBlt", "GetDIBits", "ClaimWorkingFolder" (as if another instance
+// held the working folder). With `className`, only a RegisterClassExA or
 // CreateWindowExA call for that class (case-insensitive) fails. Each request fails one call.
 void FakeFailNext(std::string_view function, std::string_view className = {});
 
@@ -109,6 +110,7 @@ void FakeFailNext(std::string_view function, std::string_view className = {});
 const std::vector<std::string>& FakeCalls();
 // Only the logged calls of one function, e.g. FakeCallsOf("SetWindowPos").
 std::vector<std::string> FakeCallsOf(std::string_view function);
+// Forgets the calls logged so far, and the paints recorded (FakePaints) with them.
 void FakeClearCalls();
 // Misuse the fake noticed (unknown handles, GetDIBits on a selected bitmap, re-entered timer
 // callbacks, stalls...). A correct program leaves it empty.
@@ -178,6 +180,20 @@ struct FakeInvalidation {
 const std::vector<FakeInvalidation>& FakeInvalidations();
 
 // --- Magnifier --------------------------------------------------------------------------------
+
+// What a lens paints over its magnified view where the pointer is, while its style has
+// MS_SHOWMAGNIFIEDCURSOR: a 12 x 20 block (magnified by the lens) from the pointer's hot spot.
+inline constexpr uint32_t kFakePointerPixel = 0xFFFF00FFU;
+
+// One paint of a lens: whether it drew the pointer, whether UpdateWindow ran it (rather than the
+// message loop), and how many calls the log held then.
+struct FakePaint {
+  HWND window;
+  bool pointer;
+  bool synchronous;
+  std::size_t callIndex;
+};
+const std::vector<FakePaint>& FakePaints();
 
 bool FakeMagInitialized();
 std::optional<RECT> FakeMagSource(HWND magnifier);

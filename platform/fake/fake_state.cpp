@@ -158,7 +158,10 @@ std::vector<std::string> FakeCallsOf(std::string_view function) {
 }
 
 // Forgets the calls logged so far.
-void FakeClearCalls() { Fake().calls.clear(); }
+void FakeClearCalls() {
+  Fake().calls.clear();
+  Fake().paints.clear();
+}
 
 // Misuse the fake noticed.
 const std::vector<std::string>& FakeErrors() { return Fake().errors; }

@@ -14,6 +14,13 @@
 
 #include "platform/fake/fake_platform.h"
 
+// What a lens last painted.
+struct FakeLensFrame {
+  bool painted = false;
+  bool pointer = false;
+  RECT pointerRect{0, 0, 0, 0};  // the magnified pointer, in the lens's client coordinates
+};
+
 struct FakeWindowState {
   HWND handle = nullptr;
   std::string className;  // as registered
@@ -38,6 +45,8 @@ struct FakeWindowState {
   FakeLayered layered;
   std::optional<RECT> magSource;
   std::optional<MAGTRANSFORM> magTransform;
+  bool invalid = false;  // InvalidateRect since the last paint
+  FakeLensFrame lensFrame;
 };
 
 enum class FakeDcKind { kScreen, kWindow, kMemory };
@@ -110,6 +119,7 @@ struct FakeState {
   std::vector<std::string> errors;
   std::vector<FakeMessageBox> messageBoxes;
   std::vector<FakeInvalidation> invalidations;
+  std::vector<FakePaint> paints;
   uintptr_t nextHandle = 0x1000;
 };
 
@@ -157,6 +167,11 @@ enum class FakeNext { kMessage, kQuit, kDeadline, kIdle };
 FakeNext FakeNextMessage(MSG* msg, uint64_t deadline);
 // Runs the scripted actions whose time has come.
 void FakeRunDueActions();
+
+// Lens painting.
+void FakePaintInvalidLenses();
+bool FakeUpdateLens(HWND window);
+std::optional<uint32_t> FakeLensPixel(int x, int y);
 
 // GDI.
 void FakeResetGdi();

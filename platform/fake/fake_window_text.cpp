@@ -45,6 +45,9 @@ BOOL WINAPI InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
           : FakeFmt("{%d,%d,%d,%d}", rect->left, rect->top, rect->right, rect->bottom).c_str(),
       erase));
   if (window != nullptr && FakeWindowOf(window) == nullptr) return FALSE;
+  for (auto& [handle, w] : Fake().windows) {
+    if (window == nullptr || w.handle == window) w.invalid = true;
+  }
   Fake().invalidations.push_back(
       FakeInvalidation{window, rect == nullptr, rect != nullptr ? *rect : RECT{0, 0, 0, 0}, erase});
   return TRUE;

@@ -204,6 +204,10 @@ typedef struct tagMAGTRANSFORM {
 #define SW_RESTORE 9
 #define SW_SHOWDEFAULT 10
 
+// GetWindowLongA / SetWindowLongA.
+#define GWL_STYLE (-16)
+#define GWL_EXSTYLE (-20)
+
 // SetWindowPos.
 #define HWND_TOP ((HWND)0)
 #define HWND_BOTTOM ((HWND)1)
@@ -267,6 +271,8 @@ BOOL WINAPI GetClientRect(HWND window, LPRECT rect);
 BOOL WINAPI GetWindowRect(HWND window, LPRECT rect);
 BOOL WINAPI ClientToScreen(HWND window, LPPOINT point);
 BOOL WINAPI InvalidateRect(HWND window, const RECT* rect, BOOL erase);
+LONG WINAPI GetWindowLongA(HWND window, int index);
+LONG WINAPI SetWindowLongA(HWND window, int index, LONG newLong);
 BOOL WINAPI SetWindowTextA(HWND window, LPCSTR text);
 int WINAPI GetWindowTextA(HWND window, LPSTR text, int maxCount);
 int WINAPI GetWindowTextLengthA(HWND window);
@@ -286,8 +292,8 @@ HBITMAP WINAPI CreateCompatibleBitmap(HDC dc, int cx, int cy);
 HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object);
 BOOL WINAPI DeleteObject(HGDIOBJ object);
 BOOL WINAPI BitBlt(HDC dest, int x, int y, int cx, int cy, HDC src, int x1, int y1, DWORD rop);
-int WINAPI GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits,
-                     LPBITMAPINFO info, UINT usage);
+int WINAPI GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, LPBITMAPINFO info,
+                     UINT usage);
 
 // Magnification API
 BOOL WINAPI MagInitialize(void);

@@ -3,7 +3,10 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/x11/x11_screen_state.h"
 
@@ -12,6 +15,20 @@ X11Screen& X11ScreenState() {
   static X11Screen state;
   return state;
 }
+
+namespace {
+
+// Ends the program with one line when the X server goes away; Xlib exits anyway once this returns.
+// NOTE: GDK's own handler, installed when it opens the display, ends the process with status 1
+// and prints nothing (its note of the lost connection is a debug message), so a user whose
+// X server went away saw no reason at all.
+int LostDisplay(Display* /*display*/) {
+  std::fputs("scrivlume: lost the connection to the X display\n", stderr);
+  // Nothing more may talk to the dead connection, not even exit handlers.
+  _exit(1);
+}
+
+}  // namespace
 
 // Opens GTK on X11 (once) and returns its Xlib connection, or nullptr without a display.
 Display* X11Display() {
@@ -27,6 +44,7 @@ Display* X11Display() {
   }
   if (!gdkDisplay || !GDK_IS_X11_DISPLAY(gdkDisplay)) return nullptr;
   state.display = gdk_x11_display_get_xdisplay(gdkDisplay);
+  XSetIOErrorHandler(LostDisplay);
   return state.display;
 }
 

@@ -219,10 +219,16 @@ BOOL WINAPI ShowWindow(HWND window, int showCommand) {
   return wasVisible;
 }
 
-// Lets GTK draw a newly shown window before returning, so that it is on the screen.
+// Lets GTK draw a newly shown window before returning, so that it is on the screen; an
+// invalidated magnifier is painted at once, as WM_PAINT goes straight to it on Windows.
 BOOL WINAPI UpdateWindow(HWND window) {
   HWND topLevel = X11TopLevelOf(window);
   if (topLevel == nullptr) return FALSE;
+  HWND record = X11FindWindow(window);
+  if (record->kind == X11WindowKind::kMagnifier && record->magnifier.invalid && topLevel->painted) {
+    X11PaintMagnifierNow(record);
+    return TRUE;
+  }
   if (!gtk_widget_get_visible(topLevel->widget) || topLevel->minimized) return TRUE;
   // NOTE: GTK paints from its frame clock inside the main loop; a 10 ms wake-up source keeps the
   // blocking iterations below from sleeping past the deadline.
@@ -324,11 +330,13 @@ BOOL WINAPI InvalidateRect(HWND window, const RECT* /*rect*/, BOOL /*erase*/) {
   if (window == nullptr) {
     for (const std::unique_ptr<HWND__>& entry : X11WindowsState().windows) {
       if (entry->kind == X11WindowKind::kTopLevel) gtk_widget_queue_draw(entry->widget);
+      if (entry->kind == X11WindowKind::kMagnifier) entry->magnifier.invalid = true;
     }
     return TRUE;
   }
   HWND record = X11FindWindow(window);
   if (record == nullptr) return FALSE;
+  if (record->kind == X11WindowKind::kMagnifier) record->magnifier.invalid = true;
   gtk_widget_queue_draw(record->content != nullptr ? record->content : record->widget);
   return TRUE;
 }

@@ -87,6 +87,7 @@ gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer data) {
   HWND window = X11FindWindow(static_cast<HWND>(data));
   if (window == nullptr || window->destroying) return FALSE;
   const double scale = gtk_widget_get_scale_factor(widget);
+  window->magnifier.invalid = false;
   cairo_save(cr);
   cairo_scale(cr, 1.0 / scale, 1.0 / scale);
   X11PaintMagnifier(window, cr);
@@ -141,6 +142,40 @@ void X11PaintMagnifier(HWND window, cairo_t* cr) {
   cairo_restore(cr);
   cairo_surface_destroy(surface);
   if ((window->style & MS_SHOWMAGNIFIEDCURSOR) != 0) PaintCursor(cr, magnifier);
+}
+
+// NOTE: GTK paints from its frame clock, some iterations of the main loop later, and a grab
+// taken before then still shows the old frame. So the control is drawn here through the
+// top-level's own paint path (begin/end draw frame over the control's area, as GTK's repaint
+// does), and XSync waits until the server has executed the drawing: the X server handles
+// requests in order, so any grab issued afterwards, on any connection, reads the new frame.
+bool X11PaintMagnifierNow(HWND window) {
+  GtkWidget* area = window->content;
+  if (area == nullptr || !gtk_widget_is_drawable(area)) return false;
+  GtkWidget* top = gtk_widget_get_toplevel(area);
+  HWND topLevel = X11TopLevelOf(window);
+  if (topLevel == nullptr || topLevel->minimized || !gtk_widget_get_realized(top)) return false;
+  const int width = gtk_widget_get_allocated_width(area);
+  const int height = gtk_widget_get_allocated_height(area);
+  int x = 0;
+  int y = 0;
+  if (width <= 0 || height <= 0 || !gtk_widget_translate_coordinates(area, top, 0, 0, &x, &y)) {
+    return false;
+  }
+  GdkWindow* native = gtk_widget_get_window(top);
+  const cairo_rectangle_int_t rect{x, y, width, height};
+  cairo_region_t* region = cairo_region_create_rectangle(&rect);
+  GdkDrawingContext* context = gdk_window_begin_draw_frame(native, region);
+  cairo_t* cr = gdk_drawing_context_get_cairo_context(context);
+  const double scale = gtk_widget_get_scale_factor(area);
+  cairo_translate(cr, x, y);
+  cairo_scale(cr, 1.0 / scale, 1.0 / scale);
+  X11PaintMagnifier(window, cr);
+  gdk_window_end_draw_frame(native, context);
+  cairo_region_destroy(region);
+  window->magnifier.invalid = false;
+  if (Display* display = X11Display()) XSync(display, False);
+  return true;
 }
 
 // Creates the drawing area behind a WC_MAGNIFIER control.

@@ -205,6 +205,24 @@ BOOL WINAPI IsWindow(HWND window) {
   return X11FindWindow(window) != nullptr ? TRUE : FALSE;
 }
 
+// Reads the style or extended style; 0 for anything else.
+LONG WINAPI GetWindowLongA(HWND window, int index) {
+  HWND record = X11FindWindow(window);
+  if (record == nullptr || (index != GWL_STYLE && index != GWL_EXSTYLE)) return 0;
+  return static_cast<LONG>(index == GWL_STYLE ? record->style : record->exStyle);
+}
+
+// Replaces the style or extended style and returns the old one. As on Windows it only changes
+// the record: a magnifier paints with the new style at its next repaint.
+LONG WINAPI SetWindowLongA(HWND window, int index, LONG newLong) {
+  HWND record = X11FindWindow(window);
+  if (record == nullptr || (index != GWL_STYLE && index != GWL_EXSTYLE)) return 0;
+  DWORD& field = index == GWL_STYLE ? record->style : record->exStyle;
+  const LONG old = static_cast<LONG>(field);
+  field = static_cast<DWORD>(newLong);
+  return old;
+}
+
 // A non-null handle for the standard system cursors; GTK draws its own arrow anyway.
 HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR cursorName) {
   const uintptr_t id = reinterpret_cast<uintptr_t>(cursorName);

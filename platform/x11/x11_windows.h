@@ -34,6 +34,7 @@ struct X11Magnifier {
   bool hasSource = false;
   float scaleX = 1.0F;
   float scaleY = 1.0F;
+  bool invalid = false;  // InvalidateRect since GTK or UpdateWindow last painted it
 };
 
 // One window: a handle of ours points at this record.
@@ -182,6 +183,10 @@ void X11PlaceChild(HWND window);
 // Paints the magnifier's current view into `cr` (device pixels: the caller has undone GTK's
 // scale); exposed for the lens frame benchmark.
 void X11PaintMagnifier(HWND window, cairo_t* cr);
+
+// Paints the magnifier into its window at once and has the server draw it (UpdateWindow);
+// false when there is nothing on the screen to paint (hidden, minimized or of zero size).
+bool X11PaintMagnifierNow(HWND window);
 
 // The program's instance handle.
 HINSTANCE X11Instance();

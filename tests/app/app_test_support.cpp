@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "app/app_state.h"
+#include "pipeline/snapshot_png.h"
 #include "platform/fake/fake_platform.h"
 
 namespace {
@@ -18,6 +19,7 @@ void ResetProgramState() {
   TextBox = nullptr;
   TextRecognizer = nullptr;
   CaptureChord = false;
+  WriteSnapshot = WriteSnapshotPng;
 }
 
 // The directory of Debian's English recognition data, or empty.

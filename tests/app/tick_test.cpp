@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "app/app_state.h"
+#include "pipeline/snapshot_png.h"
 #include "platform/fake/fake_platform.h"
 #include "tests/app/app_test_support.h"
 
@@ -53,6 +56,73 @@ TEST_F(TickTest, IdleTickPointsTheLensAndKeepsTheWindowOnTopWithoutCapturing) {
   EXPECT_EQ(source->right, 480);
   EXPECT_EQ(source->bottom, 135);
   EXPECT_EQ(Captures(), 0);
+}
+
+// The pointer on the lens's text: the chord's capture takes the pointer style off the lens, has it
+// repaint at once, photographs, and puts the style back, in that order; the photograph holds the
+// screen without the pointer. Minimized, there is nothing to repaint and the capture goes on.
+TEST_F(TickTest, CaptureHidesThePointerRepaintsCapturesAndRestoresInThatOrder) {
+  struct Case {
+    const char* name;
+    bool minimized;
+  };
+  for (const Case c : {Case{"shown", false}, Case{"minimized", true}}) {
+    FakeReset();
+    CaptureChord = false;
+    Lens = LensState{};
+    std::vector<std::string> calls;
+    std::vector<FakePaint> paints;
+    DWORD styleAfter = 0;
+    bool pointerShownBefore = false;
+    FakeAt(100, [&] {
+      if (c.minimized) FakeUserMinimize(MainWindow());
+      FakeSetCursorPos(480, 135);  // the lens (960 x 270 at the top-left) shows it at its centre
+      FakePumpFor(40);
+      // Between captures the message loop paints the lens with the pointer.
+      pointerShownBefore = !FakePaints().empty() && FakePaints().back().pointer;
+      FakeClearCalls();
+      FakeSetKeyDown(VK_LCONTROL, true);
+      FakeSetKeyDown(VK_LBUTTON, true);
+      FakePumpFor(40);
+      calls = FakeCalls();
+      paints = FakePaints();
+      styleAfter = FakeStyle(LensWindow());
+    });
+    FakeAt(600, [] { FakeUserClose(MainWindow()); });
+    EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, SW_SHOWNORMAL), 0) << c.name;
+    ASSERT_EQ(Captures(), 1) << c.name;
+    EXPECT_TRUE(c.minimized || pointerShownBefore) << "the live lens shows the pointer";
+    const auto at = [&](const std::string& prefix) {
+      return std::find_if(calls.begin(), calls.end(),
+                          [&](const std::string& call) { return call.rfind(prefix, 0) == 0; }) -
+             calls.begin();
+    };
+    const auto hide = at("SetWindowLongA(Magnifier,-16,0x50000000)");
+    const auto update = at("UpdateWindow(Magnifier)");
+    const auto blit = at("BitBlt(");
+    const auto restore = at("SetWindowLongA(Magnifier,-16,0x50000001)");
+    EXPECT_LT(hide, update) << c.name;
+    EXPECT_LT(update, blit) << c.name;
+    EXPECT_LT(blit, restore) << c.name;
+    EXPECT_LT(restore, static_cast<long>(calls.size())) << c.name;
+    EXPECT_EQ(styleAfter & MS_SHOWMAGNIFIEDCURSOR, static_cast<DWORD>(MS_SHOWMAGNIFIEDCURSOR));
+    // The repaint that UpdateWindow ran, before the photograph, left the pointer out.
+    const auto synchronous = std::find_if(paints.begin(), paints.end(),
+                                          [](const FakePaint& p) { return p.synchronous; });
+    if (c.minimized) {
+      EXPECT_EQ(synchronous, paints.end()) << "nothing on the screen to repaint";
+    } else {
+      ASSERT_NE(synchronous, paints.end());
+      EXPECT_FALSE(synchronous->pointer);
+      EXPECT_EQ(static_cast<long>(synchronous->callIndex), update + 1);
+      // No pointer pixel in the photograph: the lens's centre holds the screen's own pixel.
+      const std::size_t centre = (std::size_t{1079 - 140} * 1920 + 490) * 4;
+      const uint32_t want = FakeDefaultPixel(490, 140);
+      EXPECT_EQ(FrameBuffer[centre], want & 0xFF);
+      EXPECT_EQ(FrameBuffer[centre + 1], (want >> 8) & 0xFF);
+      EXPECT_EQ(FrameBuffer[centre + 2], (want >> 16) & 0xFF);
+    }
+  }
 }
 
 // One key or button change, at a virtual time in milliseconds after start.
@@ -131,6 +201,12 @@ TEST_F(TickTest, ChordPressedAgainDuringACaptureIsNotQueued) {
   EXPECT_EQ(Captures(), 1);
 }
 
+// Holds left Ctrl and the left button down.
+void PressChord() {
+  FakeSetKeyDown(VK_LCONTROL, true);
+  FakeSetKeyDown(VK_LBUTTON, true);
+}
+
 // Reads the width and height from a PNG file's header.
 bool PngSize(const char* path, int* width, int* height) {
   std::FILE* file = std::fopen(path, "rb");
@@ -144,25 +220,58 @@ bool PngSize(const char* path, int* width, int* height) {
   return true;
 }
 
-TEST_F(TickTest, CaptureWithoutRecognitionDataWritesTheScreenAndEmptiesTheTextBox) {
-  std::vector<std::string> crop;
-  RunProgram(
-      100,
-      [&] {
-        FakeSetKeyDown(VK_LCONTROL, true);
-        FakeSetKeyDown(VK_LBUTTON, true);
-        FakeAt(FakeNow() + 40, [&] { crop = FakeCallsOf("ClientToScreen"); });
-      },
-      300);
-  EXPECT_EQ(Captures(), 1);
-  EXPECT_EQ(FakeCallsOf("SetWindowTextA")[0], "SetWindowTextA(edit,\"\")");
-  int width = 0;
-  int height = 0;
-  ASSERT_TRUE(PngSize("out.png", &width, &height));
-  EXPECT_EQ(width, 1920);
-  EXPECT_EQ(height, 1080);
-  // Both corners of the lens client area are mapped to the screen.
-  EXPECT_EQ(crop.size(), 2U);
+// A working folder in which the engine cannot start.
+struct MissingDataCase {
+  const char* name;
+  // Prepares "tessdata" in the working folder, or leaves it out.
+  std::function<void()> prepare;
+};
+
+TEST_F(TickTest, WithoutRecognitionDataTheBoxSaysWhyAndEachCaptureStillWritesTheScreen) {
+  const MissingDataCase cases[] = {
+      {"no tessdata", [] {}},
+      {"empty tessdata", [] { std::filesystem::create_directory("tessdata"); }},
+      {"corrupt eng.traineddata",
+       [] {
+         std::filesystem::create_directory("tessdata");
+         std::FILE* data = std::fopen("tessdata/eng.traineddata", "wb");
+         ASSERT_NE(data, nullptr);
+         std::fputs("not recognition data at all", data);
+         std::fclose(data);
+       }},
+  };
+  const std::string expected =
+      "Could not initialize tesseract.\r\nThe English recognition data (eng.traineddata) could "
+      "not be loaded from " +
+      (workDirectory_ / "tessdata").string() + ".";
+  for (const MissingDataCase& c : cases) {
+    std::filesystem::remove_all("tessdata");
+    std::filesystem::remove("out.png");
+    c.prepare();
+    FakeReset();
+    CaptureChord = false;
+    std::string before;
+    std::vector<std::string> crop;
+    RunProgram(
+        100,
+        [&] {
+          before = FakeText(EditWindow());
+          PressChord();
+          FakeAt(FakeNow() + 40, [&] { crop = FakeCallsOf("ClientToScreen"); });
+        },
+        300);
+    EXPECT_EQ(before, expected) << c.name;
+    ASSERT_EQ(Captures(), 1) << c.name;
+    EXPECT_EQ(FakeText(EditWindow()), expected) << c.name;
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(PngSize("out.png", &width, &height)) << c.name;
+    EXPECT_EQ(width, 1920);
+    EXPECT_EQ(height, 1080);
+    // Both corners of the lens client area are mapped to the screen.
+    EXPECT_EQ(crop.size(), 2U);
+    EXPECT_FALSE(std::filesystem::exists("cropped.bmp")) << c.name;
+  }
 }
 
 // Renders two lines of black text on white into the lens's screen area (the main window sits at
@@ -190,12 +299,6 @@ std::vector<uint32_t> ScreenWithText() {
   }
   cairo_surface_destroy(surface);
   return pixels;
-}
-
-// Holds left Ctrl and the left button down.
-void PressChord() {
-  FakeSetKeyDown(VK_LCONTROL, true);
-  FakeSetKeyDown(VK_LBUTTON, true);
 }
 
 TEST_F(TickTest, CaptureRecognizesTheLensAreaIntoTheTextBox) {
@@ -244,6 +347,73 @@ TEST_F(TickTest, EachCaptureStartsFromZeroedBuffersAfterALargerScreenAndALongerT
   EXPECT_EQ(FrameBuffer[frameBytes - 2], 0xFF);
   EXPECT_TRUE(AllZero(FrameBuffer, frameBytes, sizeof FrameBuffer));
   EXPECT_TRUE(AllZero(reinterpret_cast<const unsigned char*>(TextBuffer), 0, sizeof TextBuffer));
+}
+
+// Row pointers from the heap, as the program takes them.
+unsigned char** AllocateRowPointers(std::size_t count) {
+  return static_cast<unsigned char**>(std::malloc(count * sizeof(unsigned char*)));
+}
+
+// Releases the file but reports the final flush as failed, as a disk that just filled does.
+int CloseButFailTheFlush(std::FILE* file) {
+  std::fclose(file);
+  return EOF;
+}
+
+// A capture whose photograph could not be written completely, and the line it must print.
+struct FailedWriteCase {
+  const char* name;
+  SnapshotWriter writer;
+  const char* message;
+};
+
+TEST_F(TickTest, FailedSnapshotWriteSkipsRecognitionAndEmptiesTheBox) {
+  if (!LinkTessdata()) GTEST_SKIP() << "no English recognition data installed";
+  const FailedWriteCase cases[] = {
+      // The open fails before anything is touched: the older photograph stays in out.png.
+      {"open fails",
+       [](const char*, int32_t width, int32_t height, unsigned char* pixels, std::size_t capacity) {
+         return WriteSnapshotPng("no-such-folder/out.png", width, height, pixels, capacity);
+       },
+       "Error opening no-such-folder/out.png for writing\n"},
+      // Everything but the final flush went through: out.png may look whole but is not trusted.
+      {"final flush fails",
+       [](const char* path, int32_t width, int32_t height, unsigned char* pixels,
+          std::size_t capacity) {
+         return WriteSnapshotPngWith(path, width, height, pixels, capacity, AllocateRowPointers,
+                                     CloseButFailTheFlush);
+       },
+       "Error writing out.png\n"},
+  };
+  const std::vector<uint32_t> screen = ScreenWithText();
+  for (const FailedWriteCase& c : cases) {
+    FakeReset();
+    CaptureChord = false;
+    // An older photograph whose text recognition would find.
+    std::vector<unsigned char> old(screen.size() * 4);
+    for (std::size_t y = 0; y < 1080; ++y) {
+      std::memcpy(old.data() + (1079 - y) * 1920 * 4, screen.data() + y * 1920, 1920 * 4);
+    }
+    ASSERT_TRUE(WriteSnapshotPng("out.png", 1920, 1080, old.data(), old.size()));
+    std::filesystem::remove("cropped.bmp");
+    FakeSetScreenImage(screen);
+    WriteSnapshot = c.writer;
+    testing::internal::CaptureStderr();
+    RunProgram(
+        100,
+        [] {
+          // Some text in the box that the failed capture must not leave standing either.
+          SetWindowTextA(EditWindow(), "from before");
+          PressChord();
+        },
+        300);
+    const std::string messages = testing::internal::GetCapturedStderr();
+    WriteSnapshot = WriteSnapshotPng;
+    ASSERT_EQ(Captures(), 2) << c.name;  // the script's own text, then the capture's
+    EXPECT_EQ(FakeText(EditWindow()), "") << c.name;
+    EXPECT_FALSE(std::filesystem::exists("cropped.bmp")) << c.name;
+    EXPECT_EQ(messages, c.message) << c.name;
+  }
 }
 
 }  // namespace

@@ -22,6 +22,8 @@ int IndexOf(const std::vector<std::string>& calls, const std::string& prefix) {
 }
 
 TEST_F(WindowTest, OpensWithTheFixedValuesAndClosesWithExitCodeZero) {
+  // With recognition data the box opens with its fixed text; without, with the reason why not.
+  const bool engine = LinkTessdata();
   bool checked = false;
   const int exitCode = RunProgram(
       100,
@@ -58,7 +60,11 @@ TEST_F(WindowTest, OpensWithTheFixedValuesAndClosesWithExitCodeZero) {
 
         HWND edit = EditWindow();
         EXPECT_EQ(FakeParent(edit), main);
-        EXPECT_EQ(FakeText(edit), "EditWindow");
+        if (engine) {
+          EXPECT_EQ(FakeText(edit), "EditWindow");
+        } else {
+          EXPECT_EQ(FakeText(edit).rfind("Could not initialize tesseract.\r\n", 0), 0U);
+        }
         EXPECT_EQ(FakeExStyle(edit), static_cast<DWORD>(WS_EX_CLIENTEDGE));
         const DWORD editStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_MULTILINE;
         EXPECT_EQ(FakeStyle(edit) & editStyle, editStyle);
@@ -175,6 +181,7 @@ TEST_F(WindowTest, StartUpFailuresExitNonZero) {
       {"main window", "CreateWindowExA", "LoupewiseWindow", kExitWindowFailed, true},
       {"lens control", "CreateWindowExA", "Magnifier", kExitChildFailed, false},
       {"text box", "CreateWindowExA", "edit", kExitChildFailed, false},
+      {"another instance in the folder", "ClaimWorkingFolder", "", kExitAlreadyRunning, false},
   };
   for (const FailureCase& c : cases) {
     FakeReset();
@@ -182,7 +189,9 @@ TEST_F(WindowTest, StartUpFailuresExitNonZero) {
     LensControl = nullptr;
     TextBox = nullptr;
     FakeFailNext(c.function, c.className);
+    testing::internal::CaptureStderr();
     EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, SW_SHOWNORMAL), c.exitCode) << c.name;
+    const std::string messages = testing::internal::GetCapturedStderr();
     ASSERT_EQ(FakeMessageBoxes().size(), c.messageBox ? 1U : 0U) << c.name;
     if (c.messageBox) {
       EXPECT_EQ(FakeMessageBoxes()[0].owner, nullptr);
@@ -193,6 +202,11 @@ TEST_F(WindowTest, StartUpFailuresExitNonZero) {
     EXPECT_TRUE(FakeCallsOf("ShowWindow").empty()) << c.name;
     if (c.exitCode == kExitMagnificationFailed) {
       EXPECT_TRUE(FakeCallsOf("RegisterClassExA").empty());
+    }
+    // A second instance touches nothing else and says where the first one runs.
+    if (c.exitCode == kExitAlreadyRunning) {
+      EXPECT_EQ(FakeCalls(), std::vector<std::string>{"ClaimWorkingFolder()"});
+      EXPECT_EQ(messages, "Scrivlume already runs in the folder " + workDirectory_.string() + "\n");
     }
   }
   // The failed main-window creation (and the failing children) left state; start clean.

@@ -11,15 +11,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "tests/e2e/xdrive.h"
 
@@ -53,6 +56,35 @@ std::optional<std::pair<int, int>> BmpSize(const fs::path& path) {
   const int32_t width = h[18] | (h[19] << 8) | (h[20] << 16) | (h[21] << 24);
   const int32_t height = h[22] | (h[23] << 8) | (h[24] << 16) | (h[25] << 24);
   return std::make_pair(width, height < 0 ? -height : height);
+}
+
+// A 24- or 32-bit BMP's pixels as 0xRRGGBB, top-down, and its width; empty if unreadable.
+std::pair<std::vector<uint32_t>, int> BmpPixels(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)),
+                                         std::istreambuf_iterator<char>());
+  if (bytes.size() < 54) return {};
+  const auto le32 = [&](std::size_t at) {
+    return static_cast<int32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+                                static_cast<uint32_t>(bytes[at + 3]) << 24);
+  };
+  const std::size_t offset = static_cast<std::size_t>(le32(10));
+  const int width = le32(18);
+  const int rawHeight = le32(22);
+  const int height = rawHeight < 0 ? -rawHeight : rawHeight;
+  const int channels = (bytes[28] | bytes[29] << 8) / 8;
+  if (channels < 3 || width <= 0) return {};
+  const std::size_t stride = (static_cast<std::size_t>(width) * channels + 3) / 4 * 4;
+  if (bytes.size() < offset + stride * height) return {};
+  std::vector<uint32_t> pixels(static_cast<std::size_t>(width) * height);
+  for (int row = 0; row < height; ++row) {
+    const int y = rawHeight < 0 ? row : height - 1 - row;
+    const unsigned char* p = bytes.data() + offset + stride * row;
+    for (int x = 0; x < width; ++x, p += channels) {
+      pixels[static_cast<std::size_t>(y) * width + x] = p[2] << 16 | p[1] << 8 | p[0];
+    }
+  }
+  return {pixels, width};
 }
 
 // Waits up to `timeoutMs` for the child to end; its exit status, or nullopt if it still runs.
@@ -101,11 +133,18 @@ class ProgramTest : public ::testing::Test {
     fs::remove_all(work_, ignored);
   }
 
-  // Shows the sample page with its two known lines.
-  void StartPage() {
-    page_ = Spawn({SCRIVLUME_SAMPLE_PAGE, std::to_string(kPageX), std::to_string(kPageY), "800",
-                   "400", kPageText, "24"},
-                  work_, work_ / "page.err");
+  // Shows the sample page with its two known lines, under the X server's default pointer or the
+  // named shape of the X cursor font.
+  void StartPage(const char* pointer = nullptr) {
+    std::vector<std::string> argv = {SCRIVLUME_SAMPLE_PAGE,
+                                     std::to_string(kPageX),
+                                     std::to_string(kPageY),
+                                     "800",
+                                     "400",
+                                     kPageText,
+                                     "24"};
+    if (pointer != nullptr) argv.emplace_back(pointer);
+    page_ = Spawn(argv, work_, work_ / "page.err");
     ASSERT_TRUE(WaitForWindow(display_, "Scrivlume sample page", 10000).has_value());
   }
 
@@ -219,6 +258,43 @@ class ProgramTest : public ::testing::Test {
     return right - left + 1;
   }
 
+  // The names in `folder`, sorted.
+  static std::vector<std::string> FolderEntries(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // The number of mapped top-level windows named `name` (these tests run without a window
+  // manager, so they are the root window's children).
+  int CountWindows(const char* name) {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    int found = 0;
+    if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) {
+      return 0;
+    }
+    for (unsigned int i = 0; i < count; ++i) {
+      XWindowAttributes attributes{};
+      if (!XGetWindowAttributes(display_, children[i], &attributes) ||
+          attributes.map_state != IsViewable) {
+        continue;
+      }
+      char* windowName = nullptr;
+      if (XFetchName(display_, children[i], &windowName) && windowName != nullptr) {
+        if (std::strcmp(windowName, name) == 0) ++found;
+        XFree(windowName);
+      }
+    }
+    if (children != nullptr) XFree(children);
+    return found;
+  }
+
   Display* display_ = nullptr;
   fs::path work_;
   int watch_ = -1;
@@ -228,6 +304,75 @@ class ProgramTest : public ::testing::Test {
   int outWrites_ = 0;
   int cropWrites_ = 0;
 };
+
+// The pointer sits on the middle of the text, in the middle of the lens, in one shape after the
+// other. The photograph must be the same whatever the shape (no pointer pixels in it) and read
+// exactly; the live lens in between must still show the pointer.
+TEST_F(ProgramTest, PointerOnTheTextIsLeftOutOfThePhotographButShownInTheLiveLens) {
+  StartProgram();
+  const char* const shapes[] = {nullptr /* the X server's default cross */, "left_ptr", "xterm",
+                                "hand2"};
+  // Left of and above these lens pixels the lens sees past the page, onto the program's own text
+  // box, whose selection the text copying changes: only the page is compared.
+  constexpr int kPageLeft = 2 * (kPageX - (kPointerX - 240)) + 10;
+  constexpr int kPageTop = 2 * (kPageY - (kPointerY - 135 / 2)) + 10;
+  std::vector<uint32_t> firstPhotograph;
+  int captures = 0;
+  for (const char* shape : shapes) {
+    const std::string name = shape != nullptr ? shape : "default cross";
+    if (page_ > 0) {
+      kill(page_, SIGTERM);
+      WaitExit(page_, 2000);
+    }
+    StartPage(shape);
+    MovePointer(display_, kPointerX, kPointerY);
+    SleepMs(300);
+    ClickChord(display_);
+    ASSERT_TRUE(WaitForCaptures(++captures)) << name << Stderr();
+    WaitUntilIdle();
+    EXPECT_EQ(WaitForText(""), "The quick brown fox\r\njumps over 42 dogs\r\n") << name;
+
+    const auto [photograph, width] = BmpPixels(work_ / "cropped.bmp");
+    ASSERT_EQ(width, 960) << name;
+    ASSERT_EQ(photograph.size(), std::size_t{960} * 270) << name;
+    if (firstPhotograph.empty()) {
+      firstPhotograph = photograph;
+    } else {
+      int differing = 0;
+      for (int y = kPageTop; y < 270; ++y) {
+        for (int x = kPageLeft; x < 960; ++x) {
+          const std::size_t i = static_cast<std::size_t>(y) * 960 + x;
+          differing += photograph[i] != firstPhotograph[i];
+        }
+      }
+      EXPECT_EQ(differing, 0) << name << ": the photograph holds pointer pixels";
+    }
+
+    // Copying the text moved the pointer: back onto the text, and the lens catches up.
+    MovePointer(display_, kPointerX, kPointerY);
+    SleepMs(300);
+    XImage* live = XGetImage(display_, DefaultRootWindow(display_), window_.x, window_.y, 960, 270,
+                             AllPlanes, ZPixmap);
+    ASSERT_NE(live, nullptr);
+    int pointerPixels = 0;
+    int changedElsewhere = 0;
+    for (int y = kPageTop; y < 270; ++y) {
+      for (int x = kPageLeft; x < 960; ++x) {
+        const uint32_t pixel = static_cast<uint32_t>(XGetPixel(live, x, y)) & 0xFFFFFF;
+        if (pixel == photograph[static_cast<std::size_t>(y) * 960 + x]) continue;
+        // The magnified pointer sits around the lens's centre (480, 135).
+        if (x >= 380 && x < 600 && y >= 35 && y < 235) {
+          ++pointerPixels;
+        } else {
+          ++changedElsewhere;
+        }
+      }
+    }
+    XDestroyImage(live);
+    EXPECT_GT(pointerPixels, 50) << name << ": the live lens lost the pointer";
+    EXPECT_EQ(changedElsewhere, 0) << name;
+  }
+}
 
 TEST_F(ProgramTest, OpensTopLeftAtHalfTheScreenAndReadsTheTextUnderTheLens) {
   StartPage();
@@ -337,24 +482,102 @@ TEST_F(ProgramTest, ClosingEndsWithExitCodeZero) {
   program_ = -1;
 }
 
-TEST_F(ProgramTest, WithoutRecognitionDataACaptureEmptiesTheTextBox) {
+TEST_F(ProgramTest, WithoutRecognitionDataTheTextBoxSaysWhyBeforeAndAfterACapture) {
   StartPage();
   StartProgram(/*withTessdata=*/false);
   EXPECT_NE(Stderr().find("Could not initialize tesseract.\n"), std::string::npos);
-  const int textX = window_.x + 10;
-  const int textY = window_.y + window_.height / 2 + 10;
-  const int textW = window_.width - 20;
-  const int textH = window_.height / 2 - 20;
-  const int darkBefore = DarkPixels(textX, textY, textW, textH);
-  EXPECT_GT(darkBefore, 30);  // "EditWindow"
+  const std::string notice =
+      "Could not initialize tesseract.\r\nThe English recognition data (eng.traineddata) could "
+      "not be loaded from " +
+      (work_ / "tessdata").string() + ".";
+  EXPECT_EQ(WaitForText(""), notice);
   MovePointer(display_, kPointerX, kPointerY);
   ClickChord(display_);
   ASSERT_TRUE(WaitForCaptures(1));
-  SleepMs(300);
-  const int darkAfter = DarkPixels(textX, textY, textW, textH);
-  EXPECT_LT(darkAfter, darkBefore / 3) << darkBefore;  // at most a text cursor is left
+  WaitUntilIdle();
+  EXPECT_EQ(WaitForText(""), notice);
   CollectWrites();
   EXPECT_EQ(cropWrites_, 0);
+  EXPECT_EQ(PngSize(work_ / "out.png"), std::make_pair(1920, 1080));
+}
+
+TEST_F(ProgramTest, OneProgramPerFolderAndSideBySideInTwoFolders) {
+  StartPage();
+  StartProgram();
+  const auto before = FolderEntries(work_);
+
+  // A second start in the same folder ends at once with one line and its own status.
+  const pid_t second = Spawn({SCRIVLUME_PROGRAM}, work_, work_ / "second.txt");
+  const std::optional<int> secondStatus = WaitExit(second, 10000);
+  std::ifstream secondErr(work_ / "second.txt");
+  std::stringstream secondText;
+  secondText << secondErr.rdbuf();
+  // Its first line is the program's; a sanitizer build may add its own report after it.
+  const std::string said = secondText.str();
+  EXPECT_EQ(secondStatus, std::optional<int>(6)) << said;
+  EXPECT_EQ(said.substr(0, said.find('\n') + 1),
+            "Scrivlume already runs in the folder " + work_.string() + "\n");
+  EXPECT_EQ(said.find("Scrivlume"), said.rfind("Scrivlume")) << said;
+  fs::remove(work_ / "second.txt");
+  // Nothing was left behind for the claim.
+  EXPECT_EQ(FolderEntries(work_), before);
+  EXPECT_FALSE(WaitExit(program_, 0).has_value()) << "the first program must keep running";
+
+  // A start in another folder runs beside the first, and both capture into their own folders.
+  char pattern[] = "/tmp/scrivlume-e2e-other-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path other = pattern;
+  fs::create_directory_symlink(TESSDATA_DIR, other / "tessdata");
+  const pid_t beside = Spawn({SCRIVLUME_PROGRAM}, other, other / "stderr.txt");
+  for (int waited = 0; waited < 30000 && CountWindows("Scrivlume") < 2; waited += 100) SleepMs(100);
+  EXPECT_EQ(CountWindows("Scrivlume"), 2);
+  SleepMs(500);
+  MovePointer(display_, kPointerX, kPointerY);
+  SleepMs(100);
+  ClickChord(display_);
+  EXPECT_TRUE(WaitForCaptures(1)) << Stderr();
+  for (int waited = 0; waited < 15000 && !fs::exists(other / "out.png"); waited += 100) {
+    SleepMs(100);
+  }
+  EXPECT_TRUE(fs::exists(other / "out.png"));
+  EXPECT_FALSE(WaitExit(beside, 0).has_value());
+  kill(beside, SIGTERM);
+  WaitExit(beside, 5000);
+  std::error_code ignored;
+  fs::remove_all(other, ignored);
+}
+
+TEST_F(ProgramTest, LosingTheDisplayPrintsOneLineAndEndsNonZero) {
+  // A display of the test's own, which it can take away.
+  const fs::path numberFile = work_ / "display";
+  const pid_t server = Spawn(
+      {"/bin/sh", "-c",
+       "exec Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>'" + numberFile.string() + "'"},
+      work_, work_ / "xvfb.txt");
+  std::string number;
+  for (int waited = 0; waited < 10000 && number.empty(); waited += 50) {
+    SleepMs(50);
+    std::ifstream file(numberFile);
+    std::getline(file, number);
+  }
+  ASSERT_FALSE(number.empty());
+  const std::string name = ":" + number;
+  Display* own = XOpenDisplay(name.c_str());
+  ASSERT_NE(own, nullptr);
+  fs::create_directory_symlink(TESSDATA_DIR, work_ / "tessdata");
+  const pid_t program =
+      Spawn({"/usr/bin/env", "DISPLAY=" + name, SCRIVLUME_PROGRAM}, work_, work_ / "stderr.txt");
+  const bool shown = WaitForWindow(own, "Scrivlume", 30000).has_value();
+  XCloseDisplay(own);
+  kill(server, SIGTERM);
+  WaitExit(server, 5000);
+  ASSERT_TRUE(shown) << Stderr();
+  const std::optional<int> status = WaitExit(program, 10000);
+  if (!status) kill(program, SIGKILL);
+  ASSERT_TRUE(status.has_value()) << "the program must end without its display";
+  EXPECT_NE(*status, 0);
+  EXPECT_LT(*status, 128) << "it must end by itself, not by a signal";
+  EXPECT_EQ(Stderr(), "scrivlume: lost the connection to the X display\n");
 }
 
 TEST_F(ProgramTest, UnwritableSnapshotIsReportedAndTheProgramGoesOn) {

@@ -1,9 +1,12 @@
 // A plain window showing known lines of text, for the end-to-end tests and the demonstration.
-// Usage: scrivlume_sample_page X Y WIDTH HEIGHT "line one\nline two" [font size in px]
+// Usage: scrivlume_sample_page X Y WIDTH HEIGHT "line one\nline two" [font size in px] [pointer]
+// The pointer over the page is the X server's default unless one of the X cursor font's shapes
+// is named: left_ptr (arrow), xterm (I-beam), hand2 (hand), X_cursor (the default cross).
 #include <gtk/gtk.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -32,6 +35,22 @@ gboolean DrawPage(GtkWidget* widget, cairo_t* cr, gpointer data) {
   pango_cairo_show_layout(cr, layout);
   g_object_unref(layout);
   return TRUE;
+}
+
+// The X cursor font shape of that name, or -1.
+int CursorShape(const char* name) {
+  struct Shape {
+    const char* name;
+    GdkCursorType type;
+  };
+  static const Shape kShapes[] = {{"X_cursor", GDK_X_CURSOR},
+                                  {"left_ptr", GDK_LEFT_PTR},
+                                  {"xterm", GDK_XTERM},
+                                  {"hand2", GDK_HAND2}};
+  for (const Shape& shape : kShapes) {
+    if (std::strcmp(shape.name, name) == 0) return shape.type;
+  }
+  return -1;
 }
 
 // Turns the two characters backslash n into a line break, so lines can be given in one argument.
@@ -63,6 +82,11 @@ int main(int argc, char** argv) {
   Page page;
   page.text = UnescapeLines(argv[5]);
   if (argc > 6) page.fontSize = std::atof(argv[6]);
+  const int shape = argc > 7 ? CursorShape(argv[7]) : -1;
+  if (argc > 7 && shape < 0) {
+    std::fprintf(stderr, "%s: unknown pointer shape %s\n", argv[0], argv[7]);
+    return 2;
+  }
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), "Scrivlume sample page");
@@ -74,11 +98,12 @@ int main(int argc, char** argv) {
   gtk_container_add(GTK_CONTAINER(window), area);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   gtk_widget_show_all(window);
-  // NOTE: the pointer is hidden over the page. The lens draws the pointer magnified, and the
-  // recognizer would otherwise read the X server's default cross-shaped pointer as a letter.
-  GdkCursor* blank = gdk_cursor_new_for_display(gdk_display_get_default(), GDK_BLANK_CURSOR);
-  gdk_window_set_cursor(gtk_widget_get_window(area), blank);
-  g_object_unref(blank);
+  if (shape >= 0) {
+    GdkCursor* cursor =
+        gdk_cursor_new_for_display(gdk_display_get_default(), static_cast<GdkCursorType>(shape));
+    gdk_window_set_cursor(gtk_widget_get_window(area), cursor);
+    g_object_unref(cursor);
+  }
   gtk_main();
   return 0;
 }

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -19,11 +22,14 @@ std::vector<unsigned char> TwoByTwoFrame() {
   return {255, 0, 0, 0, 0, 0, 255, 0, 0, 255, 0, 0, 255, 255, 255, 0};
 }
 
-// Writes `frame` with `capacity` = its size and returns what went to stderr.
+// Writes `frame` with `capacity` = its size and returns what went to stderr; `written` receives
+// the writer's result when given.
 std::string WriteCapturingStderr(const char* path, int32_t width, int32_t height,
-                                 unsigned char* frame, std::size_t capacity) {
+                                 unsigned char* frame, std::size_t capacity,
+                                 bool* written = nullptr) {
   testing::internal::CaptureStderr();
-  WriteSnapshotPng(path, width, height, frame, capacity);
+  const bool result = WriteSnapshotPng(path, width, height, frame, capacity);
+  if (written != nullptr) *written = result;
   return testing::internal::GetCapturedStderr();
 }
 
@@ -34,7 +40,9 @@ class SnapshotPngTest : public testing::Test {
 
 TEST_F(SnapshotPngTest, TwoByTwoComesOutTopRowFirstOpaqueRgba) {
   std::vector<unsigned char> frame = TwoByTwoFrame();
-  EXPECT_EQ(WriteCapturingStderr("out.png", 2, 2, frame.data(), frame.size()), "");
+  bool written = false;
+  EXPECT_EQ(WriteCapturingStderr("out.png", 2, 2, frame.data(), frame.size(), &written), "");
+  EXPECT_TRUE(written);
 
   const PngFileInfo info = InspectPng("out.png");
   ASSERT_TRUE(info.signatureOk);
@@ -65,8 +73,11 @@ TEST_F(SnapshotPngTest, TwoByTwoComesOutTopRowFirstOpaqueRgba) {
 
 TEST_F(SnapshotPngTest, UnwritablePathReportsItAndCreatesNothing) {
   std::vector<unsigned char> frame = TwoByTwoFrame();
-  EXPECT_EQ(WriteCapturingStderr("missing-folder/out.png", 2, 2, frame.data(), frame.size()),
-            "Error opening missing-folder/out.png for writing\n");
+  bool written = true;
+  EXPECT_EQ(
+      WriteCapturingStderr("missing-folder/out.png", 2, 2, frame.data(), frame.size(), &written),
+      "Error opening missing-folder/out.png for writing\n");
+  EXPECT_FALSE(written);
   EXPECT_FALSE(fs::exists("missing-folder"));
   EXPECT_FALSE(fs::exists("missing-folder/out.png"));
   EXPECT_EQ(frame, TwoByTwoFrame());
@@ -100,8 +111,10 @@ class SnapshotPngDegenerateTest : public testing::TestWithParam<DegenerateSize> 
 
 TEST_P(SnapshotPngDegenerateTest, HeaderIsRejectedAndTheFileLeftEmpty) {
   std::vector<unsigned char> frame = TwoByTwoFrame();
+  bool written = true;
   const std::string messages = WriteCapturingStderr("out.png", GetParam().width, GetParam().height,
-                                                    frame.data(), frame.size());
+                                                    frame.data(), frame.size(), &written);
+  EXPECT_FALSE(written);
   // libpng prints its own reason first; ours is the last line, and there is just one of it.
   const std::string ours = "Error during PNG creation\n";
   ASSERT_GE(messages.size(), ours.size());
@@ -181,7 +194,8 @@ TEST_F(SnapshotPngTest, RowPointerAllocationFailureReportsOneLineAndReleasesEver
   const std::size_t descriptorsBefore = OpenDescriptorCount();
   requestedRowPointers = 0;
   testing::internal::CaptureStderr();
-  WriteSnapshotPngWith("out.png", 2, 2, frame.data(), frame.size(), FailToAllocateRowPointers);
+  EXPECT_FALSE(
+      WriteSnapshotPngWith("out.png", 2, 2, frame.data(), frame.size(), FailToAllocateRowPointers));
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error allocating PNG row pointers\n");
   EXPECT_EQ(requestedRowPointers, 2u);
   // The file is closed again (the write and info structures are checked by LeakSanitizer).
@@ -194,5 +208,55 @@ TEST_F(SnapshotPngTest, RowPointerAllocationFailureReportsOneLineAndReleasesEver
   EXPECT_EQ(info.chunks, std::vector<std::string>{"IHDR"});
   EXPECT_FALSE(DecodePng("out.png").ok);
 }
+
+// Row pointers from the heap, as the program takes them.
+unsigned char** AllocateRowPointers(std::size_t count) {
+  return static_cast<unsigned char**>(std::malloc(count * sizeof(unsigned char*)));
+}
+
+// Stands in for a disk that filled while the last buffered bytes went out: the file is released
+// but the flush reports failure.
+int CloseButFailTheFlush(std::FILE* file) {
+  std::fclose(file);
+  return EOF;
+}
+
+TEST_F(SnapshotPngTest, FailedFinalFlushIsReportedAsAFailedWrite) {
+  std::vector<unsigned char> frame = TwoByTwoFrame();
+  const std::size_t descriptorsBefore = OpenDescriptorCount();
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(WriteSnapshotPngWith("out.png", 2, 2, frame.data(), frame.size(),
+                                    AllocateRowPointers, CloseButFailTheFlush));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error writing out.png\n");
+  EXPECT_EQ(OpenDescriptorCount(), descriptorsBefore);
+}
+
+#if !defined(_WIN32)
+TEST_F(SnapshotPngTest, FullDeviceFailsTheWriteWithOneLine) {
+  // /dev/full takes every write into the stream's buffer and refuses it when the buffer goes
+  // out: a small image fails only at the final flush, a screen-sized one while libpng writes.
+  fs::create_symlink("/dev/full", "out.png");
+  struct SizeCase {
+    int32_t width;
+    int32_t height;
+    const char* message;
+  };
+  const SizeCase cases[] = {{2, 2, "Error writing out.png\n"},
+                            {1920, 1080, "Error during PNG creation\n"}};
+  for (const SizeCase& c : cases) {
+    std::vector<unsigned char> frame(static_cast<std::size_t>(c.width) * c.height * 4, 200);
+    const std::size_t descriptorsBefore = OpenDescriptorCount();
+    bool written = true;
+    const std::string messages =
+        WriteCapturingStderr("out.png", c.width, c.height, frame.data(), frame.size(), &written);
+    EXPECT_FALSE(written) << c.width;
+    // libpng may name its own reason first; ours is the last line and the only one of ours.
+    ASSERT_GE(messages.size(), std::strlen(c.message)) << messages;
+    EXPECT_EQ(messages.substr(messages.size() - std::strlen(c.message)), c.message);
+    EXPECT_EQ(messages.find("Error writing"), messages.rfind("Error writing")) << messages;
+    EXPECT_EQ(OpenDescriptorCount(), descriptorsBefore);
+  }
+}
+#endif
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Contract: window classes, the "edit" control's text and the magnifier control.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tests/platform/contract_support.h"
 
@@ -94,6 +95,7 @@ TEST_F(EditTextTest, GetWindowTextStopsAtTheBufferWithATerminator) {
 using MagnifierTest = ContractTest;
 
 TEST_F(MagnifierTest, MagInitializeThenAMagnifierChildIsCreated) {
+  if (const char* missing = DriverMagnifierMissing()) GTEST_SKIP() << missing;
   ASSERT_TRUE(MagInitialize());
   HWND top = MakeTopLevel(0, 0, 640, 400, WS_EX_LAYERED | WS_EX_TOPMOST);
   ASSERT_NE(top, nullptr);
@@ -117,5 +119,114 @@ TEST_F(MagnifierTest, MagInitializeThenAMagnifierChildIsCreated) {
   DestroyWindow(top);
   EXPECT_TRUE(MagUninitialize());
 }
+
+// --- The lens repaints at once on UpdateWindow, with the pointer only while its style says so. --
+
+// The screen inside `area`, top-down, as 0xRRGGBB values, through the capture's GDI calls.
+std::vector<uint32_t> GrabScreen(RECT area) {
+  const int width = area.right - area.left;
+  const int height = area.bottom - area.top;
+  std::vector<uint32_t> pixels(static_cast<std::size_t>(width) * height, 0);
+  HDC screenDc = GetDC(nullptr);
+  HDC memoryDc = CreateCompatibleDC(screenDc);
+  HBITMAP bitmap = CreateCompatibleBitmap(screenDc, width, height);
+  HGDIOBJ previous = SelectObject(memoryDc, bitmap);
+  BitBlt(memoryDc, 0, 0, width, height, screenDc, area.left, area.top, SRCCOPY | CAPTUREBLT);
+  SelectObject(memoryDc, previous);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  EXPECT_EQ(GetDIBits(screenDc, bitmap, 0, height, pixels.data(), &info, DIB_RGB_COLORS), height);
+  DeleteObject(bitmap);
+  DeleteDC(memoryDc);
+  ReleaseDC(nullptr, screenDc);
+  for (uint32_t& pixel : pixels) pixel &= 0xFFFFFF;
+  return pixels;
+}
+
+// Soft diagonal bands: every pixel of the lens differs from its neighbours a little.
+uint32_t Bands(int x, int y) {
+  const uint32_t value = static_cast<uint32_t>((x + y) * 3) & 0xFF;
+  return value << 16 | (255 - value) << 8 | 0x80;
+}
+
+struct LensPointerCase {
+  const char* name;
+  bool style;  // MS_SHOWMAGNIFIEDCURSOR on the lens
+  bool shown;  // the grab must find the pointer
+};
+
+class LensPointerTest : public ContractTest,
+                        public ::testing::WithParamInterface<LensPointerCase> {};
+
+TEST_P(LensPointerTest, StyleReadsBackAndTheRepaintBeforeUpdateWindowReturnsIsWhatTheGrabSees) {
+  constexpr RECT kLens{0, 0, 640, 200};
+  constexpr RECT kSource{700, 500, 1020, 600};  // shown magnified by 2
+  constexpr POINT kInSource{860, 550};          // magnified to the lens's centre (320, 100)
+  constexpr POINT kAway{1300, 900};
+  ASSERT_TRUE(MagInitialize());
+  HWND top = MakeTopLevel(0, 0, 640, 400, WS_EX_TOPMOST);
+  ASSERT_NE(top, nullptr);
+  const DWORD base = WS_CHILD | WS_VISIBLE;
+  HWND lens = MakeChild(top, WC_MAGNIFIER, "lens", base | MS_SHOWMAGNIFIEDCURSOR, 0, 0, 640, 200);
+  ASSERT_NE(lens, nullptr);
+  ShowWindow(top, SW_SHOWNORMAL);
+  UpdateWindow(top);
+  MAGTRANSFORM transform{};
+  transform.v[0][0] = transform.v[1][1] = 2.0F;
+  transform.v[2][2] = 1.0F;
+  ASSERT_TRUE(MagSetWindowTransform(lens, &transform));
+  ASSERT_TRUE(MagSetWindowSource(lens, kSource));
+  DriverShowPattern(
+      RECT{kSource.left - 20, kSource.top - 20, kSource.right + 20, kSource.bottom + 20}, Bands);
+
+  // The frame without any pointer in it: the pointer is far from the source.
+  DriverMovePointer(kAway.x, kAway.y);
+  ASSERT_TRUE(InvalidateRect(lens, nullptr, TRUE));
+  ASSERT_TRUE(UpdateWindow(lens));
+  const std::vector<uint32_t> bare = GrabScreen(kLens);
+
+  const DWORD style = base | (GetParam().style ? MS_SHOWMAGNIFIEDCURSOR : 0);
+  EXPECT_EQ(static_cast<DWORD>(SetWindowLongA(lens, GWL_STYLE, static_cast<LONG>(style))) &
+                MS_SHOWMAGNIFIEDCURSOR,
+            static_cast<DWORD>(MS_SHOWMAGNIFIEDCURSOR))
+      << "SetWindowLongA returns the old style";
+  EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(lens, GWL_STYLE)) & MS_SHOWMAGNIFIEDCURSOR,
+            style & MS_SHOWMAGNIFIEDCURSOR);
+  DriverMovePointer(kInSource.x, kInSource.y);
+  ASSERT_TRUE(InvalidateRect(lens, nullptr, TRUE));
+  ASSERT_TRUE(UpdateWindow(lens));
+  // No message is dispatched between the repaint and the grab, as in the capture.
+  const std::vector<uint32_t> grabbed = GrabScreen(kLens);
+
+  int changed = 0;
+  int changedAwayFromThePointer = 0;
+  for (int y = 0; y < kLens.bottom; ++y) {
+    for (int x = 0; x < kLens.right; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * kLens.right + x;
+      if (grabbed[i] == bare[i]) continue;
+      ++changed;
+      if (x < 260 || x >= 400 || y < 40 || y >= 180) ++changedAwayFromThePointer;
+    }
+  }
+  if (GetParam().shown) {
+    EXPECT_GT(changed, 50) << "the magnified pointer is missing from the grab";
+  } else {
+    EXPECT_EQ(changed, 0) << "the grab still shows a pointer";
+  }
+  EXPECT_EQ(changedAwayFromThePointer, 0) << "the lens changed far from the pointer";
+  DriverHidePattern();
+  DestroyWindow(top);
+  EXPECT_TRUE(MagUninitialize());
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, LensPointerTest,
+                         ::testing::Values(LensPointerCase{"with the style", true, true},
+                                           LensPointerCase{"without the style", false, false}),
+                         [](const auto& info) { return info.param.style ? "Style" : "NoStyle"; });
 
 }  // namespace

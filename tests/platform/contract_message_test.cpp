@@ -112,6 +112,7 @@ TEST_P(WheelTest, OneNotchGivesOneMessageWithTheSignedDelta) {
   HWND window = MakeTopLevel(200, 200, 400, 300);
   ASSERT_NE(window, nullptr);
   if (GetParam().overLens) {
+    if (const char* missing = DriverMagnifierMissing()) GTEST_SKIP() << missing;
     ASSERT_TRUE(MagInitialize());
     ASSERT_NE(MakeChild(window, WC_MAGNIFIER, "lens",
                         WS_CHILD | WS_VISIBLE | MS_SHOWMAGNIFIEDCURSOR, 0, 0, 400, 150),

@@ -45,6 +45,40 @@ POINT ToScreen(HWND window, int x, int y) {
   return point;
 }
 
+// The non-client frame of a top-level window: where its client area starts inside the window
+// rectangle that CreateWindowExA and SetWindowPos place. Windows draws a WS_OVERLAPPEDWINDOW
+// frame inside that rectangle: one sizing border on every side, the caption above the client. Our
+// own layers have no frame of their own (a window manager decorates outside the window), so
+// theirs is empty. Measured from GetWindowRect and ClientToScreen alone, so that GetClientRect
+// and WM_SIZE are checked against it.
+struct Frame {
+  int border = 0;  // each side but the top
+  int top = 0;     // border and caption
+};
+Frame FrameOf(HWND window) {
+  RECT outer{};
+  EXPECT_TRUE(GetWindowRect(window, &outer));
+  const POINT origin = ToScreen(window, 0, 0);
+  const Frame frame{origin.x - outer.left, origin.y - outer.top};
+  EXPECT_GE(frame.border, 0);
+  EXPECT_GE(frame.top, frame.border);
+  return frame;
+}
+
+// The client size of a window whose rectangle is width x height.
+int ClientWidth(const Frame& f, int width) { return width - 2 * f.border; }
+int ClientHeight(const Frame& f, int height) { return height - f.top - f.border; }
+
+// Checks that the window rectangle is (x, y, x + width, y + height).
+void ExpectWindowRect(HWND window, int x, int y, int width, int height) {
+  RECT outer{};
+  EXPECT_TRUE(GetWindowRect(window, &outer));
+  EXPECT_EQ(outer.left, x);
+  EXPECT_EQ(outer.top, y);
+  EXPECT_EQ(outer.right, x + width);
+  EXPECT_EQ(outer.bottom, y + height);
+}
+
 // --- WM_CREATE is delivered inside CreateWindowExA; -1 from it refuses the window. ------------
 
 struct CreateCase {
@@ -97,16 +131,20 @@ TEST_F(ShowTest, FirstWmSizeHasArrivedWhenShowWindowAndUpdateWindowReturn) {
   ShowWindow(window, SW_SHOWNORMAL);
   UpdateWindow(window);
   // No pumping: the program lays its children out on this message before its loop starts.
+  ExpectWindowRect(window, 100, 80, 640, 400);
+  const Frame f = FrameOf(window);
+  const int w = ClientWidth(f, 640);
+  const int h = ClientHeight(f, 400);
   const SizeSeen size = LastSize(window);
   EXPECT_EQ(size.kind, SIZE_RESTORED);
-  EXPECT_EQ(size.width, 640);
-  EXPECT_EQ(size.height, 400);
-  ExpectClientDuringSize(window, 640, 400);
+  EXPECT_EQ(size.width, w);
+  EXPECT_EQ(size.height, h);
+  ExpectClientDuringSize(window, w, h);
   const RECT client = ClientRectOf(window);
   EXPECT_EQ(client.left, 0);
   EXPECT_EQ(client.top, 0);
-  EXPECT_EQ(client.right, 640);
-  EXPECT_EQ(client.bottom, 400);
+  EXPECT_EQ(client.right, w);
+  EXPECT_EQ(client.bottom, h);
 }
 
 TEST_F(ShowTest, MinimizeSendsZeroSizeAndRestoreTheRealSize) {
@@ -115,6 +153,9 @@ TEST_F(ShowTest, MinimizeSendsZeroSizeAndRestoreTheRealSize) {
   ShowWindow(window, SW_SHOWNORMAL);
   UpdateWindow(window);
   PumpFor(100);
+  const Frame f = FrameOf(window);
+  const int w = ClientWidth(f, 640);
+  const int h = ClientHeight(f, 400);
 
   ShowWindow(window, SW_MINIMIZE);
   EXPECT_TRUE(PumpUntil([&] { return LastSize(window).kind == SIZE_MINIMIZED; }));
@@ -125,12 +166,13 @@ TEST_F(ShowTest, MinimizeSendsZeroSizeAndRestoreTheRealSize) {
   ShowWindow(window, SW_RESTORE);
   EXPECT_TRUE(PumpUntil([&] {
     const SizeSeen s = LastSize(window);
-    return s.kind == SIZE_RESTORED && s.width == 640 && s.height == 400;
+    return s.kind == SIZE_RESTORED && s.width == w && s.height == h;
   }));
-  ExpectClientDuringSize(window, 640, 400);
+  ExpectClientDuringSize(window, w, h);
   const RECT client = ClientRectOf(window);
-  EXPECT_EQ(client.right, 640);
-  EXPECT_EQ(client.bottom, 400);
+  EXPECT_EQ(client.right, w);
+  EXPECT_EQ(client.bottom, h);
+  ExpectWindowRect(window, 100, 80, 640, 400);
 }
 
 // --- SetWindowPos moves and sizes as asked; HWND_TOPMOST with NOSIZE|NOMOVE leaves both. -----
@@ -140,7 +182,7 @@ struct PlaceCase {
   HWND insertAfter;
   int x, y, cx, cy;
   UINT flags;
-  POINT expectedOrigin;
+  POINT expectedOrigin;  // of the window rectangle
   int expectedWidth, expectedHeight;
   bool sizeChanges;
 };
@@ -155,19 +197,23 @@ TEST_P(PlaceTest, PositionAndSizeFollowTheFlags) {
   UpdateWindow(window);
   PumpFor(100);
   const std::size_t sizesBefore = SeenOf(window, WM_SIZE).size();
+  const Frame f = FrameOf(window);
 
   EXPECT_TRUE(SetWindowPos(window, c.insertAfter, c.x, c.y, c.cx, c.cy, c.flags));
-  const int w = c.expectedWidth;
-  const int h = c.expectedHeight;
+  const int w = ClientWidth(f, c.expectedWidth);
+  const int h = ClientHeight(f, c.expectedHeight);
+  const POINT clientOrigin{c.expectedOrigin.x + f.border, c.expectedOrigin.y + f.top};
   EXPECT_TRUE(PumpUntil([&] {
     const POINT origin = ToScreen(window, 0, 0);
     const RECT client = ClientRectOf(window);
-    return origin.x == c.expectedOrigin.x && origin.y == c.expectedOrigin.y && client.right == w &&
+    return origin.x == clientOrigin.x && origin.y == clientOrigin.y && client.right == w &&
            client.bottom == h;
   })) << "origin "
       << ToScreen(window, 0, 0).x << "," << ToScreen(window, 0, 0).y << " client "
       << ClientRectOf(window).right << "x" << ClientRectOf(window).bottom;
   PumpFor(100);
+  ExpectWindowRect(window, c.expectedOrigin.x, c.expectedOrigin.y, c.expectedWidth,
+                   c.expectedHeight);
   if (c.sizeChanges) {
     const SizeSeen size = LastSize(window);
     EXPECT_EQ(size.kind, SIZE_RESTORED);
@@ -221,6 +267,7 @@ TEST_P(ChildPlaceTest, ChildMovesAndSizesInsideItsParent) {
   ShowWindow(top, SW_SHOWNORMAL);
   UpdateWindow(top);
   PumpFor(100);
+  const POINT parentOrigin = ToScreen(top, 0, 0);
 
   EXPECT_TRUE(SetWindowPos(child, nullptr, 0, 200, 640, 200, GetParam()));
   EXPECT_TRUE(PumpUntil([&] {
@@ -232,10 +279,10 @@ TEST_P(ChildPlaceTest, ChildMovesAndSizesInsideItsParent) {
   EXPECT_EQ(client.bottom, 200);
   const POINT topLeft = ToScreen(child, 0, 0);
   const POINT bottomRight = ToScreen(child, client.right, client.bottom);
-  EXPECT_EQ(topLeft.x, 100);
-  EXPECT_EQ(topLeft.y, 280);
-  EXPECT_EQ(bottomRight.x, 740);
-  EXPECT_EQ(bottomRight.y, 480);
+  EXPECT_EQ(topLeft.x, parentOrigin.x);
+  EXPECT_EQ(topLeft.y, parentOrigin.y + 200);
+  EXPECT_EQ(bottomRight.x, parentOrigin.x + 640);
+  EXPECT_EQ(bottomRight.y, parentOrigin.y + 400);
 }
 
 INSTANTIATE_TEST_SUITE_P(Flags, ChildPlaceTest, ::testing::Values(0u, UINT{SWP_NOZORDER}),
@@ -249,7 +296,7 @@ struct MapCase {
   const char* name;
   bool child;
   POINT client;
-  POINT screen;
+  POINT screen;  // where it lands when the window has no frame
 };
 
 class MapTest : public ContractTest, public ::testing::WithParamInterface<MapCase> {};
@@ -267,10 +314,14 @@ TEST_P(MapTest, ClientPointsLandOnTheScreenWhereTheWindowIs) {
   EXPECT_EQ(childClient.top, 0);
   EXPECT_EQ(childClient.right, 100);
   EXPECT_EQ(childClient.bottom, 50);
+  // The frame agrees with the client size, so it cannot hide a misplaced client area.
+  const Frame f = FrameOf(top);
+  EXPECT_EQ(ClientRectOf(top).right, ClientWidth(f, 640));
+  EXPECT_EQ(ClientRectOf(top).bottom, ClientHeight(f, 400));
   const MapCase& c = GetParam();
   const POINT mapped = ToScreen(c.child ? child : top, c.client.x, c.client.y);
-  EXPECT_EQ(mapped.x, c.screen.x);
-  EXPECT_EQ(mapped.y, c.screen.y);
+  EXPECT_EQ(mapped.x, c.screen.x + f.border);
+  EXPECT_EQ(mapped.y, c.screen.y + f.top);
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, MapTest,

@@ -1,6 +1,6 @@
 // Input and waiting for the seam's contract tests. The tests are the same for every platform
 // implementation; only how a user's actions reach it and how time passes differ, so those sit
-// behind these functions (driver_fake.cpp, driver_x11.cpp).
+// behind these functions (driver_fake.cpp, driver_x11.cpp, driver_win32.cpp).
 #pragma once
 
 #include <cstdint>
@@ -29,3 +29,6 @@ void DriverClose(HWND window, const char* caption);
 void DriverShowPattern(RECT area, PatternFn pattern);
 // Takes the pattern away again.
 void DriverHidePattern();
+// Why the magnifier control cannot be tested here, or null when it can. Only Windows can lack
+// it: Magnification.dll is a system DLL that some systems (Wine among them) do not have.
+const char* DriverMagnifierMissing();

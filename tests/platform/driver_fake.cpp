@@ -40,3 +40,6 @@ void DriverShowPattern(RECT area, PatternFn pattern) {
 
 // Back to the default pattern.
 void DriverHidePattern() { FakeSetScreenPixels(FakeDefaultPixel); }
+
+// The fake always has its magnifier.
+const char* DriverMagnifierMissing() { return nullptr; }

@@ -181,3 +181,6 @@ void DriverHidePattern() {
   driver.pattern = 0;
   XSync(driver.display, False);
 }
+
+// The X11 layer always has its magnifier.
+const char* DriverMagnifierMissing() { return nullptr; }

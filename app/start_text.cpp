@@ -1,0 +1,18 @@
+// What the text box says before the first capture.
+#include "app/start_text.h"
+
+#include <cstring>
+
+// Builds the notice from the conditions that keep recognition from working, if any.
+std::string StartText(bool engineReady, const char* workingFolder) {
+  if (engineReady) return "EditWindow";
+  // The folder comes from the system in its own form: Windows paths have no forward slash, and
+  // every absolute Linux path has one.
+  const char separator = std::strchr(workingFolder, '/') != nullptr ? '/' : '\\';
+  std::string dataFolder = workingFolder;
+  if (!dataFolder.empty() && dataFolder.back() != separator) dataFolder += separator;
+  dataFolder += "tessdata";
+  return "Could not initialize tesseract.\r\nThe English recognition data (eng.traineddata) could "
+         "not be loaded from " +
+         dataFolder + ".";
+}

@@ -1,0 +1,42 @@
+// The image the engine reads.
+#include "pipeline/engine_image.h"
+
+#include "pipeline/leptonica_holders.h"
+
+namespace {
+
+// Contrast is stretched per tile of this many pixels a side: 10 screen pixels at the lens's usual
+// 2x, about one line of ordinary UI text, so that each line is stretched by its own surroundings.
+constexpr l_int32 kTile = 20;
+// Tiles whose darkest and lightest pixels differ by less than this hold no text and take their
+// range from their neighbours instead of stretching flat colour or noise.
+constexpr l_int32 kMinimumRange = 60;
+// The tile ranges are smoothed over one tile on each side, so neighbouring tiles do not step.
+constexpr l_int32 kSmoothing = 1;
+
+// True when some tile's darkest and lightest pixels differ by the minimum range or more.
+// NOTE: measured on a flat cut-out (no text at all): without any such tile the library prints one
+// error line per tile (about 600 for a 960 x 270 lens) and returns an image of noise.
+bool SomeTileHasText(PIX* gray) {
+  const PixHolder ranges(pixScaleGrayMinMax(gray, kTile, kTile, L_CHOOSE_MAXDIFF));
+  if (ranges.pix == nullptr) return false;
+  l_int32 widest = 0;
+  pixGetExtremeValue(ranges.pix, 1, L_SELECT_MAX, nullptr, nullptr, nullptr, &widest);
+  return widest >= kMinimumRange;
+}
+
+}  // namespace
+
+PIX* MakeEngineImage(PIX* cutOut) {
+  if (cutOut == nullptr) return nullptr;
+  PixHolder gray(pixGetDepth(cutOut) == 32 ? pixConvertRGBToLuminance(cutOut)
+                                           : pixConvertTo8(cutOut, 0));
+  if (gray.pix == nullptr) return nullptr;
+  // Areas smaller than a tile cannot be stretched tile by tile, and flat ones need not be; the
+  // engine reads them as gray.
+  if (pixGetWidth(gray.pix) < kTile || pixGetHeight(gray.pix) < kTile ||
+      !SomeTileHasText(gray.pix)) {
+    return pixClone(gray.pix);
+  }
+  return pixContrastNorm(nullptr, gray.pix, kTile, kTile, kMinimumRange, kSmoothing, kSmoothing);
+}

@@ -1,0 +1,100 @@
+// Window styles and the magnifier's painting in the fake platform. A lens paints when the
+// program asks (UpdateWindow after InvalidateRect) or when the message loop runs dry, as
+// WM_PAINT does; what it last painted lies over the screen for every later grab.
+#include "platform/fake/fake_state.h"
+
+namespace {
+
+// The size of the fake pointer image in screen pixels, before the lens magnifies it.
+constexpr int kPointerWidth = 12;
+constexpr int kPointerHeight = 20;
+
+// True while the window and every window above it are shown and none is minimized.
+bool OnScreen(const FakeWindowState& w) {
+  if (!w.visible || w.minimized) return false;
+  const FakeWindowState* parent = FakeWindowOf(w.parent);
+  if (w.parent != nullptr && parent == nullptr) return false;
+  return parent == nullptr || OnScreen(*parent);
+}
+
+bool IsMagnifier(const FakeWindowState& w) { return FakeEqualNoCase(w.className, WC_MAGNIFIER); }
+
+// Paints the lens now: records whether it drew the pointer and where, in its client area.
+void PaintLens(FakeWindowState& w, bool synchronous) {
+  FakeState& s = Fake();
+  w.invalid = false;
+  FakeLensFrame frame;
+  frame.painted = true;
+  frame.pointer = (w.style & MS_SHOWMAGNIFIEDCURSOR) != 0 && w.magSource.has_value();
+  if (frame.pointer) {
+    const float scaleX = w.magTransform ? w.magTransform->v[0][0] : 1.0F;
+    const float scaleY = w.magTransform ? w.magTransform->v[1][1] : 1.0F;
+    frame.pointerRect =
+        RECT{static_cast<LONG>((s.cursor.x - w.magSource->left) * scaleX),
+             static_cast<LONG>((s.cursor.y - w.magSource->top) * scaleY),
+             static_cast<LONG>((s.cursor.x + kPointerWidth - w.magSource->left) * scaleX),
+             static_cast<LONG>((s.cursor.y + kPointerHeight - w.magSource->top) * scaleY)};
+  }
+  w.lensFrame = frame;
+  s.paints.push_back(FakePaint{w.handle, frame.pointer, synchronous, s.calls.size()});
+}
+
+}  // namespace
+
+// Paints every invalidated lens that is on the screen, as the message loop does once no posted
+// message is left.
+void FakePaintInvalidLenses() {
+  for (auto& [handle, w] : Fake().windows) {
+    if (w.alive && w.invalid && IsMagnifier(w) && OnScreen(w)) PaintLens(w, false);
+  }
+}
+
+// Paints `window` now if it is an invalidated lens on the screen; false otherwise.
+bool FakeUpdateLens(HWND window) {
+  FakeWindowState* w = FakeWindowOf(window);
+  if (w == nullptr || !w->invalid || !IsMagnifier(*w) || !OnScreen(*w)) return false;
+  PaintLens(*w, true);
+  return true;
+}
+
+// The pixel a lens shows over screen pixel (x, y), if a painted lens covers it there with its
+// pointer. The fake does not model the magnified picture itself: the rest of the lens shows the
+// screen beneath, so that grabs elsewhere stay predictable.
+std::optional<uint32_t> FakeLensPixel(int x, int y) {
+  for (const auto& [handle, w] : Fake().windows) {
+    if (!w.alive || !w.lensFrame.pointer || !IsMagnifier(w) || !OnScreen(w)) continue;
+    const POINT origin = FakeClientOrigin(w);
+    const int lensX = x - origin.x;
+    const int lensY = y - origin.y;
+    if (lensX < 0 || lensY < 0 || lensX >= FakeClientWidth(w) || lensY >= FakeClientHeight(w))
+      continue;
+    const RECT& p = w.lensFrame.pointerRect;
+    if (lensX >= p.left && lensX < p.right && lensY >= p.top && lensY < p.bottom)
+      return kFakePointerPixel;
+  }
+  return std::nullopt;
+}
+
+// Reads the style or extended style.
+LONG WINAPI GetWindowLongA(HWND window, int index) {
+  FakeLog(FakeFmt("GetWindowLongA(%s,%d)", FakeWindowLabel(window).c_str(), index));
+  const FakeWindowState* w = FakeWindowOf(window);
+  if (w == nullptr || (index != GWL_STYLE && index != GWL_EXSTYLE)) return 0;
+  return static_cast<LONG>(index == GWL_STYLE ? w->style : w->exStyle);
+}
+
+// Replaces the style or extended style and returns the old one; the lens shows a changed style
+// at its next paint.
+LONG WINAPI SetWindowLongA(HWND window, int index, LONG newLong) {
+  FakeLog(FakeFmt("SetWindowLongA(%s,%d,0x%X)", FakeWindowLabel(window).c_str(), index,
+                  static_cast<unsigned>(newLong)));
+  FakeWindowState* w = FakeWindowOf(window);
+  if (w == nullptr || (index != GWL_STYLE && index != GWL_EXSTYLE)) return 0;
+  DWORD& field = index == GWL_STYLE ? w->style : w->exStyle;
+  const LONG old = static_cast<LONG>(field);
+  field = static_cast<DWORD>(newLong);
+  if (index == GWL_STYLE) w->visible = (field & WS_VISIBLE) != 0;
+  return old;
+}
+
+const std::vector<FakePaint>& FakePaints() { return Fake().paints; }

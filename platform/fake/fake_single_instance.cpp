@@ -1,0 +1,22 @@
+// The working-folder claim on the fake: always granted unless a test makes it fail.
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "platform/fake/fake_state.h"
+#include "platform/single_instance.h"
+
+// Reports the real working folder; FakeFailNext("ClaimWorkingFolder") stands for another
+// instance holding it.
+bool ClaimWorkingFolder(char* folder, std::size_t size) {
+  FakeLog("ClaimWorkingFolder()");
+  std::error_code error;
+  const std::string path = std::filesystem::current_path(error).string();
+  if (size > 0) {
+    const std::size_t copied = error ? 0 : std::min(path.size(), size - 1);
+    path.copy(folder, copied);
+    folder[copied] = '\0';
+  }
+  return !FakeConsumeFailure("ClaimWorkingFolder");
+}
