@@ -435,7 +435,9 @@ TEST_F(ProgramTest, StyledPanelsOnDesktopsReadTheirText) {
     ClickChord(display_);
     ASSERT_TRUE(WaitForCaptures(++captures)) << name << Stderr();
     WaitUntilIdle();
+    // An empty box copies nothing, and the clipboard keeps the previous case's text.
     const std::string read = WaitForText(previous);
+    EXPECT_NE(read, previous) << name << ": the box came back empty";
     previous = read;
     std::string body = c.text != nullptr ? c.text : ExpectedText(style);
     for (std::size_t at = body.find("\\n"); at != std::string::npos; at = body.find("\\n", at)) {
@@ -446,7 +448,6 @@ TEST_F(ProgramTest, StyledPanelsOnDesktopsReadTheirText) {
     const double rate = CharacterErrorRate(expected, read);
     std::printf("%s: CER %.1f %%, read:\n%s\n", name.c_str(), 100 * rate,
                 CollapseWhitespace(read).c_str());
-    EXPECT_FALSE(CollapseWhitespace(read).empty()) << name << ": the box came back empty";
     EXPECT_LE(rate, c.tolerance) << name << "\nexpected:\n" << expected << "read:\n" << read;
   }
 }
