@@ -266,6 +266,27 @@ class ProgramTest : public ::testing::Test {
     SleepMs(100);
   }
 
+  // Waits until two grabs of the lens 100 ms apart agree: a freshly started page and the lens
+  // following the pointer take several frames to settle on a busy machine (under the sanitizers
+  // a fixed 300 ms was seen to be too short).
+  void WaitForSteadyLens() {
+    std::vector<unsigned long> previous;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      XImage* image = XGetImage(display_, DefaultRootWindow(display_), window_.x, window_.y,
+                                window_.width, window_.height / 2, AllPlanes, ZPixmap);
+      if (image == nullptr) return;
+      std::vector<unsigned long> pixels;
+      pixels.reserve(static_cast<std::size_t>(image->width) * image->height);
+      for (int y = 0; y < image->height; ++y) {
+        for (int x = 0; x < image->width; ++x) pixels.push_back(XGetPixel(image, x, y));
+      }
+      XDestroyImage(image);
+      if (pixels == previous) return;
+      previous = std::move(pixels);
+      SleepMs(100);
+    }
+  }
+
   // Dark pixels inside the rectangle, read from the screen.
   int DarkPixels(int x, int y, int width, int height) {
     XImage* image =
@@ -368,7 +389,7 @@ TEST_F(ProgramTest, PointerOnTheTextIsLeftOutOfThePhotographButShownInTheLiveLen
     }
     StartPage(shape);
     MovePointer(display_, kPointerX, kPointerY);
-    SleepMs(300);
+    WaitForSteadyLens();
     ClickChord(display_);
     ASSERT_TRUE(WaitForCaptures(++captures)) << name << Stderr();
     WaitUntilIdle();
@@ -392,7 +413,7 @@ TEST_F(ProgramTest, PointerOnTheTextIsLeftOutOfThePhotographButShownInTheLiveLen
 
     // Copying the text moved the pointer: back onto the text, and the lens catches up.
     MovePointer(display_, kPointerX, kPointerY);
-    SleepMs(300);
+    WaitForSteadyLens();
     XImage* live = XGetImage(display_, DefaultRootWindow(display_), window_.x, window_.y, 960, 270,
                              AllPlanes, ZPixmap);
     ASSERT_NE(live, nullptr);
