@@ -22,6 +22,8 @@ int IndexOf(const std::vector<std::string>& calls, const std::string& prefix) {
 }
 
 TEST_F(WindowTest, ScreenAccessNoticeFillsTheTextBoxAndStandardErrorOnceUntilACapture) {
+  // With recognition data, so that the notice is the only thing the box has to say.
+  if (!LinkTessdata()) GTEST_SKIP() << "English recognition data not installed";
   FakeSetScreenAccessNotice("No screen in this session.");
   testing::internal::CaptureStderr();
   std::string shown;
@@ -38,9 +40,9 @@ TEST_F(WindowTest, ScreenAccessNoticeFillsTheTextBoxAndStandardErrorOnceUntilACa
   const size_t first = errors.find(line);
   EXPECT_NE(first, std::string::npos) << errors;
   EXPECT_EQ(errors.find(line, first + 1), std::string::npos) << errors;
-  // The program runs on: a capture (without recognition data here) replaces the notice.
+  // The program runs on: a capture replaces the notice with whatever it read.
   EXPECT_EQ(Captures(), 1);
-  EXPECT_EQ(FakeText(EditWindow()), "");
+  EXPECT_EQ(FakeText(EditWindow()).find("No screen"), std::string::npos);
 }
 
 TEST_F(WindowTest, OpensWithTheFixedValuesAndClosesWithExitCodeZero) {
