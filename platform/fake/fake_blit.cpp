@@ -110,3 +110,9 @@ int WINAPI GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits
   }
   return static_cast<int>(count);
 }
+
+// The fake screen shows every paint at once: there is no compositor to wait for.
+HRESULT WINAPI DwmFlush(void) {
+  FakeLog("DwmFlush()");
+  return S_OK;
+}

@@ -2,7 +2,6 @@
 // screen metrics derived from it.
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -88,4 +87,13 @@ int WINAPI GetSystemMetrics(int index) {
   if (index != SM_CXSCREEN && index != SM_CYSCREEN) return 0;
   const X11Rect primary = X11PrimaryRect();
   return index == SM_CXSCREEN ? primary.width : primary.height;
+}
+
+// Returns once the X server has carried out everything drawn so far, so that a grab of the screen
+// sees it: the X server is the compositor here, and what it has processed is on the screen.
+// NOTE: our paints (UpdateWindow on the magnifier) already end in XSync, so this is one round
+// trip that finds nothing left to do.
+HRESULT WINAPI DwmFlush(void) {
+  if (Display* display = X11Display()) XSync(display, False);
+  return S_OK;
 }
