@@ -25,7 +25,7 @@
 #include <X11/keysym.h>
 
 #include "pipeline/recognizer.h"
-#include "tests/e2e/xdrive.h"
+#include "tools/xdrive.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
-#include "tests/e2e/xdrive.h"
+#include "tools/xdrive.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // XTest- and Xlib-based driving of a real display, for end-to-end tests and the demonstration.
-#include "tests/e2e/xdrive.h"
+#include "tools/xdrive.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
