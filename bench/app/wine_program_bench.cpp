@@ -20,6 +20,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include "tests/support/work_folder.h"
 #include "tools/xdrive.h"
 
 namespace {
@@ -131,8 +132,7 @@ int main(int argc, char** argv) {
   const int rounds = argc > 7 ? std::atoi(argv[7]) : 3;
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return 1;
-  char pattern[] = "/tmp/scrivlume-wine-bench-XXXXXX";
-  const fs::path work = mkdtemp(pattern);
+  const fs::path work = MakeTempFolder("scrivlume-wine-bench-");
   fs::create_directory_symlink(argv[5], work / "tessdata");
 
   const pid_t openbox = Spawn({"/usr/bin/openbox", "--sm-disable"}, work, "/dev/null");

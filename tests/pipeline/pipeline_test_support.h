@@ -1,26 +1,13 @@
-// Helpers shared by the pipeline tests: a private working folder, PNG inspection and fixture
-// frames.
+// Helpers shared by the pipeline tests: PNG inspection and fixture frames; the private working
+// folder comes from tests/support.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-// Makes a fresh temporary folder the working directory, and on destruction goes back and removes
-// it. With `linkTessdata`, the folder gets a "tessdata" symlink to the installed English data.
-struct ScopedWorkingFolder {
-  std::filesystem::path previous;
-  std::filesystem::path folder;
-  explicit ScopedWorkingFolder(bool linkTessdata);
-  ScopedWorkingFolder(const ScopedWorkingFolder&) = delete;
-  ScopedWorkingFolder& operator=(const ScopedWorkingFolder&) = delete;
-  ~ScopedWorkingFolder();
-};
-
-// True when the installed English recognition data was found.
-bool EnglishDataInstalled();
+#include "tests/support/work_folder.h"
 
 // The chunk types of a PNG file in file order, and its header fields.
 struct PngFileInfo {
