@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "pipeline/leptonica_holders.h"
+#include "pipeline/holders.h"
 #include "pipeline/recognizer.h"
 #include "pipeline/snapshot_png.h"
 #include "tests/pipeline/styled_pages.h"

@@ -18,7 +18,7 @@
 #include "bench/pipeline/screen_image.h"
 #include "common/screen_types.h"
 #include "pipeline/engine_image.h"
-#include "pipeline/leptonica_holders.h"
+#include "pipeline/holders.h"
 #include "pipeline/recognizer.h"
 #include "pipeline/snapshot_png.h"
 #include "tests/support/work_folder.h"

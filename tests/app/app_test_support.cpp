@@ -9,7 +9,7 @@ namespace {
 
 // Puts the program's process-global state back to how a fresh start finds it.
 void ResetProgramState() {
-  Lens = LensState{};
+  LensZoom = LensState{};
   LensControl = nullptr;
   TextBox = nullptr;
   TextRecognizer = nullptr;
@@ -39,10 +39,8 @@ int AppTest::RunProgram(uint64_t at, const std::function<void()>& script, uint64
   return WinMain(nullptr, nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-// The main window, the lens control and the text box of the running program.
 HWND MainWindow() { return FakeFindWindow("LoupewiseWindow"); }
 HWND LensWindow() { return FakeFindWindow("Magnifier"); }
 HWND EditWindow() { return FakeFindWindow("edit"); }
 
-// Number of captures the program has made (each one sets the text box's text).
 int Captures() { return static_cast<int>(FakeCallsOf("SetWindowTextA").size()); }
