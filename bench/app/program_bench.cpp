@@ -24,6 +24,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include "bench/app/figures.h"
 #include "pipeline/recognizer.h"
 #include "tests/support/work_folder.h"
 #include "tools/xdrive.h"
@@ -31,18 +32,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-// Milliseconds between two instants.
-double Ms(Clock::time_point from, Clock::time_point to) {
-  return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-// The median of the values.
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
-}
 
 // Runs the calling process (pid 0) or `pid` on the one CPU `cpu`; negative: leaves it as it is.
 void PinToCpu(pid_t pid, int cpu) {

@@ -20,24 +20,13 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include "bench/app/figures.h"
 #include "tests/support/work_folder.h"
 #include "tools/xdrive.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-// Milliseconds between two instants.
-double Ms(Clock::time_point from, Clock::time_point to) {
-  return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-// The median of the values.
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
-}
 
 // A copy of a screen rectangle's pixels, for noticing when it changes.
 std::vector<unsigned long> Snapshot(Display* display, int x, int y, int width, int height) {

@@ -2,11 +2,14 @@
 // folder comes from tests/support.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "pipeline/recognizer.h"
 #include "tests/support/work_folder.h"
 
 // The chunk types of a PNG file in file order, and its header fields.
@@ -51,3 +54,19 @@ std::string ReadFileBytes(const std::string& path);
 
 // The number of file descriptors this process has open (0 where the system does not say).
 std::size_t OpenDescriptorCount();
+
+// Gives each test its own working folder with the English data and its own recognizer; skips the
+// test where the data is not installed.
+template <typename Base = testing::Test>
+class WithRecognizer : public Base {
+ protected:
+  void SetUp() override {
+    if (!EnglishDataInstalled()) GTEST_SKIP() << "English recognition data is not installed";
+    recognizer = CreateRecognizer();
+    ASSERT_NE(recognizer, nullptr);
+  }
+  void TearDown() override { DestroyRecognizer(recognizer); }
+
+  ScopedWorkingFolder folder{true};
+  Recognizer recognizer = nullptr;
+};

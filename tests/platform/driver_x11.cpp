@@ -115,15 +115,7 @@ void DriverClose(HWND, const char* caption) {
     std::fprintf(stderr, "contract_x11: no X window titled \"%s\"\n", caption);
     return;
   }
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = target;
-  event.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-  event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(d, target, False, NoEventMask, &event);
-  XSync(d, False);
+  RequestClose(d, target);
 }
 
 // An override-redirect window whose background pixmap holds the pattern, raised above all.
