@@ -1,11 +1,13 @@
 // The program's entry point: magnification runtime, main window, children, message loop.
 #include <cstdio>
+#include <string>
 
 #include "app/app_state.h"
 #include "app/capture_times.h"
 #include "app/lens_window.h"
 #include "app/start_rehearsal.h"
 #include "app/start_text.h"
+#include "platform/session_notice.h"
 #include "platform/single_instance.h"
 
 namespace {
@@ -31,6 +33,13 @@ void ShowSetupFailure() {
   MessageBoxA(nullptr, "Program requires Windows NT!", kCaption, MB_ICONERROR);
 }
 
+// The text box's first text; a screen-access notice is also printed on the standard error stream.
+std::string InitialText() {
+  const char* notice = ScreenAccessNotice();
+  if (notice != nullptr) std::fprintf(stderr, "scrivlume: %s\n", notice);
+  return StartText(TextRecognizer != nullptr, WorkingFolder, notice);
+}
+
 // Creates the magnifier and the text box inside the main window's client area.
 bool CreateChildren(HWND window, HINSTANCE instance) {
   RECT client{};
@@ -39,10 +48,10 @@ bool CreateChildren(HWND window, HINSTANCE instance) {
       CreateWindowExA(0, WC_MAGNIFIERA, kClassName, WS_CHILD | WS_VISIBLE | MS_SHOWMAGNIFIEDCURSOR,
                       client.left, client.bottom / 2, client.right,
                       client.bottom - client.bottom / 2, window, nullptr, instance, nullptr);
-  TextBox = CreateWindowExA(
-      WS_EX_CLIENTEDGE, "edit", StartText(TextRecognizer != nullptr, WorkingFolder).c_str(),
-      WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_MULTILINE, client.left, client.bottom / 2,
-      client.right, client.bottom, window, nullptr, instance, nullptr);
+  TextBox = CreateWindowExA(WS_EX_CLIENTEDGE, "edit", InitialText().c_str(),
+                            WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_MULTILINE,
+                            client.left, client.bottom / 2, client.right, client.bottom, window,
+                            nullptr, instance, nullptr);
   return LensControl != nullptr && TextBox != nullptr;
 }
 

@@ -646,4 +646,35 @@ TEST_F(ProgramTest, TinyZoomKeepsTheProgramRunning) {
   EXPECT_FALSE(WaitExit(program_, 300).has_value()) << Stderr();
 }
 
+struct SessionCase {
+  const char* variable;
+  const char* value;
+};
+
+class WaylandSessionTest : public ProgramTest, public ::testing::WithParamInterface<SessionCase> {};
+
+// The display is Xvfb, so the screen can be seen; the program still goes by what the session says
+// it is, tells the user, and then works as usual.
+TEST_P(WaylandSessionTest, NoticeInTheTextBoxAndOnStandardErrorThenCapturesAsUsual) {
+  StartPage();
+  setenv(GetParam().variable, GetParam().value, 1);
+  StartProgram();
+  unsetenv(GetParam().variable);
+  const std::string notice = WaitForText("");
+  EXPECT_NE(notice.find("only see the screen in an X11 session"), std::string::npos) << notice;
+  EXPECT_NE(notice.find("choose an Xorg/X11 session at the login screen"), std::string::npos)
+      << notice;
+  EXPECT_NE(Stderr().find("scrivlume: " + notice + "\n"), std::string::npos) << Stderr();
+
+  MovePointer(display_, kPointerX, kPointerY);
+  SleepMs(300);
+  ClickChord(display_);
+  ASSERT_TRUE(WaitForCaptures(1)) << Stderr();
+  EXPECT_EQ(WaitForText(notice), "The quick brown fox\r\njumps over 42 dogs\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, WaylandSessionTest,
+                         ::testing::Values(SessionCase{"WAYLAND_DISPLAY", "wayland-0"},
+                                           SessionCase{"XDG_SESSION_TYPE", "wayland"}));
+
 }  // namespace
