@@ -101,7 +101,6 @@ void CaptureAndRecognize(const RECT& lensClient) {
 
 }  // namespace
 
-// Runs one tick for the main window `window`; the other arguments are the timer's and unused.
 void CALLBACK LensTick(HWND window, UINT /*message*/, UINT_PTR /*timerId*/, DWORD /*time*/) {
   POINT pointer{};
   RECT lensClient{};
@@ -109,11 +108,11 @@ void CALLBACK LensTick(HWND window, UINT /*message*/, UINT_PTR /*timerId*/, DWOR
   GetClientRect(LensControl, &lensClient);
 
   const ScreenRect source =
-      ComputeSourceRect(Lens, pointer.x, pointer.y, lensClient.right - lensClient.left,
+      ComputeSourceRect(LensZoom, pointer.x, pointer.y, lensClient.right - lensClient.left,
                         lensClient.bottom - lensClient.top, GetSystemMetrics(SM_CXSCREEN),
                         GetSystemMetrics(SM_CYSCREEN));
 
-  const LensTransform lensTransform = BuildTransform(Lens);
+  const LensTransform lensTransform = BuildTransform(LensZoom);
   MAGTRANSFORM transform{};
   std::memcpy(transform.v, lensTransform.v, sizeof transform.v);
   MagSetWindowTransform(LensControl, &transform);

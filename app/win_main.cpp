@@ -4,10 +4,9 @@
 
 #include "app/app_state.h"
 #include "app/capture_times.h"
-#include "app/image_memory.h"
 #include "app/lens_window.h"
+#include "app/start_rehearsal.h"
 #include "app/start_text.h"
-#include "pipeline/warm_up.h"
 #include "platform/session_notice.h"
 #include "platform/single_instance.h"
 
@@ -66,15 +65,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, LPSTR /*c
     std::fprintf(stderr, "Scrivlume already runs in the folder %s\n", WorkingFolder);
     return kExitAlreadyRunning;
   }
-  UseReusedImageMemory();
-  KeepFreedHeapMemory();
+  PrepareCaptureMemory();
   OpenCaptureTimes();
   if (!MagInitialize()) return kExitMagnificationFailed;
   if (!RegisterLensClass(instance)) {
     ShowSetupFailure();
     return kExitClassFailed;
   }
-  PrefaultBuffers();
   HWND window =
       CreateWindowExA(WS_EX_LAYERED | WS_EX_TOPMOST, kClassName, kCaption, WS_OVERLAPPEDWINDOW, 0,
                       0, GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2,
@@ -85,11 +82,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, LPSTR /*c
   }
   SetLayeredWindowAttributes(window, 0, 255, LWA_ALPHA);
   if (!CreateChildren(window, instance)) return kExitChildFailed;
-  // Without an engine no capture reads anything back or recognizes anything: nothing to prepare.
-  if (TextRecognizer != nullptr) {
-    WarmUpReadBack(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-    WarmUpRecognizer(TextRecognizer);
-  }
+  RehearseFirstCapture();
 
   ShowWindow(window, showCommand);
   UpdateWindow(window);

@@ -1,7 +1,7 @@
 // The image the engine reads.
 #include "pipeline/engine_image.h"
 
-#include "pipeline/leptonica_holders.h"
+#include "pipeline/holders.h"
 
 namespace {
 

@@ -70,7 +70,7 @@ TEST_F(TickTest, CaptureHidesThePointerRepaintsCapturesAndRestoresInThatOrder) {
   for (const Case c : {Case{"shown", false}, Case{"minimized", true}}) {
     FakeReset();
     CaptureChord = false;
-    Lens = LensState{};
+    LensZoom = LensState{};
     std::vector<std::string> calls;
     std::vector<FakePaint> paints;
     DWORD styleAfter = 0;
@@ -177,7 +177,7 @@ TEST_F(TickTest, ChordRisingEdgesTriggerCaptures) {
   for (const ChordCase& c : cases) {
     FakeReset();
     CaptureChord = false;
-    Lens = LensState{};
+    LensZoom = LensState{};
     for (const KeyEvent& e : c.events) {
       FakeAt(e.at, [e] { FakeSetKeyDown(e.key, e.down); });
     }

@@ -209,7 +209,7 @@ TEST_F(WindowTest, StartUpFailuresExitNonZero) {
   };
   for (const FailureCase& c : cases) {
     FakeReset();
-    Lens = LensState{};
+    LensZoom = LensState{};
     LensControl = nullptr;
     TextBox = nullptr;
     FakeFailNext(c.function, c.className);

@@ -24,8 +24,9 @@
 #include <system_error>
 #include <vector>
 
-#include "tests/e2e/xdrive.h"
 #include "tests/pipeline/styled_pages.h"
+#include "tests/support/work_folder.h"
+#include "tools/xdrive.h"
 
 namespace {
 
@@ -146,9 +147,7 @@ class ProgramTest : public ::testing::Test {
   void SetUp() override {
     display_ = XOpenDisplay(nullptr);
     ASSERT_NE(display_, nullptr) << "these tests run under scripts/with-xvfb";
-    char pattern[] = "/tmp/scrivlume-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    work_ = pattern;
+    work_ = MakeTempFolder("scrivlume-e2e-");
     watch_ = inotify_init1(IN_NONBLOCK);
     ASSERT_GE(watch_, 0);
     inotify_add_watch(watch_, work_.c_str(), IN_CLOSE_WRITE);
@@ -192,7 +191,9 @@ class ProgramTest : public ::testing::Test {
 
   // Starts the program in the working folder, with or without recognition data.
   void StartProgram(bool withTessdata = true) {
-    if (withTessdata) fs::create_directory_symlink(TESSDATA_DIR, work_ / "tessdata");
+    if (withTessdata) {
+      ASSERT_TRUE(LinkEnglishData(work_));
+    }
     program_ = Spawn({SCRIVLUME_PROGRAM}, work_, work_ / "stderr.txt");
     const auto box = WaitForWindow(display_, "Scrivlume", 30000);
     ASSERT_TRUE(box.has_value()) << Stderr();
@@ -661,10 +662,8 @@ TEST_F(ProgramTest, OneProgramPerFolderAndSideBySideInTwoFolders) {
   EXPECT_FALSE(WaitExit(program_, 0).has_value()) << "the first program must keep running";
 
   // A start in another folder runs beside the first, and both capture into their own folders.
-  char pattern[] = "/tmp/scrivlume-e2e-other-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const fs::path other = pattern;
-  fs::create_directory_symlink(TESSDATA_DIR, other / "tessdata");
+  const fs::path other = MakeTempFolder("scrivlume-e2e-other-");
+  ASSERT_TRUE(LinkEnglishData(other));
   const pid_t beside = Spawn({SCRIVLUME_PROGRAM}, other, other / "stderr.txt");
   for (int waited = 0; waited < 30000 && CountWindows("Scrivlume") < 2; waited += 100) SleepMs(100);
   EXPECT_EQ(CountWindows("Scrivlume"), 2);
@@ -701,7 +700,7 @@ TEST_F(ProgramTest, LosingTheDisplayPrintsOneLineAndEndsNonZero) {
   const std::string name = ":" + number;
   Display* own = XOpenDisplay(name.c_str());
   ASSERT_NE(own, nullptr);
-  fs::create_directory_symlink(TESSDATA_DIR, work_ / "tessdata");
+  ASSERT_TRUE(LinkEnglishData(work_));
   const pid_t program =
       Spawn({"/usr/bin/env", "DISPLAY=" + name, SCRIVLUME_PROGRAM}, work_, work_ / "stderr.txt");
   const bool shown = WaitForWindow(own, "Scrivlume", 30000).has_value();

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pipeline/leptonica_holders.h"
+#include "pipeline/holders.h"
 
 namespace {
 

@@ -30,7 +30,7 @@
 #include <system_error>
 #include <vector>
 
-#include "tests/e2e/xdrive.h"
+#include "tools/xdrive.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "pipeline/snapshot_png.h"
-#include "tests/e2e/xdrive.h"
+#include "tools/xdrive.h"
 
 namespace {
 
