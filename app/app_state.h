@@ -17,7 +17,7 @@ extern char TextBuffer[kTextBufferSize];
 extern std::size_t FrameBufferUsed;
 extern std::size_t TextBufferUsed;
 // The lens zoom, changed by the wheel and read by the tick.
-extern LensState Lens;
+extern LensState LensZoom;
 // The magnifier child (upper half) and the text box (lower half) of the main window.
 extern HWND LensControl;
 extern HWND TextBox;
@@ -41,7 +41,3 @@ inline constexpr int kExitClassFailed = 3;
 inline constexpr int kExitWindowFailed = 4;
 inline constexpr int kExitChildFailed = 5;
 inline constexpr int kExitAlreadyRunning = 6;
-
-// Touches both buffers once so that the first capture runs as fast as later ones and memory use
-// stays flat across captures.
-void PrefaultBuffers();

@@ -26,9 +26,24 @@ std::size_t FrameBytes(int width, int height) {
                   static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
 }
 
-// Takes the magnified pointer out of the lens and has the lens repaint before returning, so that
-// the photograph shows the text under the pointer rather than the pointer read as letters.
-// Returns the style to put back afterwards (0: nothing was changed).
+// Has what the program just painted reach the screen that a screen BitBlt reads.
+void FlushToScreen() {
+  // NOTE: Wine copies a window's new pixels to the X screen only when its thread enters a wait in
+  // the message functions, not on UpdateWindow (measured under Wine 8: the photograph kept the
+  // previous frame every time, also after GdiFlush, DwmFlush or a 100 ms Sleep; after this wait
+  // it held the new one every time, at 0.15 to 0.4 ms). A wait of no time that wakes for no kind
+  // of message takes none off the queue and dispatches none, so the tick is not re-entered; on
+  // Windows it returns at once.
+  MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, 0);
+  // NOTE: with desktop composition, always on since Windows 8, a window's new pixels reach what a
+  // screen BitBlt reads only when the compositor next presents; DwmFlush blocks until then (at
+  // most one frame).
+  DwmFlush();
+}
+
+// Takes the magnified pointer out of the lens and has the lens repaint, and the repaint reach the
+// screen, before returning, so that the photograph shows the text under the pointer rather than the
+// pointer read as letters. Returns the style to put back afterwards (0: nothing was changed).
 LONG HidePointerFromLens() {
   const LONG style = GetWindowLongA(LensControl, GWL_STYLE);
   if ((style & MS_SHOWMAGNIFIEDCURSOR) == 0) return 0;
@@ -38,6 +53,7 @@ LONG HidePointerFromLens() {
   // minimized window has nothing on the screen to paint, and the capture goes on as before.
   InvalidateRect(LensControl, nullptr, TRUE);
   UpdateWindow(LensControl);
+  FlushToScreen();
   return style;
 }
 
@@ -85,7 +101,6 @@ void CaptureAndRecognize(const RECT& lensClient) {
 
 }  // namespace
 
-// Runs one tick for the main window `window`; the other arguments are the timer's and unused.
 void CALLBACK LensTick(HWND window, UINT /*message*/, UINT_PTR /*timerId*/, DWORD /*time*/) {
   POINT pointer{};
   RECT lensClient{};
@@ -93,11 +108,11 @@ void CALLBACK LensTick(HWND window, UINT /*message*/, UINT_PTR /*timerId*/, DWOR
   GetClientRect(LensControl, &lensClient);
 
   const ScreenRect source =
-      ComputeSourceRect(Lens, pointer.x, pointer.y, lensClient.right - lensClient.left,
+      ComputeSourceRect(LensZoom, pointer.x, pointer.y, lensClient.right - lensClient.left,
                         lensClient.bottom - lensClient.top, GetSystemMetrics(SM_CXSCREEN),
                         GetSystemMetrics(SM_CYSCREEN));
 
-  const LensTransform lensTransform = BuildTransform(Lens);
+  const LensTransform lensTransform = BuildTransform(LensZoom);
   MAGTRANSFORM transform{};
   std::memcpy(transform.v, lensTransform.v, sizeof transform.v);
   MagSetWindowTransform(LensControl, &transform);

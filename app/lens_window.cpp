@@ -19,7 +19,6 @@ void LayOutChildren(HWND window) {
 
 }  // namespace
 
-// Handles creation, destruction, resizing and the wheel; everything else goes to DefWindowProcA.
 LRESULT CALLBACK LensWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
@@ -38,7 +37,7 @@ LRESULT CALLBACK LensWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       if (LensControl != nullptr) LayOutChildren(window);
       return 0;
     case WM_MOUSEWHEEL:
-      ApplyWheelZoom(Lens, static_cast<int16_t>(GET_WHEEL_DELTA_WPARAM(wParam)));
+      ApplyWheelZoom(LensZoom, static_cast<int16_t>(GET_WHEEL_DELTA_WPARAM(wParam)));
       return 0;
     default:
       return DefWindowProcA(window, message, wParam, lParam);

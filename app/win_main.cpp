@@ -1,12 +1,13 @@
 // The program's entry point: magnification runtime, main window, children, message loop.
 #include <cstdio>
+#include <string>
 
 #include "app/app_state.h"
 #include "app/capture_times.h"
-#include "app/image_memory.h"
 #include "app/lens_window.h"
+#include "app/start_rehearsal.h"
 #include "app/start_text.h"
-#include "pipeline/warm_up.h"
+#include "platform/session_notice.h"
 #include "platform/single_instance.h"
 
 namespace {
@@ -32,6 +33,13 @@ void ShowSetupFailure() {
   MessageBoxA(nullptr, "Program requires Windows NT!", kCaption, MB_ICONERROR);
 }
 
+// The text box's first text; a screen-access notice is also printed on the standard error stream.
+std::string InitialText() {
+  const char* notice = ScreenAccessNotice();
+  if (notice != nullptr) std::fprintf(stderr, "scrivlume: %s\n", notice);
+  return StartText(TextRecognizer != nullptr, WorkingFolder, notice);
+}
+
 // Creates the magnifier and the text box inside the main window's client area.
 bool CreateChildren(HWND window, HINSTANCE instance) {
   RECT client{};
@@ -40,10 +48,10 @@ bool CreateChildren(HWND window, HINSTANCE instance) {
       CreateWindowExA(0, WC_MAGNIFIERA, kClassName, WS_CHILD | WS_VISIBLE | MS_SHOWMAGNIFIEDCURSOR,
                       client.left, client.bottom / 2, client.right,
                       client.bottom - client.bottom / 2, window, nullptr, instance, nullptr);
-  TextBox = CreateWindowExA(
-      WS_EX_CLIENTEDGE, "edit", StartText(TextRecognizer != nullptr, WorkingFolder).c_str(),
-      WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_MULTILINE, client.left, client.bottom / 2,
-      client.right, client.bottom, window, nullptr, instance, nullptr);
+  TextBox = CreateWindowExA(WS_EX_CLIENTEDGE, "edit", InitialText().c_str(),
+                            WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_MULTILINE,
+                            client.left, client.bottom / 2, client.right, client.bottom, window,
+                            nullptr, instance, nullptr);
   return LensControl != nullptr && TextBox != nullptr;
 }
 
@@ -57,15 +65,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, LPSTR /*c
     std::fprintf(stderr, "Scrivlume already runs in the folder %s\n", WorkingFolder);
     return kExitAlreadyRunning;
   }
-  UseReusedImageMemory();
-  KeepFreedHeapMemory();
+  PrepareCaptureMemory();
   OpenCaptureTimes();
   if (!MagInitialize()) return kExitMagnificationFailed;
   if (!RegisterLensClass(instance)) {
     ShowSetupFailure();
     return kExitClassFailed;
   }
-  PrefaultBuffers();
   HWND window =
       CreateWindowExA(WS_EX_LAYERED | WS_EX_TOPMOST, kClassName, kCaption, WS_OVERLAPPEDWINDOW, 0,
                       0, GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2,
@@ -76,11 +82,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, LPSTR /*c
   }
   SetLayeredWindowAttributes(window, 0, 255, LWA_ALPHA);
   if (!CreateChildren(window, instance)) return kExitChildFailed;
-  // Without an engine no capture reads anything back or recognizes anything: nothing to prepare.
-  if (TextRecognizer != nullptr) {
-    WarmUpReadBack(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-    WarmUpRecognizer(TextRecognizer);
-  }
+  RehearseFirstCapture();
 
   ShowWindow(window, showCommand);
   UpdateWindow(window);

@@ -35,7 +35,6 @@ void PlaceSpan(int32_t pointer, int32_t span, int32_t screen, int32_t* low, int3
 
 }  // namespace
 
-// Steps the zoom by one notch for a wheel delta of at least +/-120; smaller deltas do nothing.
 void ApplyWheelZoom(LensState& state, int16_t delta) {
   if (delta >= 120) {
     state.zoom = state.zoom + kZoomStep;
@@ -45,7 +44,6 @@ void ApplyWheelZoom(LensState& state, int16_t delta) {
   }
 }
 
-// The screen rectangle the lens shows: lens size / zoom, centred on the pointer, kept on screen.
 ScreenRect ComputeSourceRect(const LensState& state, int32_t pointerX, int32_t pointerY,
                              int32_t lensWidth, int32_t lensHeight, int32_t screenWidth,
                              int32_t screenHeight) {
@@ -57,7 +55,6 @@ ScreenRect ComputeSourceRect(const LensState& state, int32_t pointerX, int32_t p
   return rect;
 }
 
-// The magnification transform for the current zoom: zoom on the x and y diagonal, 1 last.
 LensTransform BuildTransform(const LensState& state) {
   LensTransform transform{};
   transform.v[0][0] = state.zoom;

@@ -1,7 +1,7 @@
 // The image the engine reads.
 #include "pipeline/engine_image.h"
 
-#include "pipeline/leptonica_holders.h"
+#include "pipeline/holders.h"
 
 namespace {
 
@@ -10,7 +10,11 @@ namespace {
 constexpr l_int32 kTile = 20;
 // Tiles whose darkest and lightest pixels differ by less than this hold no text and take their
 // range from their neighbours instead of stretching flat colour or noise.
-constexpr l_int32 kMinimumRange = 60;
+// NOTE: measured on a dark dialog's frame, a light line about 65 levels above its dark-blue
+// panel: at 60 the tiles along the frame were stretched as text, the empty panel tiles beside
+// them took their range and came out as gray blocks, and the engine read the blocks' edges as
+// characters ("Confirm a |"). Every text style measured spans 140 levels or more.
+constexpr l_int32 kMinimumRange = 80;
 // The tile ranges are smoothed over one tile on each side, so neighbouring tiles do not step.
 constexpr l_int32 kSmoothing = 1;
 

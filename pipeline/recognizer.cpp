@@ -14,7 +14,7 @@
 #endif
 
 #include "pipeline/engine_image.h"
-#include "pipeline/leptonica_holders.h"
+#include "pipeline/holders.h"
 #include "pipeline/text_normalize.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "common/screen_types.h"
-#include "pipeline/png_holders.h"
+#include "pipeline/holders.h"
 
 namespace {
 
@@ -83,17 +83,9 @@ bool EncodeToFile(std::FILE* file, int32_t width, int32_t height, unsigned char*
     std::fprintf(stderr, "Error creating PNG info structure\n");
     return false;
   }
-  // A display larger than the frame buffer: the capture kept only the top rows that fit.
-  int32_t rows = height;
-  if (width > 0 && height > 0) {
-    rows = RowsThatFit(width, height, capacity);
-    if (rows < height) {
-      std::fprintf(stderr,
-                   "Screen of %dx%d pixels does not fit the frame buffer; writing its top %d "
-                   "rows only\n",
-                   width, height, rows);
-    }
-  }
+  // A display larger than the frame buffer: the capture kept only the top rows that fit (and said
+  // so).
+  const int32_t rows = width > 0 && height > 0 ? RowsThatFit(width, height, capacity) : height;
   switch (EncodeFrame(png.write, png.info, file, width, rows, pixels, allocateRows, rowArray)) {
     case EncodeResult::kDone:
       return true;

@@ -6,7 +6,7 @@
 
 #include "common/screen_types.h"
 #include "pipeline/engine_image.h"
-#include "pipeline/leptonica_holders.h"
+#include "pipeline/holders.h"
 
 namespace {
 
@@ -16,16 +16,6 @@ constexpr l_int32 kPageHeight = 270;
 constexpr l_int32 kFontSize = 14;
 constexpr const char* kLines[] = {"Scrivlume reads the text under its lens.",
                                   "The quick brown fox jumps over 42 lazy dogs."};
-
-// Frees a block the image library allocated for encoded data.
-struct EncodedData {
-  l_uint8* data = nullptr;
-  size_t size = 0;
-  EncodedData() = default;
-  EncodedData(const EncodedData&) = delete;
-  EncodedData& operator=(const EncodedData&) = delete;
-  ~EncodedData() { lept_free(data); }
-};
 
 // One read-back as the recognizer does it, from the encoded snapshot `png` instead of the file.
 void ReadBackOnce(const EncodedData& png, int32_t width, int32_t height) {

@@ -24,24 +24,14 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include "bench/app/figures.h"
 #include "pipeline/recognizer.h"
-#include "tests/e2e/xdrive.h"
+#include "tests/support/work_folder.h"
+#include "tools/xdrive.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-// Milliseconds between two instants.
-double Ms(Clock::time_point from, Clock::time_point to) {
-  return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-// The median of the values.
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
-}
 
 // Runs the calling process (pid 0) or `pid` on the one CPU `cpu`; negative: leaves it as it is.
 void PinToCpu(pid_t pid, int cpu) {
@@ -143,21 +133,23 @@ double EngineAloneMs(Recognizer engine, const fs::path& image, int runs) {
 
 }  // namespace
 
-// Usage: program_bench PROGRAM SAMPLE_PAGE TESSDATA_DIR [CAPTURES]
+// Usage: program_bench PROGRAM SAMPLE_PAGE [CAPTURES]
 int main(int argc, char** argv) {
-  if (argc < 4) {
-    std::fprintf(stderr, "usage: %s PROGRAM SAMPLE_PAGE TESSDATA_DIR [CAPTURES]\n", argv[0]);
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s PROGRAM SAMPLE_PAGE [CAPTURES]\n", argv[0]);
     return 2;
   }
-  const int captures = argc > 4 ? std::atoi(argv[4]) : 100;
+  const int captures = argc > 3 ? std::atoi(argv[3]) : 100;
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) {
     std::fprintf(stderr, "program_bench: cannot open the X display\n");
     return 1;
   }
-  char pattern[] = "/tmp/scrivlume-bench-XXXXXX";
-  const fs::path work = mkdtemp(pattern);
-  fs::create_directory_symlink(argv[3], work / "tessdata");
+  const fs::path work = MakeTempFolder("scrivlume-bench-");
+  if (!LinkEnglishData(work)) {
+    std::fprintf(stderr, "program_bench: English recognition data is not installed\n");
+    return 1;
+  }
   fs::current_path(work);
   // The engine alone, configured as the program's, runs in this process right after each capture
   // on that capture's crop, so that both figures of a pair see the machine in the same state.

@@ -20,23 +20,13 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
-#include "tests/e2e/xdrive.h"
+#include "bench/app/figures.h"
+#include "tests/support/work_folder.h"
+#include "tools/xdrive.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-// Milliseconds between two instants.
-double Ms(Clock::time_point from, Clock::time_point to) {
-  return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-// The median of the values.
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
-}
 
 // A copy of a screen rectangle's pixels, for noticing when it changes.
 std::vector<unsigned long> Snapshot(Display* display, int x, int y, int width, int height) {
@@ -131,8 +121,7 @@ int main(int argc, char** argv) {
   const int rounds = argc > 7 ? std::atoi(argv[7]) : 3;
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return 1;
-  char pattern[] = "/tmp/scrivlume-wine-bench-XXXXXX";
-  const fs::path work = mkdtemp(pattern);
+  const fs::path work = MakeTempFolder("scrivlume-wine-bench-");
   fs::create_directory_symlink(argv[5], work / "tessdata");
 
   const pid_t openbox = Spawn({"/usr/bin/openbox", "--sm-disable"}, work, "/dev/null");

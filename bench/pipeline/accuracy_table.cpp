@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "pipeline/leptonica_holders.h"
+#include "pipeline/holders.h"
 #include "pipeline/recognizer.h"
 #include "pipeline/snapshot_png.h"
 #include "tests/pipeline/styled_pages.h"
+#include "tests/support/work_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -77,20 +78,13 @@ int PrintTable(Recognizer recognizer, bool showText) {
 // Works in a temporary folder whose "tessdata" links to the English data.
 int main(int argc, char** argv) {
   const bool showText = argc > 1 && std::strcmp(argv[1], "--text") == 0;
-  const std::string tessdata = SCRIVLUME_TESSDATA_DIR;
-  if (tessdata.empty() || !fs::exists(fs::path(tessdata) / "eng.traineddata")) {
+  if (!EnglishDataInstalled()) {
     std::fprintf(stderr, "English recognition data (eng.traineddata) is not installed\n");
     return 1;
   }
-  const fs::path previous = fs::current_path();
-  std::string pattern = (fs::temp_directory_path() / "scrivlume-accuracy-XXXXXX").string();
-  const fs::path folder = mkdtemp(pattern.data());
-  fs::create_directory_symlink(tessdata, folder / "tessdata");
-  fs::current_path(folder);
+  const ScopedWorkingFolder folder(true);
   Recognizer recognizer = CreateRecognizer();
   const int status = recognizer != nullptr ? PrintTable(recognizer, showText) : 1;
   DestroyRecognizer(recognizer);
-  fs::current_path(previous);
-  fs::remove_all(folder);
   return status;
 }

@@ -18,9 +18,10 @@
 #include "bench/pipeline/screen_image.h"
 #include "common/screen_types.h"
 #include "pipeline/engine_image.h"
-#include "pipeline/leptonica_holders.h"
+#include "pipeline/holders.h"
 #include "pipeline/recognizer.h"
 #include "pipeline/snapshot_png.h"
+#include "tests/support/work_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -280,16 +281,11 @@ BENCHMARK(BM_WholeChainWithSetting)->Apply(ChainSettings);
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  const std::string tessdata = SCRIVLUME_TESSDATA_DIR;
-  if (tessdata.empty() || !fs::exists(fs::path(tessdata) / "eng.traineddata")) {
+  if (!EnglishDataInstalled()) {
     std::fprintf(stderr, "English recognition data (eng.traineddata) is not installed\n");
     return 1;
   }
-  const fs::path previous = fs::current_path();
-  std::string pattern = (fs::temp_directory_path() / "scrivlume-bench-XXXXXX").string();
-  const fs::path folder = mkdtemp(pattern.data());
-  fs::create_directory_symlink(tessdata, folder / "tessdata");
-  fs::current_path(folder);
+  const ScopedWorkingFolder folder(true);
 
   BenchContext shared;
   context = &shared;
@@ -302,7 +298,5 @@ int main(int argc, char** argv) {
   }
   DestroyRecognizer(shared.recognizer);
   benchmark::Shutdown();
-  fs::current_path(previous);
-  fs::remove_all(folder);
   return status;
 }

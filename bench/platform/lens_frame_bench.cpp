@@ -66,7 +66,8 @@ void BM_LensFrame(benchmark::State& state) {
 BENCHMARK(BM_LensFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // What the chord adds before its photograph: take the pointer style off the lens, repaint it at
-// once (drawn and waited for on the server), and put the style back.
+// once (drawn and waited for on the server), push it to the screen as the capture does, and put
+// the style back.
 void BM_LensRepaintWithoutPointer(benchmark::State& state) {
   if (X11Display() == nullptr) return state.SkipWithError("no X display");
   HWND lens = MakeLens();
@@ -75,9 +76,11 @@ void BM_LensRepaintWithoutPointer(benchmark::State& state) {
     SetWindowLongA(lens, GWL_STYLE, style & ~MS_SHOWMAGNIFIEDCURSOR);
     InvalidateRect(lens, nullptr, TRUE);
     UpdateWindow(lens);
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, 0);
+    DwmFlush();
     SetWindowLongA(lens, GWL_STYLE, style);
   }
-  state.SetLabel("hide pointer, synchronous 960x270 repaint, restore");
+  state.SetLabel("hide pointer, synchronous 960x270 repaint, flush, restore");
 }
 BENCHMARK(BM_LensRepaintWithoutPointer)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -36,3 +36,9 @@ int WINAPI GetSystemMetrics(int index) {
   if (index == SM_CYSCREEN) return Fake().screenHeight;
   return 0;
 }
+
+// The fake screen shows every paint at once: there is no compositor to wait for.
+HRESULT WINAPI DwmFlush(void) {
+  FakeLog("DwmFlush()");
+  return S_OK;
+}

@@ -284,3 +284,19 @@ int WINAPI GetWindowTextLengthA(HWND window) {
   FakeLog("GetWindowTextLengthA(" + FakeWindowLabel(window) + ")");
   return static_cast<int>(FakeSendImpl(window, WM_GETTEXTLENGTH, 0, 0));
 }
+
+// Waits for no handle: WAIT_OBJECT_0 when a message is posted and `wakeMask` asks for posted
+// messages, else virtual time moves on by `milliseconds` and the wait times out. It never takes a
+// message off the queue nor dispatches one.
+DWORD WINAPI MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll,
+                                       DWORD milliseconds, DWORD wakeMask) {
+  FakeLog(FakeFmt("MsgWaitForMultipleObjects(%u,%s,%d,%u,0x%X)", count,
+                  handles == nullptr ? "null" : "handles", waitAll, milliseconds, wakeMask));
+  if (count != 0 || handles != nullptr) {
+    FakeError("MsgWaitForMultipleObjects: the fake has no handles to wait for");
+    return WAIT_FAILED;
+  }
+  if ((wakeMask & QS_POSTMESSAGE) != 0 && !Fake().posted.empty()) return WAIT_OBJECT_0;
+  if (milliseconds != 0) FakeAdvance(milliseconds);
+  return WAIT_TIMEOUT;
+}

@@ -36,8 +36,8 @@
 inline constexpr int kFakeStallExitCode = 0x5CA1;
 
 // Fresh state: screen 1920x1080 with the default pattern, pointer (0, 0), no keys down, time 0,
-// time limit 10 minutes, empty queues, no windows or classes of the program, MagInitialize
-// succeeds, empty call log and error list, no window frame.
+// time limit 10 minutes, no screen-access notice, empty queues, no windows or classes of the
+// program, MagInitialize succeeds, empty call log and error list, no window frame.
 void FakeReset();
 
 // --- Screen, pointer, keys --------------------------------------------------------------------
@@ -57,6 +57,9 @@ void FakeSetCursorPos(int x, int y);
 // GetAsyncKeyState reports 0x8000 while down; VK_CONTROL is down while either Ctrl is, as on
 // Windows; bit 0 is set when the key went down since the previous query of that key.
 void FakeSetKeyDown(int virtualKey, bool down);
+
+// The notice ScreenAccessNotice() returns (empty, the default after a reset: none).
+void FakeSetScreenAccessNotice(std::string_view notice);
 
 // --- Virtual time and scripts -----------------------------------------------------------------
 

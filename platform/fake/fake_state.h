@@ -83,6 +83,7 @@ struct FakeState {
   bool keyDown[256] = {};
   bool keyPressedSinceQuery[256] = {};
   RECT frame{0, 0, 0, 0};
+  std::string screenAccessNotice;  // empty: none
 
   // Time and script.
   uint64_t now = 0;

@@ -26,6 +26,8 @@ typedef char* LPSTR;
 typedef const char* LPCSTR;
 typedef void* LPVOID;
 typedef uint32_t COLORREF;
+typedef void* HANDLE;
+typedef LONG HRESULT;
 
 #ifndef TRUE
 #define TRUE 1
@@ -137,6 +139,8 @@ typedef struct tagMAGTRANSFORM {
 #define MAKELPARAM(l, h) ((LPARAM)(DWORD)(((WORD)(l)) | ((DWORD)((WORD)(h))) << 16))
 #define MAKEINTRESOURCEA(i) ((LPSTR)((uintptr_t)((WORD)(i))))
 
+#define S_OK ((HRESULT)0L)
+
 // Messages.
 #define WM_CREATE 0x0001
 #define WM_DESTROY 0x0002
@@ -226,6 +230,12 @@ typedef struct tagMAGTRANSFORM {
 #define MB_ICONERROR 0x00000010L
 #define IDOK 1
 
+// Waits.
+#define WAIT_OBJECT_0 0x00000000L
+#define WAIT_TIMEOUT 258L
+#define WAIT_FAILED ((DWORD)0xFFFFFFFF)
+#define QS_POSTMESSAGE 0x0008
+
 // GDI.
 #define SRCCOPY (DWORD)0x00CC0020
 #define CAPTUREBLT (DWORD)0x40000000
@@ -270,6 +280,8 @@ BOOL WINAPI SetRect(LPRECT rect, int left, int top, int right, int bottom);
 HWND WINAPI GetDesktopWindow(void);
 HDC WINAPI GetDC(HWND window);
 int WINAPI ReleaseDC(HWND window, HDC dc);
+DWORD WINAPI MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll,
+                                       DWORD milliseconds, DWORD wakeMask);
 
 // gdi32
 HDC WINAPI CreateCompatibleDC(HDC dc);
@@ -280,6 +292,9 @@ BOOL WINAPI DeleteObject(HGDIOBJ object);
 BOOL WINAPI BitBlt(HDC dest, int x, int y, int cx, int cy, HDC src, int x1, int y1, DWORD rop);
 int WINAPI GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, LPBITMAPINFO info,
                      UINT usage);
+
+// dwmapi
+HRESULT WINAPI DwmFlush(void);
 
 // Magnification API
 BOOL WINAPI MagInitialize(void);

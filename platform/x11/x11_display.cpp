@@ -85,3 +85,12 @@ int WINAPI GetSystemMetrics(int index) {
   const X11Rect primary = X11PrimaryRect();
   return index == SM_CXSCREEN ? primary.width : primary.height;
 }
+
+// Returns once the X server has carried out everything drawn so far, so that a grab of the screen
+// sees it: the X server is the compositor here, and what it has processed is on the screen.
+// NOTE: our paints (UpdateWindow on the magnifier) already end in XSync, so this is one round
+// trip that finds nothing left to do.
+HRESULT WINAPI DwmFlush(void) {
+  if (Display* display = X11Display()) XSync(display, False);
+  return S_OK;
+}

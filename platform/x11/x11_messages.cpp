@@ -202,3 +202,16 @@ int WINAPI GetWindowTextA(HWND window, LPSTR text, int maxCount) {
 int WINAPI GetWindowTextLengthA(HWND window) {
   return static_cast<int>(SendMessageA(window, WM_GETTEXTLENGTH, 0, 0));
 }
+
+// Waits for no handle: WAIT_OBJECT_0 when a message is queued and `wakeMask` asks for posted
+// messages, else WAIT_TIMEOUT after `milliseconds`. Never takes or dispatches a message.
+// NOTE: messages are queued only by the GLib main loop, which this does not run, so nothing can
+// arrive while it sleeps; Windows would also wake for a message posted meanwhile by another thread.
+DWORD WINAPI MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL /*waitAll*/,
+                                       DWORD milliseconds, DWORD wakeMask) {
+  constexpr DWORD kInfinite = 0xFFFFFFFF;  // INFINITE: with nothing to wake it, never returns
+  if (count != 0 || handles != nullptr || milliseconds == kInfinite) return WAIT_FAILED;
+  if ((wakeMask & QS_POSTMESSAGE) != 0 && !X11WindowsState().queue.empty()) return WAIT_OBJECT_0;
+  if (milliseconds != 0) g_usleep(static_cast<gulong>(milliseconds) * 1000);
+  return WAIT_TIMEOUT;
+}

@@ -5,9 +5,10 @@
 
 #include <filesystem>
 #include <functional>
-#include <string>
+#include <optional>
 
 #include "platform/seam.h"
+#include "tests/support/work_folder.h"
 
 // Runs each test in a fresh temporary working folder (out.png and cropped.bmp land there), on a
 // freshly reset fake platform and program state.
@@ -21,7 +22,7 @@ class AppTest : public ::testing::Test {
   // window at virtual time `closeAt`. Returns WinMain's result.
   int RunProgram(uint64_t at, const std::function<void()>& script, uint64_t closeAt);
 
-  std::filesystem::path previousDirectory_;
+  std::optional<ScopedWorkingFolder> folder_;
   std::filesystem::path workDirectory_;
 };
 

@@ -59,7 +59,8 @@ TEST_F(TickTest, IdleTickPointsTheLensAndKeepsTheWindowOnTopWithoutCapturing) {
 }
 
 // The pointer on the lens's text: the chord's capture takes the pointer style off the lens, has it
-// repaint at once, photographs, and puts the style back, in that order; the photograph holds the
+// repaint at once and the repaint reach the screen, photographs, and puts the style back, in that
+// order; the photograph holds the
 // screen without the pointer. Minimized, there is nothing to repaint and the capture goes on.
 TEST_F(TickTest, CaptureHidesThePointerRepaintsCapturesAndRestoresInThatOrder) {
   struct Case {
@@ -69,7 +70,7 @@ TEST_F(TickTest, CaptureHidesThePointerRepaintsCapturesAndRestoresInThatOrder) {
   for (const Case c : {Case{"shown", false}, Case{"minimized", true}}) {
     FakeReset();
     CaptureChord = false;
-    Lens = LensState{};
+    LensZoom = LensState{};
     std::vector<std::string> calls;
     std::vector<FakePaint> paints;
     DWORD styleAfter = 0;
@@ -99,10 +100,19 @@ TEST_F(TickTest, CaptureHidesThePointerRepaintsCapturesAndRestoresInThatOrder) {
     };
     const auto hide = at("SetWindowLongA(Magnifier,-16,0x50000000)");
     const auto update = at("UpdateWindow(Magnifier)");
+    // The repaint is pushed to the screen before the photograph: a wait that takes and dispatches
+    // no message (no time, no wake mask), and the compositor's next present.
+    const auto wait = at("MsgWaitForMultipleObjects(0,null,0,0,0x0)");
+    const auto present = at("DwmFlush()");
     const auto blit = at("BitBlt(");
     const auto restore = at("SetWindowLongA(Magnifier,-16,0x50000001)");
     EXPECT_LT(hide, update) << c.name;
-    EXPECT_LT(update, blit) << c.name;
+    EXPECT_LT(update, wait) << c.name;
+    EXPECT_LT(update, present) << c.name;
+    EXPECT_LT(wait, blit) << c.name;
+    EXPECT_LT(present, blit) << c.name;
+    EXPECT_EQ(FakeCallsOf("MsgWaitForMultipleObjects").size(), 1u) << c.name;
+    EXPECT_EQ(FakeCallsOf("DwmFlush").size(), 1u) << c.name;
     EXPECT_LT(blit, restore) << c.name;
     EXPECT_LT(restore, static_cast<long>(calls.size())) << c.name;
     EXPECT_EQ(styleAfter & MS_SHOWMAGNIFIEDCURSOR, static_cast<DWORD>(MS_SHOWMAGNIFIEDCURSOR));
@@ -167,7 +177,7 @@ TEST_F(TickTest, ChordRisingEdgesTriggerCaptures) {
   for (const ChordCase& c : cases) {
     FakeReset();
     CaptureChord = false;
-    Lens = LensState{};
+    LensZoom = LensState{};
     for (const KeyEvent& e : c.events) {
       FakeAt(e.at, [e] { FakeSetKeyDown(e.key, e.down); });
     }

@@ -21,6 +21,30 @@ int IndexOf(const std::vector<std::string>& calls, const std::string& prefix) {
   return -1;
 }
 
+TEST_F(WindowTest, ScreenAccessNoticeFillsTheTextBoxAndStandardErrorOnceUntilACapture) {
+  // With recognition data, so that the notice is the only thing the box has to say.
+  if (!LinkTessdata()) GTEST_SKIP() << "English recognition data not installed";
+  FakeSetScreenAccessNotice("No screen in this session.");
+  testing::internal::CaptureStderr();
+  std::string shown;
+  FakeAt(150, [] {
+    FakeSetKeyDown(VK_LCONTROL, true);
+    FakeSetKeyDown(VK_LBUTTON, true);
+  });
+  EXPECT_EQ(RunProgram(
+                100, [&] { shown = FakeText(EditWindow()); }, 400),
+            0);
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(shown, "No screen in this session.");
+  const std::string line = "scrivlume: No screen in this session.\n";
+  const size_t first = errors.find(line);
+  EXPECT_NE(first, std::string::npos) << errors;
+  EXPECT_EQ(errors.find(line, first + 1), std::string::npos) << errors;
+  // The program runs on: a capture replaces the notice with whatever it read.
+  EXPECT_EQ(Captures(), 1);
+  EXPECT_EQ(FakeText(EditWindow()).find("No screen"), std::string::npos);
+}
+
 TEST_F(WindowTest, OpensWithTheFixedValuesAndClosesWithExitCodeZero) {
   // With recognition data the box opens with its fixed text; without, with the reason why not.
   const bool engine = LinkTessdata();
@@ -185,7 +209,7 @@ TEST_F(WindowTest, StartUpFailuresExitNonZero) {
   };
   for (const FailureCase& c : cases) {
     FakeReset();
-    Lens = LensState{};
+    LensZoom = LensState{};
     LensControl = nullptr;
     TextBox = nullptr;
     FakeFailNext(c.function, c.className);

@@ -24,7 +24,9 @@
 #include <system_error>
 #include <vector>
 
-#include "tests/e2e/xdrive.h"
+#include "tests/pipeline/styled_pages.h"
+#include "tests/support/work_folder.h"
+#include "tools/xdrive.h"
 
 namespace {
 
@@ -36,6 +38,18 @@ constexpr int kPageY = 300;
 constexpr int kPointerX = 1150;
 constexpr int kPointerY = 350;
 constexpr const char* kPageText = "The quick brown fox\\njumps over 42 dogs";
+
+// A styled page: a panel in the middle of a 720 x 340 window painted as the desktop, and a
+// pointer on its text that centres the lens on the panel, so the lens shows desktop on every side
+// of a panel of up to 480 x 135 and nothing else.
+constexpr int kStyledX = 1000;
+constexpr int kStyledY = 400;
+constexpr int kStyledWidth = 720;
+constexpr int kStyledHeight = 340;
+constexpr int kStyledPointerX = kStyledX + kStyledWidth / 2;
+constexpr int kStyledPointerY = kStyledY + kStyledHeight / 2 + 5;
+// Table cells stand this many pixels apart, as on the pipeline's drawn pages.
+constexpr int kStyledColumn = 112;
 
 // Reads a PNG file's width and height from its header.
 std::optional<std::pair<int, int>> PngSize(const fs::path& path) {
@@ -87,6 +101,35 @@ std::pair<std::vector<uint32_t>, int> BmpPixels(const fs::path& path) {
   return {pixels, width};
 }
 
+// The style of that name from the styled pages the pipeline's accuracy tests draw.
+const TextStyle& StyleNamed(const std::string& name) {
+  for (const TextStyle& style : TextStyles()) {
+    if (name == style.name) return style;
+  }
+  ADD_FAILURE() << "no text style " << name;
+  return TextStyles().front();
+}
+
+// The style's rows as the sample page takes them: cells separated by tabs, lines by "\\n".
+std::string PageText(const TextStyle& style) {
+  std::string text;
+  for (std::size_t row = 0; row < style.rows.size(); ++row) {
+    if (row > 0) text += "\\n";
+    for (std::size_t cell = 0; cell < style.rows[row].size(); ++cell) {
+      if (cell > 0) text += '\t';
+      text += style.rows[row][cell];
+    }
+  }
+  return text;
+}
+
+// 0xRRGGBB as six hex digits.
+std::string Hex(uint32_t rgb) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%06X", rgb & 0xFFFFFFu);
+  return text;
+}
+
 // Waits up to `timeoutMs` for the child to end; its exit status, or nullopt if it still runs.
 std::optional<int> WaitExit(pid_t pid, int timeoutMs) {
   for (int waited = 0; waited <= timeoutMs; waited += 20) {
@@ -104,9 +147,7 @@ class ProgramTest : public ::testing::Test {
   void SetUp() override {
     display_ = XOpenDisplay(nullptr);
     ASSERT_NE(display_, nullptr) << "these tests run under scripts/with-xvfb";
-    char pattern[] = "/tmp/scrivlume-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    work_ = pattern;
+    work_ = MakeTempFolder("scrivlume-e2e-");
     watch_ = inotify_init1(IN_NONBLOCK);
     ASSERT_GE(watch_, 0);
     inotify_add_watch(watch_, work_.c_str(), IN_CLOSE_WRITE);
@@ -150,7 +191,9 @@ class ProgramTest : public ::testing::Test {
 
   // Starts the program in the working folder, with or without recognition data.
   void StartProgram(bool withTessdata = true) {
-    if (withTessdata) fs::create_directory_symlink(TESSDATA_DIR, work_ / "tessdata");
+    if (withTessdata) {
+      ASSERT_TRUE(LinkEnglishData(work_));
+    }
     program_ = Spawn({SCRIVLUME_PROGRAM}, work_, work_ / "stderr.txt");
     const auto box = WaitForWindow(display_, "Scrivlume", 30000);
     ASSERT_TRUE(box.has_value()) << Stderr();
@@ -222,6 +265,27 @@ class ProgramTest : public ::testing::Test {
     SelectAllAndCopy(display_, window_.x + window_.width / 2, window_.y + window_.height * 3 / 4);
     ReadClipboard(display_, 30000);
     SleepMs(100);
+  }
+
+  // Waits until two grabs of the lens 100 ms apart agree: a freshly started page and the lens
+  // following the pointer take several frames to settle on a busy machine (under the sanitizers
+  // a fixed 300 ms was seen to be too short).
+  void WaitForSteadyLens() {
+    std::vector<unsigned long> previous;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      XImage* image = XGetImage(display_, DefaultRootWindow(display_), window_.x, window_.y,
+                                window_.width, window_.height / 2, AllPlanes, ZPixmap);
+      if (image == nullptr) return;
+      std::vector<unsigned long> pixels;
+      pixels.reserve(static_cast<std::size_t>(image->width) * image->height);
+      for (int y = 0; y < image->height; ++y) {
+        for (int x = 0; x < image->width; ++x) pixels.push_back(XGetPixel(image, x, y));
+      }
+      XDestroyImage(image);
+      if (pixels == previous) return;
+      previous = std::move(pixels);
+      SleepMs(100);
+    }
   }
 
   // Dark pixels inside the rectangle, read from the screen.
@@ -326,7 +390,7 @@ TEST_F(ProgramTest, PointerOnTheTextIsLeftOutOfThePhotographButShownInTheLiveLen
     }
     StartPage(shape);
     MovePointer(display_, kPointerX, kPointerY);
-    SleepMs(300);
+    WaitForSteadyLens();
     ClickChord(display_);
     ASSERT_TRUE(WaitForCaptures(++captures)) << name << Stderr();
     WaitUntilIdle();
@@ -350,7 +414,7 @@ TEST_F(ProgramTest, PointerOnTheTextIsLeftOutOfThePhotographButShownInTheLiveLen
 
     // Copying the text moved the pointer: back onto the text, and the lens catches up.
     MovePointer(display_, kPointerX, kPointerY);
-    SleepMs(300);
+    WaitForSteadyLens();
     XImage* live = XGetImage(display_, DefaultRootWindow(display_), window_.x, window_.y, 960, 270,
                              AllPlanes, ZPixmap);
     ASSERT_NE(live, nullptr);
@@ -371,6 +435,80 @@ TEST_F(ProgramTest, PointerOnTheTextIsLeftOutOfThePhotographButShownInTheLiveLen
     XDestroyImage(live);
     EXPECT_GT(pointerPixels, 50) << name << ": the live lens lost the pointer";
     EXPECT_EQ(changedElsewhere, 0) << name;
+  }
+}
+
+struct StyledCase {
+  const char* style;  // one of the pipeline's styled pages: its colours, font size and text
+  uint32_t desktop;   // 0xRRGGBB around the panel
+  const char* title;  // the dialog's title strip, or null for a plain panel
+  const char* text;   // lines separated by "\\n" in place of the style's, or null
+  int panelWidth;
+  int panelHeight;
+  double tolerance;  // the character error rate allowed
+};
+
+// Everyday UI text on panels that the desktop surrounds, shown by a real window and read through
+// the real program with the pointer on the text: white text on a dark-blue dialog on a dark
+// desktop (a large one, and a small one that leaves mostly desktop in the lens, which the engine
+// alone read as an empty box), a table of figures on pale yellow on a mid-gray desktop, and
+// link-blue text on light gray on a dark desktop. Each reads its text with at most a character or
+// two wrong, and never comes back empty.
+TEST_F(ProgramTest, StyledPanelsOnDesktopsReadTheirText) {
+  const StyledCase cases[] = {
+      {"DarkDialog", 0x202020, "Unsaved changes", nullptr, 400, 100, 0.02},
+      {"DarkDialog", 0x202020, "Confirm", "Delete this file?\\nThis cannot be undone.", 240, 80,
+       0.02},
+      {"TintedTable", 0x808080, nullptr, nullptr, 400, 100, 0.02},
+      {"LinkText", 0x202020, nullptr, nullptr, 400, 100, 0.02},
+  };
+  StartProgram();
+  std::string previous = WaitForText("");
+  int captures = 0;
+  for (const StyledCase& c : cases) {
+    const TextStyle& style = StyleNamed(c.style);
+    const std::string name = std::string(c.style) + " " + std::to_string(c.panelWidth) + "x" +
+                             std::to_string(c.panelHeight) + " on " + Hex(c.desktop);
+    const std::string pageText = c.text != nullptr ? c.text : PageText(style);
+    if (page_ > 0) {
+      kill(page_, SIGTERM);
+      WaitExit(page_, 2000);
+    }
+    std::vector<std::string> argv = {SCRIVLUME_SAMPLE_PAGE,
+                                     std::to_string(kStyledX),
+                                     std::to_string(kStyledY),
+                                     std::to_string(kStyledWidth),
+                                     std::to_string(kStyledHeight),
+                                     pageText,
+                                     std::to_string(static_cast<int>(style.size)),
+                                     "--ground=" + Hex(c.desktop),
+                                     "--panel=" + Hex(style.panel) + "," +
+                                         std::to_string((kStyledWidth - c.panelWidth) / 2) + "," +
+                                         std::to_string((kStyledHeight - c.panelHeight) / 2),
+                                     "--ink=" + Hex(style.text),
+                                     "--column=" + std::to_string(kStyledColumn)};
+    if (c.title != nullptr) argv.push_back(std::string("--title=") + c.title);
+    page_ = Spawn(argv, work_, work_ / "page.err");
+    ASSERT_TRUE(WaitForWindow(display_, "Scrivlume sample page", 10000).has_value()) << name;
+    MovePointer(display_, kStyledPointerX, kStyledPointerY);
+    SleepMs(300);
+    ClickChord(display_);
+    ASSERT_TRUE(WaitForCaptures(++captures)) << name << Stderr();
+    WaitUntilIdle();
+    // An empty box copies nothing, and the clipboard keeps the previous case's text.
+    const std::string read = WaitForText(previous);
+    EXPECT_NE(read, previous) << name << ": the box came back empty";
+    previous = read;
+    std::string body = c.text != nullptr ? c.text : ExpectedText(style);
+    for (std::size_t at = body.find("\\n"); at != std::string::npos; at = body.find("\\n", at)) {
+      body.replace(at, 2, "\n");
+    }
+    const std::string expected =
+        (c.title != nullptr ? std::string(c.title) + "\n" : std::string()) + body;
+    const double rate = CharacterErrorRate(expected, read);
+    std::printf("%s: CER %.1f %%, read:\n%s\n", name.c_str(), 100 * rate,
+                CollapseWhitespace(read).c_str());
+    EXPECT_LE(rate, c.tolerance) << name << "\nexpected:\n" << expected << "read:\n" << read;
   }
 }
 
@@ -524,10 +662,8 @@ TEST_F(ProgramTest, OneProgramPerFolderAndSideBySideInTwoFolders) {
   EXPECT_FALSE(WaitExit(program_, 0).has_value()) << "the first program must keep running";
 
   // A start in another folder runs beside the first, and both capture into their own folders.
-  char pattern[] = "/tmp/scrivlume-e2e-other-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const fs::path other = pattern;
-  fs::create_directory_symlink(TESSDATA_DIR, other / "tessdata");
+  const fs::path other = MakeTempFolder("scrivlume-e2e-other-");
+  ASSERT_TRUE(LinkEnglishData(other));
   const pid_t beside = Spawn({SCRIVLUME_PROGRAM}, other, other / "stderr.txt");
   for (int waited = 0; waited < 30000 && CountWindows("Scrivlume") < 2; waited += 100) SleepMs(100);
   EXPECT_EQ(CountWindows("Scrivlume"), 2);
@@ -564,7 +700,7 @@ TEST_F(ProgramTest, LosingTheDisplayPrintsOneLineAndEndsNonZero) {
   const std::string name = ":" + number;
   Display* own = XOpenDisplay(name.c_str());
   ASSERT_NE(own, nullptr);
-  fs::create_directory_symlink(TESSDATA_DIR, work_ / "tessdata");
+  ASSERT_TRUE(LinkEnglishData(work_));
   const pid_t program =
       Spawn({"/usr/bin/env", "DISPLAY=" + name, SCRIVLUME_PROGRAM}, work_, work_ / "stderr.txt");
   const bool shown = WaitForWindow(own, "Scrivlume", 30000).has_value();
@@ -646,5 +782,36 @@ TEST_F(ProgramTest, TinyZoomKeepsTheProgramRunning) {
   EXPECT_TRUE(WaitForCaptures(1)) << Stderr();
   EXPECT_FALSE(WaitExit(program_, 300).has_value()) << Stderr();
 }
+
+struct SessionCase {
+  const char* variable;
+  const char* value;
+};
+
+class WaylandSessionTest : public ProgramTest, public ::testing::WithParamInterface<SessionCase> {};
+
+// The display is Xvfb, so the screen can be seen; the program still goes by what the session says
+// it is, tells the user, and then works as usual.
+TEST_P(WaylandSessionTest, NoticeInTheTextBoxAndOnStandardErrorThenCapturesAsUsual) {
+  StartPage();
+  setenv(GetParam().variable, GetParam().value, 1);
+  StartProgram();
+  unsetenv(GetParam().variable);
+  const std::string notice = WaitForText("");
+  EXPECT_NE(notice.find("only see the screen in an X11 session"), std::string::npos) << notice;
+  EXPECT_NE(notice.find("choose an Xorg/X11 session at the login screen"), std::string::npos)
+      << notice;
+  EXPECT_NE(Stderr().find("scrivlume: " + notice + "\n"), std::string::npos) << Stderr();
+
+  MovePointer(display_, kPointerX, kPointerY);
+  SleepMs(300);
+  ClickChord(display_);
+  ASSERT_TRUE(WaitForCaptures(1)) << Stderr();
+  EXPECT_EQ(WaitForText(notice), "The quick brown fox\r\njumps over 42 dogs\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, WaylandSessionTest,
+                         ::testing::Values(SessionCase{"WAYLAND_DISPLAY", "wayland-0"},
+                                           SessionCase{"XDG_SESSION_TYPE", "wayland"}));
 
 }  // namespace

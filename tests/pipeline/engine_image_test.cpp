@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pipeline/leptonica_holders.h"
+#include "pipeline/holders.h"
 
 namespace {
 
@@ -66,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, EngineImageSizeTest,
 
 TEST(EngineImageTest, FlatOrFaintCutOutComesBackAsItsGrayWithoutMessages) {
   // A flat desktop, and bars fainter than the range that counts as text.
-  for (const l_int32 contrast : {0, 40}) {
+  // 70 levels is a dialog frame's line against its panel, not text.
+  for (const l_int32 contrast : {0, 40, 70}) {
     SCOPED_TRACE(contrast);
     const PixHolder page(TwoPanels(960, 270, contrast));
     const PixHolder gray(pixConvertRGBToLuminance(page.pix));
@@ -81,8 +82,8 @@ TEST(EngineImageTest, FlatOrFaintCutOutComesBackAsItsGrayWithoutMessages) {
 }
 
 TEST(EngineImageTest, TextOfEitherPolarityIsStretchedToFullContrast) {
-  // Bars of only 70 levels against their panels, one light on dark and one dark on light.
-  const PixHolder page(TwoPanels(960, 270, 70));
+  // Bars of only 100 levels against their panels, one light on dark and one dark on light.
+  const PixHolder page(TwoPanels(960, 270, 100));
   const PixHolder image(MakeEngineImage(page.pix));
   ASSERT_NE(image.pix, nullptr);
   const l_int32 half = 480;
@@ -91,7 +92,7 @@ TEST(EngineImageTest, TextOfEitherPolarityIsStretchedToFullContrast) {
   const l_int32 darkPanel = Gray(image.pix, half / 2, middle - 12);
   const l_int32 darkBar = Gray(image.pix, half + half / 2, middle);
   const l_int32 lightPanel = Gray(image.pix, half + half / 2, middle - 12);
-  // Before: 70 levels each. After: most of the range, each polarity kept.
+  // Before: 100 levels each. After: most of the range, each polarity kept.
   EXPECT_GE(lightBar - darkPanel, 160) << lightBar << " on " << darkPanel;
   EXPECT_GE(lightPanel - darkBar, 160) << darkBar << " on " << lightPanel;
 }

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
-#include <random>
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
@@ -15,43 +14,6 @@
 #endif
 
 namespace fs = std::filesystem;
-
-// Creates a new, uniquely named folder under the temporary folder (mkdtemp is POSIX only, and
-// these tests also run as Windows programs).
-static fs::path MakeUniqueTempFolder() {
-  std::random_device seed;
-  std::mt19937_64 random(seed());
-  for (;;) {
-    fs::path candidate =
-        fs::temp_directory_path() / ("scrivlume-pipeline-" + std::to_string(random() % 1000000000));
-    if (fs::create_directory(candidate)) return candidate;
-  }
-}
-
-// Creates the folder and enters it.
-ScopedWorkingFolder::ScopedWorkingFolder(bool linkTessdata)
-    : previous(fs::current_path()), folder(MakeUniqueTempFolder()) {
-  if (linkTessdata && EnglishDataInstalled()) {
-    // NOTE: MinGW's std::filesystem has no symlinks; the Windows build copies the data instead.
-    std::error_code noSymlinks;
-    fs::create_directory_symlink(SCRIVLUME_TESSDATA_DIR, folder / "tessdata", noSymlinks);
-    if (noSymlinks) fs::copy(SCRIVLUME_TESSDATA_DIR, folder / "tessdata");
-  }
-  fs::current_path(folder);
-}
-
-// Leaves the folder and removes it.
-ScopedWorkingFolder::~ScopedWorkingFolder() {
-  std::error_code ignored;
-  fs::current_path(previous, ignored);
-  fs::remove_all(folder, ignored);
-}
-
-// Looks for eng.traineddata in the data folder found at configure time.
-bool EnglishDataInstalled() {
-  const std::string dir = SCRIVLUME_TESSDATA_DIR;
-  return !dir.empty() && fs::exists(fs::path(dir) / "eng.traineddata");
-}
 
 // Reads a 4-byte big-endian number.
 static uint32_t BigEndian32(const unsigned char* bytes) {

@@ -1,26 +1,16 @@
-// Helpers shared by the pipeline tests: a private working folder, PNG inspection and fixture
-// frames.
+// Helpers shared by the pipeline tests: PNG inspection and fixture frames; the private working
+// folder comes from tests/support.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-// Makes a fresh temporary folder the working directory, and on destruction goes back and removes
-// it. With `linkTessdata`, the folder gets a "tessdata" symlink to the installed English data.
-struct ScopedWorkingFolder {
-  std::filesystem::path previous;
-  std::filesystem::path folder;
-  explicit ScopedWorkingFolder(bool linkTessdata);
-  ScopedWorkingFolder(const ScopedWorkingFolder&) = delete;
-  ScopedWorkingFolder& operator=(const ScopedWorkingFolder&) = delete;
-  ~ScopedWorkingFolder();
-};
-
-// True when the installed English recognition data was found.
-bool EnglishDataInstalled();
+#include "pipeline/recognizer.h"
+#include "tests/support/work_folder.h"
 
 // The chunk types of a PNG file in file order, and its header fields.
 struct PngFileInfo {
@@ -64,3 +54,19 @@ std::string ReadFileBytes(const std::string& path);
 
 // The number of file descriptors this process has open (0 where the system does not say).
 std::size_t OpenDescriptorCount();
+
+// Gives each test its own working folder with the English data and its own recognizer; skips the
+// test where the data is not installed.
+template <typename Base = testing::Test>
+class WithRecognizer : public Base {
+ protected:
+  void SetUp() override {
+    if (!EnglishDataInstalled()) GTEST_SKIP() << "English recognition data is not installed";
+    recognizer = CreateRecognizer();
+    ASSERT_NE(recognizer, nullptr);
+  }
+  void TearDown() override { DestroyRecognizer(recognizer); }
+
+  ScopedWorkingFolder folder{true};
+  Recognizer recognizer = nullptr;
+};

@@ -44,18 +44,7 @@ std::string Recognize(Recognizer recognizer, ScreenRect crop, std::size_t size =
 }
 
 // Each test gets its own working folder with a "tessdata" link and its own recognizer.
-class RecognizerTest : public testing::Test {
- protected:
-  void SetUp() override {
-    if (!EnglishDataInstalled()) GTEST_SKIP() << "English recognition data is not installed";
-    recognizer = CreateRecognizer();
-    ASSERT_NE(recognizer, nullptr);
-  }
-  void TearDown() override { DestroyRecognizer(recognizer); }
-
-  ScopedWorkingFolder folder{true};
-  Recognizer recognizer = nullptr;
-};
+class RecognizerTest : public WithRecognizer<> {};
 
 TEST_F(RecognizerTest, ParagraphComesOutExactlyWithCrLfBreaks) {
   SnapshotFixture("paragraph.png");

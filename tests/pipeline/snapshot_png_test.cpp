@@ -142,8 +142,8 @@ TEST_F(SnapshotPngTest, FrameLargerThanTheBufferWritesOnlyTheTopRowsThatFit) {
 
   const std::string messages =
       WriteCapturingStderr("out.png", width, height, frame.get(), capacity);
-  EXPECT_EQ(messages,
-            "Screen of 5x4 pixels does not fit the frame buffer; writing its top 2 rows only\n");
+  // The capture has already said that the screen does not fit: a whole write says nothing.
+  EXPECT_EQ(messages, "");
 
   const RgbaImage image = DecodePng("out.png");
   ASSERT_TRUE(image.ok);
@@ -172,10 +172,8 @@ TEST_F(SnapshotPngTest, FrameLargerThanTheBufferWritesOnlyTheTopRowsThatFit) {
 TEST_F(SnapshotPngTest, BufferSmallerThanOneRowWritesNoImage) {
   std::vector<unsigned char> frame(12, 7);  // three pixels, for a 4-pixel-wide screen
   const std::string messages = WriteCapturingStderr("out.png", 4, 3, frame.data(), frame.size());
-  EXPECT_EQ(messages.rfind("Screen of 4x3 pixels does not fit the frame buffer; writing its top 0 "
-                           "rows only\n",
-                           0),
-            0u);
+  // The capture has already said that the screen does not fit; the writer does not say it again.
+  EXPECT_EQ(messages.find("frame buffer"), std::string::npos) << messages;
   const std::string ours = "Error during PNG creation\n";
   EXPECT_EQ(messages.substr(messages.size() - ours.size()), ours);
   EXPECT_EQ(fs::file_size("out.png"), 0u);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "pipeline/leptonica_holders.h"
+#include "pipeline/holders.h"
 #include "pipeline/recognizer.h"
 #include "pipeline/snapshot_png.h"
 #include "tests/pipeline/pipeline_test_support.h"
@@ -50,18 +50,7 @@ PIX* FrameAsPix(const std::vector<unsigned char>& frame) {
   return pix;
 }
 
-class TextStylesTest : public testing::TestWithParam<StyleOnDesktop> {
- protected:
-  void SetUp() override {
-    if (!EnglishDataInstalled()) GTEST_SKIP() << "English recognition data is not installed";
-    recognizer = CreateRecognizer();
-    ASSERT_NE(recognizer, nullptr);
-  }
-  void TearDown() override { DestroyRecognizer(recognizer); }
-
-  ScopedWorkingFolder folder{true};
-  Recognizer recognizer = nullptr;
-};
+class TextStylesTest : public WithRecognizer<testing::TestWithParam<StyleOnDesktop>> {};
 
 TEST_P(TextStylesTest, ReadsTheTextAndStoresTheCutOutAsShown) {
   std::vector<unsigned char> frame = DrawLensPage(GetParam().style, GetParam().desktop);

@@ -148,6 +148,13 @@ std::vector<uint32_t> GrabScreen(RECT area) {
   return pixels;
 }
 
+// Has what was just painted reach the screen, as the capture does: a wait that takes and
+// dispatches no message, then the compositor's next present.
+void PushToScreen() {
+  EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  EXPECT_EQ(DwmFlush(), S_OK);
+}
+
 // Soft diagonal bands: every pixel of the lens differs from its neighbours a little.
 uint32_t Bands(int x, int y) {
   const uint32_t value = static_cast<uint32_t>((x + y) * 3) & 0xFF;
@@ -188,6 +195,7 @@ TEST_P(LensPointerTest, StyleReadsBackAndTheRepaintBeforeUpdateWindowReturnsIsWh
   DriverMovePointer(kAway.x, kAway.y);
   ASSERT_TRUE(InvalidateRect(lens, nullptr, TRUE));
   ASSERT_TRUE(UpdateWindow(lens));
+  PushToScreen();
   const std::vector<uint32_t> bare = GrabScreen(kLens);
 
   const DWORD style = base | (GetParam().style ? MS_SHOWMAGNIFIEDCURSOR : 0);
@@ -201,6 +209,7 @@ TEST_P(LensPointerTest, StyleReadsBackAndTheRepaintBeforeUpdateWindowReturnsIsWh
   ASSERT_TRUE(InvalidateRect(lens, nullptr, TRUE));
   ASSERT_TRUE(UpdateWindow(lens));
   // No message is dispatched between the repaint and the grab, as in the capture.
+  PushToScreen();
   const std::vector<uint32_t> grabbed = GrabScreen(kLens);
 
   int changed = 0;

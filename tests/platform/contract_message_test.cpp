@@ -99,6 +99,43 @@ TEST_F(TimerTest, DestroyingTheWindowStopsItsTimer) {
   EXPECT_EQ(timerRecord.calls, calls);
 }
 
+// --- MsgWaitForMultipleObjects on no handle with no time: it answers at once from the queue and
+// never takes a message off it nor dispatches one. --------------------------------------------
+
+struct WaitCase {
+  const char* name;
+  DWORD wakeMask;
+  DWORD result;
+};
+
+class MessageWaitTest : public ContractTest, public ::testing::WithParamInterface<WaitCase> {};
+
+TEST_P(MessageWaitTest, AnswersFromTheQueueAndLeavesTheMessageThere) {
+  constexpr UINT kMessage = WM_USER + 7;
+  HWND window = MakeTopLevel(200, 200, 400, 300);
+  ASSERT_NE(window, nullptr);
+  ShowWindow(window, SW_SHOWNORMAL);
+  UpdateWindow(window);
+  PumpFor(100);
+  ASSERT_TRUE(PostMessageA(window, kMessage, 7, 0));
+  EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, GetParam().wakeMask),
+            GetParam().result);
+  EXPECT_TRUE(SeenOf(window, kMessage).empty()) << "the wait dispatched the message";
+  EXPECT_TRUE(PumpUntil([&] { return !SeenOf(window, kMessage).empty(); }))
+      << "the wait took the message off the queue";
+  PumpFor(50);
+  const std::vector<Seen> seen = SeenOf(window, kMessage);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].wParam, 7u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Masks, MessageWaitTest,
+                         ::testing::Values(WaitCase{"NoWakeMask", 0,
+                                                    static_cast<DWORD>(WAIT_TIMEOUT)},
+                                           WaitCase{"PostedMessages", QS_POSTMESSAGE,
+                                                    static_cast<DWORD>(WAIT_OBJECT_0)}),
+                         [](const auto& info) { return info.param.name; });
+
 // --- One wheel notch over the window: WM_MOUSEWHEEL with +120 / -120 in the high word. --------
 
 struct WheelCase {

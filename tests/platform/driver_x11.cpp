@@ -3,7 +3,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <chrono>
@@ -13,6 +12,7 @@
 #include <thread>
 
 #include "tests/platform/driver.h"
+#include "tools/xdrive.h"
 
 namespace {
 
@@ -84,23 +84,17 @@ uint64_t DriverClockMs() {
       duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-// XTest motion on the default screen.
-void DriverMovePointer(int x, int y) {
-  Display* d = Driver().display;
-  XTestFakeMotionEvent(d, DefaultScreen(d), x, y, CurrentTime);
-  XSync(d, False);
-}
+// XTest motion.
+void DriverMovePointer(int x, int y) { MovePointer(Driver().display, x, y); }
 
 // XTest key or button events: Control_L, Control_R, button 1.
 void DriverPress(int virtualKey, bool down) {
   Display* d = Driver().display;
   if (virtualKey == VK_LBUTTON) {
-    XTestFakeButtonEvent(d, 1, down ? True : False, CurrentTime);
+    PressButton(d, 1, down);
   } else {
-    const KeySym sym = virtualKey == VK_RCONTROL ? XK_Control_R : XK_Control_L;
-    XTestFakeKeyEvent(d, XKeysymToKeycode(d, sym), down ? True : False, CurrentTime);
+    PressKey(d, virtualKey == VK_RCONTROL ? XK_Control_R : XK_Control_L, down);
   }
-  XSync(d, False);
 }
 
 // Buttons 4 (up, away from the user) and 5 (down), pressed and released once per notch.
@@ -108,10 +102,9 @@ void DriverWheel(int notches) {
   Display* d = Driver().display;
   const unsigned int button = notches > 0 ? 4 : 5;
   for (int i = 0; i < (notches > 0 ? notches : -notches); ++i) {
-    XTestFakeButtonEvent(d, button, True, CurrentTime);
-    XTestFakeButtonEvent(d, button, False, CurrentTime);
+    PressButton(d, button, true);
+    PressButton(d, button, false);
   }
-  XSync(d, False);
 }
 
 // WM_DELETE_WINDOW, as a window manager sends it when the close button is clicked.
@@ -122,15 +115,7 @@ void DriverClose(HWND, const char* caption) {
     std::fprintf(stderr, "contract_x11: no X window titled \"%s\"\n", caption);
     return;
   }
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = target;
-  event.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-  event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(d, target, False, NoEventMask, &event);
-  XSync(d, False);
+  RequestClose(d, target);
 }
 
 // An override-redirect window whose background pixmap holds the pattern, raised above all.

@@ -13,8 +13,8 @@
 #include <cstring>
 #include <vector>
 
-#include "app/image_memory.h"
 #include "common/screen_types.h"
+#include "pipeline/image_memory.h"
 #include "pipeline/recognizer.h"
 #include "pipeline/snapshot_png.h"
 

@@ -37,6 +37,11 @@ View* FindView(HWND window) {
 }
 
 // Draws the pointer where it is inside the source, magnified like the screen around it.
+// HACK: Wine keeps cursors per process (measured under Wine 8: GetCursorInfo names the page's
+// pointer, but GetIconInfo and DrawIconEx fail on a cursor another process made), while on
+// Windows they are shared. Such a pointer, whose shape cannot be read here, is drawn as a solid
+// pure red 32 x 32 square from its position: as much in the way of the text as a real pointer,
+// and a colour no black-on-white page has, so a test can tell whether it is in a picture.
 void PaintPointer(HDC target, const View& view) {
   CURSORINFO cursor{};
   cursor.cbSize = sizeof cursor;
@@ -44,8 +49,18 @@ void PaintPointer(HDC target, const View& view) {
       cursor.hCursor == nullptr) {
     return;
   }
+  const float x = static_cast<float>(cursor.ptScreenPos.x - view.source.left);
+  const float y = static_cast<float>(cursor.ptScreenPos.y - view.source.top);
   ICONINFO icon{};
-  if (!GetIconInfo(cursor.hCursor, &icon)) return;
+  if (!GetIconInfo(cursor.hCursor, &icon)) {
+    const RECT square{static_cast<LONG>(x * view.scaleX), static_cast<LONG>(y * view.scaleY),
+                      static_cast<LONG>((x + 32.0F) * view.scaleX),
+                      static_cast<LONG>((y + 32.0F) * view.scaleY)};
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(target, &square, red);
+    DeleteObject(red);
+    return;
+  }
   BITMAP bitmap{};
   GetObjectA(icon.hbmColor != nullptr ? icon.hbmColor : icon.hbmMask, sizeof bitmap, &bitmap);
   // A monochrome cursor keeps its AND and XOR masks one above the other in one bitmap.
@@ -54,10 +69,8 @@ void PaintPointer(HDC target, const View& view) {
   if (icon.hbmColor != nullptr) DeleteObject(icon.hbmColor);
   if (icon.hbmMask != nullptr) DeleteObject(icon.hbmMask);
   if (width <= 0 || height <= 0) return;
-  const float left = static_cast<float>(cursor.ptScreenPos.x - static_cast<LONG>(icon.xHotspot) -
-                                        view.source.left);
-  const float top =
-      static_cast<float>(cursor.ptScreenPos.y - static_cast<LONG>(icon.yHotspot) - view.source.top);
+  const float left = x - static_cast<float>(icon.xHotspot);
+  const float top = y - static_cast<float>(icon.yHotspot);
   DrawIconEx(target, static_cast<int>(left * view.scaleX), static_cast<int>(top * view.scaleY),
              cursor.hCursor, static_cast<int>(width * view.scaleX + 0.5F),
              static_cast<int>(height * view.scaleY + 0.5F), 0, nullptr, DI_NORMAL);

@@ -1,9 +1,13 @@
 // A small Windows program that the end-to-end tests under Wine run beside scrivlume.exe:
-//   wine_helper page X Y WIDTH HEIGHT RRGGBB [LINE...]
+//   wine_helper page X Y WIDTH HEIGHT RRGGBB [--bar BARWIDTH] [LINE...]
 //       shows a window of that colour at (X, Y) with the lines in black, 16 px Tahoma, until it
 //       is closed or killed; its title is "Scrivlume Wine page RRGGBB". Under Wine, keys and
 //       buttons reach GetAsyncKeyState only while the pointer is over a Wine window, so the text
-//       the tests read must be in one.
+//       the tests read must be in one. With --bar, a black bar BARWIDTH pixels wide runs down
+//       the middle of the window, from top to bottom (something of known width to measure the
+//       zoom by).
+//   wine_helper cursor SHAPE
+//       gives every page window the pointer SHAPE over its client area: arrow, ibeam or hand.
 //   wine_helper state FILE
 //       writes what the program's window looks like from Windows into FILE: its rectangle, its
 //       client size and where the client area starts on the screen, the lens and text box
@@ -15,6 +19,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -24,10 +29,29 @@ namespace {
 struct Page {
   COLORREF colour = RGB(255, 255, 255);
   std::vector<std::string> lines;
+  int barWidth = 0;
   HFONT font = nullptr;
+  HCURSOR cursor = nullptr;
 };
 
+// Asks a page window to take the pointer shape in wParam (an index into kShapes).
+constexpr UINT kSetShape = WM_APP + 1;
+constexpr const char* kShapes[] = {"arrow", "ibeam", "hand"};
+constexpr const char* kPageClass = "ScrivlumeWinePage";
+
 Page page;
+
+// The pointer for shape `index` of kShapes; the arrow for an unknown index.
+HCURSOR ShapeCursor(WPARAM index) {
+  switch (index) {
+    case 1:
+      return LoadCursorA(nullptr, IDC_IBEAM);
+    case 2:
+      return LoadCursorA(nullptr, IDC_HAND);
+    default:
+      return LoadCursorA(nullptr, IDC_ARROW);
+  }
+}
 
 // Paints the page: its colour, then the lines from the top-left corner with a margin.
 LRESULT CALLBACK PageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -47,8 +71,25 @@ LRESULT CALLBACK PageProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       TextOutA(dc, 20, y, line.c_str(), static_cast<int>(line.size()));
       y += 24;
     }
+    if (page.barWidth > 0) {
+      const RECT bar{(client.right - page.barWidth) / 2, 0,
+                     (client.right - page.barWidth) / 2 + page.barWidth, client.bottom};
+      FillRect(dc, &bar, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    }
     SelectObject(dc, previous);
     EndPaint(window, &paint);
+    return 0;
+  }
+  if (message == WM_SETCURSOR && LOWORD(lParam) == HTCLIENT) {
+    SetCursor(page.cursor);
+    return TRUE;
+  }
+  if (message == kSetShape) {
+    page.cursor = ShapeCursor(wParam);
+    // Shown at once when the pointer is over the page; otherwise when it next comes here.
+    POINT at{};
+    GetCursorPos(&at);
+    if (WindowFromPoint(at) == window) SetCursor(page.cursor);
     return 0;
   }
   if (message == WM_DESTROY) {
@@ -67,15 +108,20 @@ int ShowPage(int argc, char** argv) {
   const int height = std::atoi(argv[5]);
   const unsigned long rgb = std::strtoul(argv[6], nullptr, 16);
   page.colour = RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-  for (int i = 7; i < argc; ++i) page.lines.emplace_back(argv[i]);
+  int first = 7;
+  if (argc > 8 && std::string(argv[7]) == "--bar") {
+    page.barWidth = std::atoi(argv[8]);
+    first = 9;
+  }
+  for (int i = first; i < argc; ++i) page.lines.emplace_back(argv[i]);
+  page.cursor = LoadCursorA(nullptr, IDC_ARROW);
   page.font =
       CreateFontA(-16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
                   CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, "Tahoma");
   WNDCLASSA windowClass{};
   windowClass.lpfnWndProc = PageProc;
   windowClass.hInstance = GetModuleHandleA(nullptr);
-  windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  windowClass.lpszClassName = "ScrivlumeWinePage";
+  windowClass.lpszClassName = kPageClass;
   RegisterClassA(&windowClass);
   // A popup without a frame, so the client area is exactly the rectangle asked for; the app
   // window style makes Wine hand it to the window manager, which can then give it the focus.
@@ -87,6 +133,21 @@ int ShowPage(int argc, char** argv) {
   MSG message{};
   while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
   return 0;
+}
+
+// Gives every page window the pointer shape named by argv[2].
+int SetShape(int argc, char** argv) {
+  if (argc != 3) return 2;
+  WPARAM index = 0;
+  while (index < std::size(kShapes) && std::string(kShapes[index]) != argv[2]) ++index;
+  if (index == std::size(kShapes)) return 2;
+  int pages = 0;
+  for (HWND window = FindWindowExA(nullptr, nullptr, kPageClass, nullptr); window != nullptr;
+       window = FindWindowExA(nullptr, window, kPageClass, nullptr)) {
+    SendMessageA(window, kSetShape, index, 0);
+    ++pages;
+  }
+  return pages > 0 ? 0 : 1;
 }
 
 // Writes the rectangle of `child` in its parent's client coordinates.
@@ -137,6 +198,9 @@ int WriteState(int argc, char** argv) {
 int main(int argc, char** argv) {
   if (argc >= 2 && std::string(argv[1]) == "page") return ShowPage(argc, argv);
   if (argc >= 2 && std::string(argv[1]) == "state") return WriteState(argc, argv);
-  std::fprintf(stderr, "usage: wine_helper page X Y W H RRGGBB [LINE...] | state FILE\n");
+  if (argc >= 2 && std::string(argv[1]) == "cursor") return SetShape(argc, argv);
+  std::fprintf(stderr,
+               "usage: wine_helper page X Y W H RRGGBB [--bar WIDTH] [LINE...] | state FILE | "
+               "cursor arrow|ibeam|hand\n");
   return 2;
 }

@@ -30,7 +30,7 @@
 #include <system_error>
 #include <vector>
 
-#include "tests/e2e/xdrive.h"
+#include "tools/xdrive.h"
 
 namespace {
 
@@ -231,7 +231,8 @@ class WineProgramTest : public ::testing::Test {
     fs::remove(file);
     const pid_t helper =
         Spawn({launcher, helperExe, "state", "state.txt"}, work_, work_ / "helper.err");
-    if (WaitExit(helper, 30000) != std::optional<int>(0)) return std::nullopt;
+    stateStatus_ = WaitExit(helper, 30000);
+    if (stateStatus_ != std::optional<int>(0)) return std::nullopt;
     std::ifstream in(file, std::ios::binary);
     WindowState state;
     std::string line;
@@ -245,6 +246,13 @@ class WineProgramTest : public ::testing::Test {
     rest << in.rdbuf();
     state.text = rest.str();
     return state;
+  }
+
+  // Why the last State() came back empty: the helper's exit status (1: no program window) and
+  // what the program printed.
+  std::string StateFailure() const {
+    return "state helper exit " + (stateStatus_ ? std::to_string(*stateStatus_) : "(timeout)") +
+           "; program stderr: " + Stderr();
   }
 
   // The screen rectangle of the lens control: {left, top, right, bottom}.
@@ -291,12 +299,19 @@ class WineProgramTest : public ::testing::Test {
     ASSERT_EQ(Shell("xdotool windowactivate --sync " + std::to_string(window)), 0);
   }
 
-  // Left Ctrl and the left button over the page, the button held `holdMs` (a press shorter than
-  // one 16 ms tick could fall between two polls).
-  void Chord(int x, int y, int holdMs = 150) {
+  // Gives the page the focus, as a user's first click would, and puts the pointer at (x, y),
+  // coming from a little aside so that the page sees it arrive.
+  void PointAt(int x, int y) {
     Activate(pageWindow_);
+    MovePointer(display_, x - 5, y - 5);
+    SleepMs(50);
     MovePointer(display_, x, y);
     SleepMs(100);
+  }
+
+  // Left Ctrl and the left button where the pointer is, the button held `holdMs` (a press
+  // shorter than one 16 ms tick could fall between two polls).
+  void PressChord(int holdMs = 150) {
     PressKey(display_, XK_Control_L, true);
     SleepMs(50);
     PressButton(display_, 1, true);
@@ -305,35 +320,46 @@ class WineProgramTest : public ::testing::Test {
     PressKey(display_, XK_Control_L, false);
   }
 
-  // Turns the wheel `notches` times (up when positive) over the program's focused window.
+  // The chord over the page at (x, y).
+  void Chord(int x, int y, int holdMs = 150) {
+    PointAt(x, y);
+    PressChord(holdMs);
+  }
+
+  // Gives the page windows the pointer shape `name` (wine_helper cursor); its exit status.
+  std::optional<int> SetPageShape(const std::string& name) {
+    return WaitExit(Spawn({launcher, helperExe, "cursor", name}, work_, work_ / "cursor.err"),
+                    30000);
+  }
+
+  // Turns the wheel `notches` times (up when positive) with the pointer over the lens of the
+  // program's window, which has the focus: Windows sends the wheel to the focus window.
   void Wheel(int notches) {
     Activate(window_);
-    MovePointer(display_, 480, 400);
+    MovePointer(display_, 480, 130);
     SleepMs(100);
     for (int i = 0; i < std::abs(notches); ++i) {
       PressButton(display_, notches > 0 ? 4 : 5, true);
       PressButton(display_, notches > 0 ? 4 : 5, false);
       SleepMs(30);
     }
-    SleepMs(200);
+    SleepMs(100);
   }
 
-  // The horizontal extent of the dark pixels in the lens's rows above its centre, where the
-  // pointer (its tip at the centre) never is.
-  int DarkExtentAboveLensCentre(const std::vector<long>& lens) {
+  // The width of the dark run through the lens's centre column, in the lens row `row` from its
+  // top (a row above the centre, where the pointer drawn at the centre does not reach).
+  int DarkRunThroughLensCentre(const std::vector<long>& lens, int row) {
     const int width = static_cast<int>(lens[2] - lens[0]);
-    const int rows = static_cast<int>(lens[3] - lens[1]) / 2 - 4;
-    ScreenGrab grab(display_, static_cast<int>(lens[0]), static_cast<int>(lens[1]), width, rows);
-    int left = width;
-    int right = -1;
-    for (int y = 0; y < rows; ++y) {
-      for (int x = 0; x < width; ++x) {
-        if (Dark(grab.At(x, y))) {
-          left = std::min(left, x);
-          right = std::max(right, x);
-        }
-      }
-    }
+    ScreenGrab grab(display_, static_cast<int>(lens[0]), static_cast<int>(lens[1]) + row, width, 1);
+    const auto dark = [&grab](int x) {
+      const Rgb p = grab.At(x, 0);
+      return p.r + p.g + p.b < 3 * 128;
+    };
+    if (!dark(width / 2)) return 0;
+    int left = width / 2;
+    int right = width / 2;
+    while (left > 0 && dark(left - 1)) --left;
+    while (right + 1 < width && dark(right + 1)) ++right;
     return right - left + 1;
   }
 
@@ -347,6 +373,7 @@ class WineProgramTest : public ::testing::Test {
   pid_t program_ = -1;
   Window window_ = 0;
   int outWrites_ = 0;
+  std::optional<int> stateStatus_;  // the last state helper's exit status, nullopt: still running
 };
 
 Display* WineProgramTest::display_ = nullptr;
@@ -358,7 +385,7 @@ Window WineProgramTest::pageWindow_ = 0;
 TEST_F(WineProgramTest, OpensTopmostAtTheTopLeftWithTheLensAboveTheTextBox) {
   StartProgram();
   const auto state = State();
-  ASSERT_TRUE(state.has_value());
+  ASSERT_TRUE(state.has_value()) << StateFailure();
   const auto& n = state->numbers;
   EXPECT_EQ(n.at("screen"), (std::vector<long>{1920, 1080}));
   EXPECT_EQ(n.at("window"), (std::vector<long>{0, 0, 960, 540}));
@@ -374,7 +401,7 @@ TEST_F(WineProgramTest, OpensTopmostAtTheTopLeftWithTheLensAboveTheTextBox) {
 TEST_F(WineProgramTest, StaysAboveAWindowOpenedAndActivatedLater) {
   StartProgram();
   const auto state = State();
-  ASSERT_TRUE(state.has_value());
+  ASSERT_TRUE(state.has_value()) << StateFailure();
   const std::vector<long> origin = state->numbers.at("origin");
   const std::vector<long> client = state->numbers.at("client");
   // A magenta window over the whole program and beyond, opened after it and given the focus.
@@ -402,7 +429,7 @@ TEST_F(WineProgramTest, ChordPutsThePageTextInTheBoxAndWritesBothSnapshots) {
   Chord(kBelowTextX, kBelowTextY);
   ASSERT_TRUE(WaitForCaptures(1)) << Stderr();
   const auto state = State();
-  ASSERT_TRUE(state.has_value());
+  ASSERT_TRUE(state.has_value()) << StateFailure();
   EXPECT_EQ(state->text, kPageText);
 
   const Image out(work_ / "out.png");
@@ -438,74 +465,111 @@ TEST_F(WineProgramTest, ChordPutsThePageTextInTheBoxAndWritesBothSnapshots) {
   EXPECT_GT(dark, 500) << "the lens showed no magnified text";
 }
 
-TEST_F(WineProgramTest, PointerOnTheTextIsNotRead) {
-  StartProgram();
-  Chord(kOnTextX, kOnTextY);
-  ASSERT_TRUE(WaitForCaptures(1)) << Stderr();
-  const auto state = State();
-  ASSERT_TRUE(state.has_value());
-  EXPECT_EQ(state->text, kPageText);
-  // In the photograph, the lens around its centre (where the pointer's tip is) must be the page
-  // magnified, nothing else: each pixel matches one of the page's pixels it was scaled from.
-  const Image out(work_ / "out.png");
-  ASSERT_NE(out.pix, nullptr);
-  const std::vector<long> lens = LensOnScreen(*state);
-  const int centreX = static_cast<int>(lens[0] + lens[2]) / 2;
-  const int centreY = static_cast<int>(lens[1] + lens[3]) / 2;
-  constexpr int kZoom = 2;
-  int foreign = 0;
-  for (int dy = 0; dy < 64; ++dy) {
-    for (int dx = 0; dx < 48; ++dx) {
-      const Rgb p = out.At(centreX + dx, centreY + dy);
-      bool matches = false;
-      for (int sy = -1; sy <= 1 && !matches; ++sy) {
-        for (int sx = -1; sx <= 1 && !matches; ++sx) {
-          const Rgb s = out.At(kOnTextX + dx / kZoom + sx, kOnTextY + dy / kZoom + sy);
-          matches = std::abs(p.r - s.r) + std::abs(p.g - s.g) + std::abs(p.b - s.b) < 150;
-        }
-      }
-      foreign += matches ? 0 : 1;
-    }
+// Pure red: the pointer as the lens draws it under Wine, never the black and white page or any
+// blend of the two.
+bool Red(Rgb p) { return p.r > 180 && p.g < 80 && p.b < 80; }
+
+// Red pixels in the screen rectangle {left, top, right, bottom}, read from X now.
+int RedOnScreen(Display* display, const std::vector<long>& r) {
+  const int width = static_cast<int>(r[2] - r[0]);
+  const int height = static_cast<int>(r[3] - r[1]);
+  ScreenGrab grab(display, static_cast<int>(r[0]), static_cast<int>(r[1]), width, height);
+  int red = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) red += Red(grab.At(x, y)) ? 1 : 0;
   }
-  EXPECT_LT(foreign, 20) << "pixels in the lens that are not the page's: the pointer";
+  return red;
+}
+
+// Red pixels in the rectangle of `image` at (left, top).
+int RedInImage(const Image& image, int left, int top, int width, int height) {
+  int red = 0;
+  for (int y = top; y < top + height; ++y) {
+    for (int x = left; x < left + width; ++x) red += Red(image.At(x, y)) ? 1 : 0;
+  }
+  return red;
+}
+
+TEST_F(WineProgramTest, PointerOnTheTextIsShownInTheLensButNeitherPhotographedNorRead) {
+  StartProgram();
+  const auto state = State();
+  ASSERT_TRUE(state.has_value()) << StateFailure();
+  const std::vector<long> lens = LensOnScreen(*state);
+  const int width = static_cast<int>(lens[2] - lens[0]);
+  const int height = static_cast<int>(lens[3] - lens[1]);
+  // The pointer shapes users have over text. Under Wine the lens draws another program's
+  // pointer as a pure red 32 x 32 square (64 x 64 at the starting zoom), which shows whether the
+  // pointer is in a picture.
+  int captures = 0;
+  for (const char* shape : {"arrow", "ibeam", "hand"}) {
+    SCOPED_TRACE(shape);
+    ASSERT_EQ(SetPageShape(shape), std::optional<int>(0));
+    PointAt(kOnTextX, kOnTextY);
+    SleepMs(200);
+    EXPECT_GT(RedOnScreen(display_, lens), 2000) << "the live lens does not show the pointer";
+    PressChord();
+    ASSERT_TRUE(WaitForCaptures(++captures)) << Stderr();
+    const auto after = State();
+    ASSERT_TRUE(after.has_value()) << StateFailure();
+    EXPECT_EQ(after->text, kPageText);
+    const Image out(work_ / "out.png");
+    const Image cropped(work_ / "cropped.bmp");
+    ASSERT_NE(out.pix, nullptr);
+    ASSERT_NE(cropped.pix, nullptr);
+    EXPECT_EQ(RedInImage(out, static_cast<int>(lens[0]), static_cast<int>(lens[1]), width, height),
+              0);
+    EXPECT_EQ(RedInImage(cropped, 0, 0, width, height), 0);
+    // Once the photograph is taken, the lens shows the pointer again.
+    SleepMs(200);
+    EXPECT_GT(RedOnScreen(display_, lens), 2000) << "the pointer did not come back to the lens";
+  }
 }
 
 TEST_F(WineProgramTest, HeldChordCapturesOnceAndTheNextPressAgain) {
   StartProgram();
   Chord(kBelowTextX, kBelowTextY, /*holdMs=*/1500);
   ASSERT_TRUE(WaitForCaptures(1)) << Stderr();
-  ASSERT_TRUE(State().has_value());  // the capture has ended
+  ASSERT_TRUE(State().has_value()) << StateFailure();  // the capture has ended
   SleepMs(300);
   CollectWrites();
   EXPECT_EQ(outWrites_, 1);
   Chord(kBelowTextX, kBelowTextY);
   EXPECT_TRUE(WaitForCaptures(2));
-  ASSERT_TRUE(State().has_value());
+  ASSERT_TRUE(State().has_value()) << StateFailure();
   SleepMs(300);
   CollectWrites();
   EXPECT_EQ(outWrites_, 2);
 }
 
-TEST_F(WineProgramTest, WheelNotchesChangeTheLensZoom) {
+TEST_F(WineProgramTest, WheelNotchesOverTheFocusedWindowChangeTheLensZoom) {
   StartProgram();
   const auto state = State();
-  ASSERT_TRUE(state.has_value());
+  ASSERT_TRUE(state.has_value()) << StateFailure();
   const std::vector<long> lens = LensOnScreen(*state);
-  MovePointer(display_, kBelowTextX, kBelowTextY);
-  SleepMs(300);
-  const int atTwo = DarkExtentAboveLensCentre(lens);
-  ASSERT_GT(atTwo, 200);
+  // A 40 px black bar down the middle of a window of its own; with the pointer on it, the lens
+  // shows it 40 x zoom wide around the lens's centre.
+  constexpr int kBarWidth = 40;
+  constexpr int kBarX = 1300;
+  constexpr int kBarY = 760;
+  const ChildProcess bar(Spawn({launcher, helperExe, "page", "1000", "560", "600", "400", "fefefe",
+                                "--bar", std::to_string(kBarWidth)},
+                               work_, work_ / "bar.err"));
+  ASSERT_TRUE(WaitForWindow(display_, "Scrivlume Wine page fefefe", 30000).has_value());
+  const int row = static_cast<int>(lens[3] - lens[1]) / 4;
+  const auto measured = [&]() {
+    MovePointer(display_, kBarX, kBarY);
+    SleepMs(300);
+    return DarkRunThroughLensCentre(lens, row);
+  };
+  ASSERT_NEAR(measured(), 2.0 * kBarWidth, 2) << "the bar at the starting zoom";
   // Each notch is a tenth; the cases follow each other from 2.0.
   struct Case {
     int notches;
     double zoom;
   };
-  for (const Case& c : {Case{5, 2.5}, Case{-10, 1.5}, Case{3, 1.8}}) {
+  for (const Case& c : {Case{5, 2.5}, Case{-10, 1.5}, Case{3, 1.8}, Case{12, 3.0}}) {
     Wheel(c.notches);
-    MovePointer(display_, kBelowTextX, kBelowTextY);
-    SleepMs(300);
-    EXPECT_NEAR(static_cast<double>(DarkExtentAboveLensCentre(lens)) / atTwo, c.zoom / 2.0, 0.03)
-        << c.notches << " notches to " << c.zoom;
+    EXPECT_NEAR(measured(), c.zoom * kBarWidth, 2) << c.notches << " notches to " << c.zoom;
   }
 }
 
@@ -515,7 +579,7 @@ TEST_F(WineProgramTest, WithoutRecognitionDataTheBoxSaysSoAfterACapture) {
   Chord(kBelowTextX, kBelowTextY);
   ASSERT_TRUE(WaitForCaptures(1)) << Stderr();
   const auto state = State();
-  ASSERT_TRUE(state.has_value());
+  ASSERT_TRUE(state.has_value()) << StateFailure();
   EXPECT_EQ(state->text.rfind("Could not initialize tesseract.", 0), 0u) << state->text;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/seam.h"
 #include "platform/x11/x11_screen.h"
 #include "tests/x11/x11_test_support.h"
+#include "tools/xdrive.h"
 
 namespace {
 
@@ -77,11 +78,10 @@ class InputTest : public ::testing::TestWithParam<Focus> {
   // Presses (or releases) a key or button and waits until the server has processed it.
   void Fake(const Press& press, bool down) {
     if (press.key != 0) {
-      XTestFakeKeyEvent(faker_, XKeysymToKeycode(faker_, press.key), down, CurrentTime);
+      PressKey(faker_, press.key, down);
     } else {
-      XTestFakeButtonEvent(faker_, press.button, down, CurrentTime);
+      PressButton(faker_, press.button, down);
     }
-    XSync(faker_, False);
   }
 
   // The watched keys' states as seen through GetAsyncKeyState.
@@ -142,8 +142,7 @@ TEST_P(InputTest, RemappedKeysFollowTheirSymbol) {
 TEST_P(InputTest, CursorPositionFollowsThePointer) {
   const POINT points[] = {{0, 0}, {960, 540}, {1919, 1079}, {3, 1000}};
   for (const POINT& point : points) {
-    XTestFakeMotionEvent(faker_, DefaultScreen(faker_), point.x, point.y, CurrentTime);
-    XSync(faker_, False);
+    MovePointer(faker_, point.x, point.y);
     POINT seen{-1, -1};
     ASSERT_TRUE(GetCursorPos(&seen));
     EXPECT_EQ(seen.x, point.x);

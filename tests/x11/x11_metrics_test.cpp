@@ -6,14 +6,13 @@
 #include <gtest/gtest.h>
 // clang-format on
 
-#include <X11/extensions/XTest.h>
-
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/seam.h"
 #include "platform/x11/x11_screen.h"
+#include "tools/xdrive.h"
 
 namespace {
 
@@ -53,8 +52,7 @@ TEST(Metrics, PointerAndGrabsArePhysical) {
   ASSERT_NE(display, nullptr);
   const Expectation expected = Expect();
   const POINT corner{expected.width - 1, expected.height - 1};
-  XTestFakeMotionEvent(display, DefaultScreen(display), corner.x, corner.y, CurrentTime);
-  XSync(display, False);
+  MovePointer(display, corner.x, corner.y);
   POINT seen{};
   ASSERT_TRUE(GetCursorPos(&seen));
   EXPECT_EQ(seen.x, corner.x);

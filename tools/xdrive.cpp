@@ -1,5 +1,5 @@
 // XTest- and Xlib-based driving of a real display, for end-to-end tests and the demonstration.
-#include "tests/e2e/xdrive.h"
+#include "tools/xdrive.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -41,10 +41,8 @@ Window FindNamed(Display* display, Window parent, const char* name) {
 
 }  // namespace
 
-// Sleeps for `ms` milliseconds.
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-// Finds a mapped top-level window whose name is `name`; waits up to `timeoutMs`.
 std::optional<WindowBox> WaitForWindow(Display* display, const char* name, int timeoutMs) {
   for (int waited = 0; waited <= timeoutMs; waited += 50) {
     const Window window = FindNamed(display, DefaultRootWindow(display), name);
@@ -54,7 +52,6 @@ std::optional<WindowBox> WaitForWindow(Display* display, const char* name, int t
   return std::nullopt;
 }
 
-// The window's position on the root window and its size.
 WindowBox WindowGeometry(Display* display, Window window) {
   XWindowAttributes attributes{};
   XGetWindowAttributes(display, window, &attributes);
@@ -65,25 +62,21 @@ WindowBox WindowGeometry(Display* display, Window window) {
   return WindowBox{window, x, y, attributes.width, attributes.height};
 }
 
-// Moves the pointer to root coordinates (x, y).
 void MovePointer(Display* display, int x, int y) {
   XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
   XSync(display, False);
 }
 
-// Presses or releases the key with the given keysym (e.g. XK_Control_L).
 void PressKey(Display* display, unsigned long keysym, bool down) {
   XTestFakeKeyEvent(display, XKeysymToKeycode(display, keysym), down ? True : False, CurrentTime);
   XSync(display, False);
 }
 
-// Presses or releases mouse button `button` (1 left, 4 wheel up, 5 wheel down).
 void PressButton(Display* display, unsigned int button, bool down) {
   XTestFakeButtonEvent(display, button, down ? True : False, CurrentTime);
   XSync(display, False);
 }
 
-// Left Ctrl down, left button down and up, left Ctrl up.
 void ClickChord(Display* display) {
   // NOTE: the program polls every 16 ms; each state is held long enough for a tick to see it.
   PressKey(display, XK_Control_L, true);
@@ -95,7 +88,6 @@ void ClickChord(Display* display) {
   PressKey(display, XK_Control_L, false);
 }
 
-// Clicks at (x, y), then selects all and copies with Ctrl+A, Ctrl+C.
 void SelectAllAndCopy(Display* display, int x, int y) {
   MovePointer(display, x, y);
   PressButton(display, 1, true);
@@ -111,7 +103,6 @@ void SelectAllAndCopy(Display* display, int x, int y) {
   SleepMs(100);
 }
 
-// The CLIPBOARD selection as UTF-8 text; nullopt if nobody owns it within `timeoutMs`.
 std::optional<std::string> ReadClipboard(Display* display, int timeoutMs) {
   const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
   const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
@@ -142,7 +133,6 @@ std::optional<std::string> ReadClipboard(Display* display, int timeoutMs) {
   return text;
 }
 
-// Asks the window to close the way a window manager's close button does (WM_DELETE_WINDOW).
 void RequestClose(Display* display, Window window) {
   XEvent event{};
   event.xclient.type = ClientMessage;
@@ -155,7 +145,6 @@ void RequestClose(Display* display, Window window) {
   XSync(display, False);
 }
 
-// Starts `argv` as a child process in `directory`, its standard error going to `errorFile`.
 pid_t Spawn(const std::vector<std::string>& argv, const std::filesystem::path& directory,
             const std::filesystem::path& errorFile) {
   const pid_t pid = fork();

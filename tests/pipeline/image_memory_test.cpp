@@ -1,5 +1,5 @@
 // The image library's large pixel blocks are kept for the next capture.
-#include "app/image_memory.h"
+#include "pipeline/image_memory.h"
 
 #include <allheaders.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // A cache of large pixel blocks behind the image library's allocator.
-#include "app/image_memory.h"
+#include "pipeline/image_memory.h"
 
 #include <allheaders.h>
 

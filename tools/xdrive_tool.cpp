@@ -1,43 +1,44 @@
 // Command-line front end of the display driver, used by the demonstration script.
 //   scrivlume_xdrive wait NAME [TIMEOUT_MS]   prints "X Y WIDTH HEIGHT" of the window
-//   scrivlume_xdrive move X Y | chord | copy X Y | close NAME | screenshot FILE.png
+//   scrivlume_xdrive move X Y | chord | copy X Y | close NAME | screenshot FILE.png [X Y W H]
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <leptonica/allheaders.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
-#include "pipeline/snapshot_png.h"
-#include "tests/e2e/xdrive.h"
+#include "tools/xdrive.h"
 
 namespace {
 
-// Saves the whole root window as a PNG file, through the program's own snapshot writer.
-bool SaveScreenshot(Display* display, const char* path) {
+// Saves the screen area (x, y, width, height) as a compressed PNG file; a width of 0 means the
+// whole screen.
+bool SaveScreenshot(Display* display, const char* path, int x, int y, int width, int height) {
   const Window root = DefaultRootWindow(display);
-  XWindowAttributes attributes{};
-  XGetWindowAttributes(display, root, &attributes);
-  XImage* image =
-      XGetImage(display, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+  if (width <= 0 || height <= 0) {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, root, &attributes);
+    x = 0;
+    y = 0;
+    width = attributes.width;
+    height = attributes.height;
+  }
+  XImage* image = XGetImage(display, root, x, y, width, height, AllPlanes, ZPixmap);
   if (image == nullptr) return false;
-  const int width = attributes.width;
-  const int height = attributes.height;
-  // The writer takes bottom-up blue-green-red rows, as a screen capture stores them.
-  std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4);
-  for (int y = 0; y < height; ++y) {
-    unsigned char* row = pixels.data() + static_cast<size_t>(height - 1 - y) * width * 4;
-    for (int x = 0; x < width; ++x) {
-      const unsigned long pixel = XGetPixel(image, x, y);
-      row[x * 4 + 0] = static_cast<unsigned char>(pixel & 0xff);
-      row[x * 4 + 1] = static_cast<unsigned char>((pixel >> 8) & 0xff);
-      row[x * 4 + 2] = static_cast<unsigned char>((pixel >> 16) & 0xff);
+  PIX* pix = pixCreate(width, height, 32);
+  for (int row = 0; row < height && pix != nullptr; ++row) {
+    for (int col = 0; col < width; ++col) {
+      const unsigned long pixel = XGetPixel(image, col, row);
+      pixSetRGBPixel(pix, col, row, static_cast<l_int32>((pixel >> 16) & 0xff),
+                     static_cast<l_int32>((pixel >> 8) & 0xff), static_cast<l_int32>(pixel & 0xff));
     }
   }
   XDestroyImage(image);
-  WriteSnapshotPng(path, width, height, pixels.data(), pixels.size());
-  return true;
+  const bool written = pix != nullptr && pixWrite(path, pix, IFF_PNG) == 0;
+  pixDestroy(&pix);
+  return written;
 }
 
 }  // namespace
@@ -78,11 +79,16 @@ int main(int argc, char** argv) {
       status = 1;
     }
   } else if (std::strcmp(command, "screenshot") == 0 && argc > 2) {
-    status = SaveScreenshot(display, argv[2]) ? 0 : 1;
+    const bool area = argc > 6;
+    status = SaveScreenshot(display, argv[2], area ? std::atoi(argv[3]) : 0,
+                            area ? std::atoi(argv[4]) : 0, area ? std::atoi(argv[5]) : 0,
+                            area ? std::atoi(argv[6]) : 0)
+                 ? 0
+                 : 1;
   } else {
     std::fprintf(stderr,
                  "usage: scrivlume_xdrive wait NAME [MS] | move X Y | chord | copy X Y | "
-                 "close NAME | screenshot FILE\n");
+                 "close NAME | screenshot FILE [X Y W H]\n");
     status = 2;
   }
   XCloseDisplay(display);

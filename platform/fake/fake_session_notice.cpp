@@ -1,0 +1,9 @@
+// The screen-access notice on the fake platform: whatever the test set.
+#include "platform/fake/fake_state.h"
+#include "platform/session_notice.h"
+
+const char* ScreenAccessNotice() {
+  return Fake().screenAccessNotice.empty() ? nullptr : Fake().screenAccessNotice.c_str();
+}
+
+void FakeSetScreenAccessNotice(std::string_view notice) { Fake().screenAccessNotice = notice; }

@@ -1,0 +1,7 @@
+// What the program should tell the user, at start-up, about its access to the screen. Not part of
+// the Win32 subset: each platform answers it in its own way.
+#pragma once
+
+// A plain-language notice when the session will not let the program see the screen (the lens and
+// the captures would stay black), with how to get a session that does; null when all is well.
+const char* ScreenAccessNotice();

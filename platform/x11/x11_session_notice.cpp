@@ -1,0 +1,24 @@
+// The screen-access notice on Linux: an X client sees the screen only in an X11 session.
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/session_notice.h"
+
+namespace {
+
+constexpr char kWaylandNotice[] =
+    "Scrivlume can only see the screen in an X11 session. This is a Wayland session: the lens "
+    "and the captures stay black. To use Scrivlume, log out and choose an Xorg/X11 session at "
+    "the login screen (for example \"GNOME on Xorg\").";
+
+}  // namespace
+
+// NOTE: decided by what the session says it is, not by looking for black pixels: under Wayland
+// the X server is XWayland, whose root window is refused or empty however the screen looks.
+const char* ScreenAccessNotice() {
+  const char* waylandDisplay = std::getenv("WAYLAND_DISPLAY");
+  const char* sessionType = std::getenv("XDG_SESSION_TYPE");
+  const bool wayland = (waylandDisplay != nullptr && *waylandDisplay != '\0') ||
+                       (sessionType != nullptr && std::strcmp(sessionType, "wayland") == 0);
+  return wayland ? kWaylandNotice : nullptr;
+}
