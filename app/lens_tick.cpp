@@ -47,7 +47,7 @@ void FlushToScreen() {
 LONG HidePointerFromLens() {
   const LONG style = GetWindowLongA(LensControl, GWL_STYLE);
   if ((style & MS_SHOWMAGNIFIEDCURSOR) == 0) return 0;
-  SetWindowLongA(LensControl, GWL_STYLE, style & ~MS_SHOWMAGNIFIEDCURSOR);
+  SetWindowLongA(LensControl, GWL_STYLE, style & ~static_cast<LONG>(MS_SHOWMAGNIFIEDCURSOR));
   // NOTE: UpdateWindow sends WM_PAINT straight to the window procedure when the update region
   // is not empty, so the control has painted itself without the pointer when it returns. A
   // minimized window has nothing on the screen to paint, and the capture goes on as before.

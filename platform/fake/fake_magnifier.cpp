@@ -73,10 +73,12 @@ void PaintLens(FakeWindowState& w, bool synchronous) {
     const float scaleX = w.magTransform ? w.magTransform->v[0][0] : 1.0F;
     const float scaleY = w.magTransform ? w.magTransform->v[1][1] : 1.0F;
     frame.pointerRect =
-        RECT{static_cast<LONG>((s.cursor.x - w.magSource->left) * scaleX),
-             static_cast<LONG>((s.cursor.y - w.magSource->top) * scaleY),
-             static_cast<LONG>((s.cursor.x + kPointerWidth - w.magSource->left) * scaleX),
-             static_cast<LONG>((s.cursor.y + kPointerHeight - w.magSource->top) * scaleY)};
+        RECT{static_cast<LONG>(static_cast<float>(s.cursor.x - w.magSource->left) * scaleX),
+             static_cast<LONG>(static_cast<float>(s.cursor.y - w.magSource->top) * scaleY),
+             static_cast<LONG>(static_cast<float>(s.cursor.x + kPointerWidth - w.magSource->left) *
+                               scaleX),
+             static_cast<LONG>(static_cast<float>(s.cursor.y + kPointerHeight - w.magSource->top) *
+                               scaleY)};
   }
   w.lensFrame = frame;
   s.paints.push_back(FakePaint{w.handle, frame.pointer, synchronous, s.calls.size()});
