@@ -73,7 +73,7 @@ void BM_LensRepaintWithoutPointer(benchmark::State& state) {
   HWND lens = MakeLens();
   for (auto _ : state) {
     const LONG style = GetWindowLongA(lens, GWL_STYLE);
-    SetWindowLongA(lens, GWL_STYLE, style & ~MS_SHOWMAGNIFIEDCURSOR);
+    SetWindowLongA(lens, GWL_STYLE, style & ~static_cast<LONG>(MS_SHOWMAGNIFIEDCURSOR));
     InvalidateRect(lens, nullptr, TRUE);
     UpdateWindow(lens);
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, 0);

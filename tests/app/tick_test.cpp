@@ -402,7 +402,8 @@ TEST_F(TickTest, FailedSnapshotWriteSkipsRecognitionAndEmptiesTheBox) {
     // An older photograph whose text recognition would find.
     std::vector<unsigned char> old(screen.size() * 4);
     for (std::size_t y = 0; y < 1080; ++y) {
-      std::memcpy(old.data() + (1079 - y) * 1920 * 4, screen.data() + y * 1920, 1920 * 4);
+      std::memcpy(old.data() + static_cast<std::size_t>(1079 - y) * 1920 * 4,
+                  screen.data() + static_cast<std::size_t>(y) * 1920, std::size_t{1920} * 4);
     }
     ASSERT_TRUE(WriteSnapshotPng("out.png", 1920, 1080, old.data(), old.size()));
     std::filesystem::remove("cropped.bmp");

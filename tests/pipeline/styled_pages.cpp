@@ -33,13 +33,14 @@ void DrawUnmagnified(cairo_t* cr, const TextStyle& style, const Desktop& desktop
   cairo_select_font_face(cr, style.family, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr, style.size);
   const double step = style.size * 1.55;
-  const double firstBaseline =
-      (kPanelTop + kPanelBottom) / 2 - step * (style.rows.size() - 1) / 2 + style.size * 0.35;
+  const double firstBaseline = (kPanelTop + kPanelBottom) / 2 -
+                               step * static_cast<double>(style.rows.size() - 1) / 2 +
+                               style.size * 0.35;
   for (std::size_t row = 0; row < style.rows.size(); ++row) {
     SetColour(cr, row == 0 ? style.firstLine : style.text);
-    const double baseline = firstBaseline + step * row;
+    const double baseline = firstBaseline + step * static_cast<double>(row);
     for (std::size_t cell = 0; cell < style.rows[row].size(); ++cell) {
-      cairo_move_to(cr, kTextLeft + kColumnStep * cell, baseline);
+      cairo_move_to(cr, kTextLeft + kColumnStep * static_cast<double>(cell), baseline);
       cairo_show_text(cr, style.rows[row][cell]);
     }
   }
@@ -132,7 +133,7 @@ std::vector<unsigned char> DrawLensPage(const TextStyle& style, const Desktop& d
   for (int32_t y = 0; y < kPageHeight; ++y) {
     unsigned char* row =
         frame.data() + static_cast<std::size_t>(kPageHeight - 1 - y) * kPageWidth * 4;
-    std::memcpy(row, data + static_cast<std::size_t>(y) * stride, kPageWidth * 4);
+    std::memcpy(row, data + static_cast<std::size_t>(y) * stride, std::size_t{kPageWidth} * 4);
     for (int32_t x = 0; x < kPageWidth; ++x) row[x * 4 + 3] = 0;
   }
   cairo_surface_destroy(lens);

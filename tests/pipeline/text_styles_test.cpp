@@ -44,7 +44,8 @@ PIX* FrameAsPix(const std::vector<unsigned char>& frame) {
     const unsigned char* row =
         frame.data() + static_cast<std::size_t>(kPageHeight - 1 - y) * kPageWidth * 4;
     for (l_int32 x = 0; x < kPageWidth; ++x) {
-      pixSetRGBPixel(pix, x, y, row[x * 4 + 2], row[x * 4 + 1], row[x * 4]);
+      const std::size_t at = static_cast<std::size_t>(x) * 4;
+      pixSetRGBPixel(pix, x, y, row[at + 2], row[at + 1], row[at]);
     }
   }
   return pix;
