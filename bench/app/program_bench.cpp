@@ -26,6 +26,7 @@
 
 #include "bench/app/figures.h"
 #include "pipeline/recognizer.h"
+#include "tests/support/child_process.h"
 #include "tests/support/work_folder.h"
 #include "tools/xdrive.h"
 
