@@ -20,6 +20,7 @@
 #include <X11/keysym.h>
 
 #include "bench/app/figures.h"
+#include "bench/app/screen_snapshot.h"
 #include "tests/support/child_process.h"
 #include "tests/support/work_folder.h"
 #include "tools/xdrive.h"
@@ -27,20 +28,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// A copy of a screen rectangle's pixels, for noticing when it changes.
-std::vector<unsigned long> Snapshot(Display* display, int x, int y, int width, int height) {
-  XImage* image =
-      XGetImage(display, DefaultRootWindow(display), x, y, width, height, AllPlanes, ZPixmap);
-  std::vector<unsigned long> pixels;
-  if (image == nullptr) return pixels;
-  pixels.reserve(static_cast<size_t>(width) * height);
-  for (int row = 0; row < height; ++row) {
-    for (int col = 0; col < width; ++col) pixels.push_back(XGetPixel(image, col, row));
-  }
-  XDestroyImage(image);
-  return pixels;
-}
 
 // Runs a shell command in the Wine prefix of the benchmark, quietly.
 void Shell(const std::string& command) {
