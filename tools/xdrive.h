@@ -1,14 +1,11 @@
-// Drives a real X display from outside the program under test: starts processes, finds windows,
-// moves the pointer, presses keys and buttons with XTest, and reads the clipboard.
+// Drives a real X display from outside the program under test: finds windows, moves the pointer,
+// presses keys and buttons with XTest, and reads the clipboard.
 #pragma once
 
 #include <X11/Xlib.h>
-#include <sys/types.h>
 
-#include <filesystem>
 #include <optional>
 #include <string>
-#include <vector>
 
 struct WindowBox {
   Window window;
@@ -38,6 +35,3 @@ std::optional<std::string> ReadClipboard(Display* display, int timeoutMs);
 void RequestClose(Display* display, Window window);
 // Sleeps for `ms` milliseconds.
 void SleepMs(int ms);
-// Starts `argv` as a child process in `directory`, its standard error going to `errorFile`.
-pid_t Spawn(const std::vector<std::string>& argv, const std::filesystem::path& directory,
-            const std::filesystem::path& errorFile);

@@ -25,7 +25,9 @@
 #include <X11/keysym.h>
 
 #include "bench/app/figures.h"
+#include "bench/app/screen_snapshot.h"
 #include "pipeline/recognizer.h"
+#include "tests/support/child_process.h"
 #include "tests/support/work_folder.h"
 #include "tools/xdrive.h"
 
@@ -70,31 +72,6 @@ double CpuSeconds(pid_t pid) {
   // Fields 14 and 15 of /proc/PID/stat (utime, stime), counted from the state field as 3.
   const double ticks = std::stod(fields[11]) + std::stod(fields[12]);
   return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-// A copy of a screen rectangle's pixels, for noticing when it changes.
-std::vector<unsigned long> Snapshot(Display* display, int x, int y, int width, int height) {
-  XImage* image =
-      XGetImage(display, DefaultRootWindow(display), x, y, width, height, AllPlanes, ZPixmap);
-  std::vector<unsigned long> pixels;
-  if (image == nullptr) return pixels;
-  pixels.reserve(static_cast<size_t>(width) * height);
-  for (int row = 0; row < height; ++row) {
-    // NOTE: XGetPixel per pixel would cost the poll several milliseconds; 32-bit rows are read
-    // directly, which keeps the measurement's own cost small.
-    const char* line = image->data + static_cast<ptrdiff_t>(row) * image->bytes_per_line;
-    for (int col = 0; col < width; ++col) {
-      if (image->bits_per_pixel == 32) {
-        uint32_t pixel = 0;
-        std::memcpy(&pixel, line + static_cast<ptrdiff_t>(col) * 4, 4);
-        pixels.push_back(pixel);
-      } else {
-        pixels.push_back(XGetPixel(image, col, row));
-      }
-    }
-  }
-  XDestroyImage(image);
-  return pixels;
 }
 
 // True when the pixels are not all the same colour.

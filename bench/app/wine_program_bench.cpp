@@ -3,7 +3,6 @@
 // and lens, so both read the same crops. Rounds alternate the two programs so that a busy
 // machine weighs on both alike. Run it with scripts/bench-wine-program.
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,35 +20,14 @@
 #include <X11/keysym.h>
 
 #include "bench/app/figures.h"
+#include "bench/app/screen_snapshot.h"
+#include "tests/support/child_process.h"
 #include "tests/support/work_folder.h"
 #include "tools/xdrive.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A copy of a screen rectangle's pixels, for noticing when it changes.
-std::vector<unsigned long> Snapshot(Display* display, int x, int y, int width, int height) {
-  XImage* image =
-      XGetImage(display, DefaultRootWindow(display), x, y, width, height, AllPlanes, ZPixmap);
-  std::vector<unsigned long> pixels;
-  if (image == nullptr) return pixels;
-  pixels.reserve(static_cast<size_t>(width) * height);
-  for (int row = 0; row < height; ++row) {
-    for (int col = 0; col < width; ++col) pixels.push_back(XGetPixel(image, col, row));
-  }
-  XDestroyImage(image);
-  return pixels;
-}
-
-// Waits up to `timeoutMs` for the child to end; false if it still runs.
-bool WaitExit(pid_t pid, int timeoutMs) {
-  for (int waited = 0; waited <= timeoutMs; waited += 20) {
-    if (waitpid(pid, nullptr, WNOHANG) == pid) return true;
-    SleepMs(20);
-  }
-  return false;
-}
 
 // Runs a shell command in the Wine prefix of the benchmark, quietly.
 void Shell(const std::string& command) {
@@ -67,8 +45,7 @@ std::vector<double> MeasureProgram(Display* display, const std::vector<std::stri
   const auto box = WaitForWindow(display, "Scrivlume", 60000);
   if (!box) {
     std::fprintf(stderr, "wine_program_bench: %s showed no window\n", argv.back().c_str());
-    kill(program, SIGKILL);
-    WaitExit(program, 5000);
+    Stop(program);
     return times;
   }
   // Keys reach Wine only through a Wine window with the focus: the page gets it, as a click would.
@@ -96,10 +73,7 @@ std::vector<double> MeasureProgram(Display* display, const std::vector<std::stri
     SleepMs(60);
   }
   RequestClose(display, box->window);
-  if (!WaitExit(program, 10000)) {
-    kill(program, SIGKILL);
-    WaitExit(program, 5000);
-  }
+  if (!WaitExit(program, 10000)) Stop(program);
   return times;
 }
 

@@ -5,10 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/inotify.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,13 +15,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "tests/pipeline/styled_pages.h"
+#include "tests/support/child_process.h"
 #include "tests/support/work_folder.h"
 #include "tools/xdrive.h"
 
@@ -130,37 +128,21 @@ std::string Hex(uint32_t rgb) {
   return text;
 }
 
-// Waits up to `timeoutMs` for the child to end; its exit status, or nullopt if it still runs.
-std::optional<int> WaitExit(pid_t pid, int timeoutMs) {
-  for (int waited = 0; waited <= timeoutMs; waited += 20) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) {
-      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    SleepMs(20);
-  }
-  return std::nullopt;
-}
-
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
     display_ = XOpenDisplay(nullptr);
     ASSERT_NE(display_, nullptr) << "these tests run under scripts/with-xvfb";
     work_ = MakeTempFolder("scrivlume-e2e-");
-    watch_ = inotify_init1(IN_NONBLOCK);
-    ASSERT_GE(watch_, 0);
-    inotify_add_watch(watch_, work_.c_str(), IN_CLOSE_WRITE);
+    writes_ = std::make_unique<FileWrites>(work_);
+    ASSERT_TRUE(writes_->Watching());
   }
 
   void TearDown() override {
     if (program_ > 0) {
       if (const auto box = WaitForWindow(display_, "Scrivlume", 0))
         RequestClose(display_, box->window);
-      if (!WaitExit(program_, 5000)) {
-        kill(program_, SIGKILL);
-        WaitExit(program_, 2000);
-      }
+      if (!WaitExit(program_, 5000)) Stop(program_);
     }
     if (page_ > 0) {
       kill(page_, SIGTERM);
@@ -168,7 +150,7 @@ class ProgramTest : public ::testing::Test {
     }
     for (int key : {XK_Control_L, XK_Control_R}) PressKey(display_, key, false);
     PressButton(display_, 1, false);
-    close(watch_);
+    writes_.reset();
     XCloseDisplay(display_);
     std::error_code ignored;
     fs::remove_all(work_, ignored);
@@ -202,38 +184,11 @@ class ProgramTest : public ::testing::Test {
   }
 
   // Everything the program printed on its standard error stream so far.
-  std::string Stderr() const {
-    std::ifstream file(work_ / "stderr.txt");
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-  }
-
-  // Counts the files the program finished writing since the last call, by name.
-  void CollectWrites() {
-    alignas(inotify_event) char buffer[4096];
-    for (;;) {
-      const ssize_t n = read(watch_, buffer, sizeof buffer);
-      if (n <= 0) return;
-      for (ssize_t i = 0; i < n;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(buffer + i);
-        if (event->len > 0) {
-          if (std::strcmp(event->name, "out.png") == 0) ++outWrites_;
-          if (std::strcmp(event->name, "cropped.bmp") == 0) ++cropWrites_;
-        }
-        i += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-      }
-    }
-  }
+  std::string Stderr() const { return ReadText(work_ / "stderr.txt"); }
 
   // Waits until out.png has been written `count` times in all; false on timeout.
   bool WaitForCaptures(int count, int timeoutMs = 15000) {
-    for (int waited = 0; waited <= timeoutMs; waited += 20) {
-      CollectWrites();
-      if (outWrites_ >= count) return true;
-      SleepMs(20);
-    }
-    return false;
+    return writes_->WaitFor("out.png", count, timeoutMs);
   }
 
   // Waits until the text box's contents, copied to the clipboard, differ from `previous`.
@@ -252,10 +207,7 @@ class ProgramTest : public ::testing::Test {
     MovePointer(display_, kPointerX, kPointerY);
     SleepMs(100);
     ClickChord(display_);
-    for (int waited = 0; waited < 15000 && cropWrites_ == 0; waited += 50) {
-      CollectWrites();
-      SleepMs(50);
-    }
+    writes_->WaitFor("cropped.bmp", 1, 15000, 50);
     return BmpSize(work_ / "cropped.bmp");
   }
 
@@ -361,12 +313,10 @@ class ProgramTest : public ::testing::Test {
 
   Display* display_ = nullptr;
   fs::path work_;
-  int watch_ = -1;
+  std::unique_ptr<FileWrites> writes_;
   pid_t page_ = -1;
   pid_t program_ = -1;
   WindowBox window_{};
-  int outWrites_ = 0;
-  int cropWrites_ = 0;
 };
 
 // The pointer sits on the middle of the text, in the middle of the lens, in one shape after the
@@ -551,8 +501,7 @@ TEST_F(ProgramTest, ChordTriggersOncePerPressWithLeftCtrlOnly) {
   for (const ChordCase& c : cases) {
     WaitUntilIdle();
     MovePointer(display_, kPointerX, kPointerY);
-    CollectWrites();
-    const int start = outWrites_;
+    const int start = writes_->Count("out.png");
     if (c.buttonFirst) PressButton(display_, 1, true);
     if (!c.buttonFirst) PressKey(display_, c.key, true);
     SleepMs(100);
@@ -563,8 +512,7 @@ TEST_F(ProgramTest, ChordTriggersOncePerPressWithLeftCtrlOnly) {
     PressButton(display_, 1, false);
     PressKey(display_, c.key, false);
     WaitUntilIdle();
-    CollectWrites();
-    EXPECT_EQ(outWrites_ - start, c.captures) << c.name;
+    EXPECT_EQ(writes_->Count("out.png") - start, c.captures) << c.name;
   }
 }
 
@@ -576,19 +524,15 @@ TEST_F(ProgramTest, ChordPressedAgainDuringRecognitionIsNotQueued) {
   PressKey(display_, XK_Control_L, true);
   PressButton(display_, 1, true);
   // cropped.bmp is written just before the engine starts: release and press while it works.
-  for (int waited = 0; waited < 15000 && cropWrites_ == 0; waited += 2) {
-    CollectWrites();
-    SleepMs(2);
-  }
-  ASSERT_EQ(cropWrites_, 1) << Stderr();
+  writes_->WaitFor("cropped.bmp", 1, 15000, 2);
+  ASSERT_EQ(writes_->Count("cropped.bmp"), 1) << Stderr();
   PressButton(display_, 1, false);
   PressButton(display_, 1, true);
   SleepMs(1500);
   PressButton(display_, 1, false);
   PressKey(display_, XK_Control_L, false);
   SleepMs(200);
-  CollectWrites();
-  EXPECT_EQ(outWrites_, 1);
+  EXPECT_EQ(writes_->Count("out.png"), 1);
 }
 
 TEST_F(ProgramTest, WheelNotchOverTheWindowZoomsTheLens) {
@@ -634,8 +578,7 @@ TEST_F(ProgramTest, WithoutRecognitionDataTheTextBoxSaysWhyBeforeAndAfterACaptur
   ASSERT_TRUE(WaitForCaptures(1));
   WaitUntilIdle();
   EXPECT_EQ(WaitForText(""), notice);
-  CollectWrites();
-  EXPECT_EQ(cropWrites_, 0);
+  EXPECT_EQ(writes_->Count("cropped.bmp"), 0);
   EXPECT_EQ(PngSize(work_ / "out.png"), std::make_pair(1920, 1080));
 }
 
@@ -647,11 +590,8 @@ TEST_F(ProgramTest, OneProgramPerFolderAndSideBySideInTwoFolders) {
   // A second start in the same folder ends at once with one line and its own status.
   const pid_t second = Spawn({SCRIVLUME_PROGRAM}, work_, work_ / "second.txt");
   const std::optional<int> secondStatus = WaitExit(second, 10000);
-  std::ifstream secondErr(work_ / "second.txt");
-  std::stringstream secondText;
-  secondText << secondErr.rdbuf();
   // Its first line is the program's; a sanitizer build may add its own report after it.
-  const std::string said = secondText.str();
+  const std::string said = ReadText(work_ / "second.txt");
   EXPECT_EQ(secondStatus, std::optional<int>(6)) << said;
   EXPECT_EQ(said.substr(0, said.find('\n') + 1),
             "Scrivlume already runs in the folder " + work_.string() + "\n");

@@ -14,22 +14,20 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <leptonica/allheaders.h>
-#include <signal.h>
-#include <sys/inotify.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tools/xdrive.h"
 
 namespace {
@@ -53,34 +51,6 @@ constexpr int kBelowTextX = 1090;
 constexpr int kBelowTextY = 384;
 constexpr int kOnTextX = 1080;
 constexpr int kOnTextY = 330;
-
-// Waits up to `timeoutMs` for the child to end; its exit status, or nullopt if it still runs.
-std::optional<int> WaitExit(pid_t pid, int timeoutMs) {
-  for (int waited = 0; waited <= timeoutMs; waited += 20) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) {
-      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    SleepMs(20);
-  }
-  return std::nullopt;
-}
-
-// Ends a child that is still running.
-void Stop(pid_t pid) {
-  if (pid <= 0 || WaitExit(pid, 0)) return;
-  kill(pid, SIGKILL);
-  WaitExit(pid, 5000);
-}
-
-// A child process that is ended when the holder goes.
-struct ChildProcess {
-  explicit ChildProcess(pid_t id) : pid(id) {}
-  ~ChildProcess() { Stop(pid); }
-  ChildProcess(const ChildProcess&) = delete;
-  ChildProcess& operator=(const ChildProcess&) = delete;
-  pid_t pid;
-};
 
 // Runs a shell command for the suite's Wine prefix (wineserver, xdotool); its exit status.
 int Shell(const std::string& command) {
@@ -197,9 +167,8 @@ class WineProgramTest : public ::testing::Test {
     ASSERT_NE(pageWindow_, 0UL) << "the page window did not appear";
     work_ = suiteDir_ / ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::create_directories(work_);
-    watch_ = inotify_init1(IN_NONBLOCK);
-    ASSERT_GE(watch_, 0);
-    inotify_add_watch(watch_, work_.c_str(), IN_CLOSE_WRITE);
+    writes_ = std::make_unique<FileWrites>(work_);
+    ASSERT_TRUE(writes_->Watching());
   }
 
   void TearDown() override {
@@ -209,7 +178,7 @@ class WineProgramTest : public ::testing::Test {
     }
     PressKey(display_, XK_Control_L, false);
     PressButton(display_, 1, false);
-    close(watch_);
+    writes_.reset();
   }
 
   // Starts the program in the test's working folder, with or without recognition data, and
@@ -263,35 +232,11 @@ class WineProgramTest : public ::testing::Test {
   }
 
   // Everything the program printed on its standard error stream so far.
-  std::string Stderr() const {
-    std::ifstream file(work_ / "stderr.txt");
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-  }
-
-  // Counts the snapshot files the program finished writing since the last call.
-  void CollectWrites() {
-    alignas(inotify_event) char buffer[4096];
-    for (;;) {
-      const ssize_t n = read(watch_, buffer, sizeof buffer);
-      if (n <= 0) return;
-      for (ssize_t i = 0; i < n;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(buffer + i);
-        if (event->len > 0 && std::strcmp(event->name, "out.png") == 0) ++outWrites_;
-        i += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-      }
-    }
-  }
+  std::string Stderr() const { return ReadText(work_ / "stderr.txt"); }
 
   // Waits until out.png has been written `count` times in all; false on timeout.
   bool WaitForCaptures(int count, int timeoutMs = 30000) {
-    for (int waited = 0; waited <= timeoutMs; waited += 20) {
-      CollectWrites();
-      if (outWrites_ >= count) return true;
-      SleepMs(20);
-    }
-    return false;
+    return writes_->WaitFor("out.png", count, timeoutMs);
   }
 
   // Gives a Wine window the focus through the window manager, as a click would.
@@ -369,10 +314,9 @@ class WineProgramTest : public ::testing::Test {
   static pid_t page_;
   static Window pageWindow_;
   fs::path work_;
-  int watch_ = -1;
+  std::unique_ptr<FileWrites> writes_;
   pid_t program_ = -1;
   Window window_ = 0;
-  int outWrites_ = 0;
   std::optional<int> stateStatus_;  // the last state helper's exit status, nullopt: still running
 };
 
@@ -531,14 +475,12 @@ TEST_F(WineProgramTest, HeldChordCapturesOnceAndTheNextPressAgain) {
   ASSERT_TRUE(WaitForCaptures(1)) << Stderr();
   ASSERT_TRUE(State().has_value()) << StateFailure();  // the capture has ended
   SleepMs(300);
-  CollectWrites();
-  EXPECT_EQ(outWrites_, 1);
+  EXPECT_EQ(writes_->Count("out.png"), 1);
   Chord(kBelowTextX, kBelowTextY);
   EXPECT_TRUE(WaitForCaptures(2));
   ASSERT_TRUE(State().has_value()) << StateFailure();
   SleepMs(300);
-  CollectWrites();
-  EXPECT_EQ(outWrites_, 2);
+  EXPECT_EQ(writes_->Count("out.png"), 2);
 }
 
 TEST_F(WineProgramTest, WheelNotchesOverTheFocusedWindowChangeTheLensZoom) {
