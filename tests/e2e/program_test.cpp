@@ -167,8 +167,40 @@ class ProgramTest : public ::testing::Test {
                                      kPageText,
                                      "24"};
     if (pointer != nullptr) argv.emplace_back(pointer);
+    ShowPage(argv);
+  }
+
+  // Starts the sample page with `argv` and returns once it is on the screen, drawn.
+  void ShowPage(const std::vector<std::string>& argv) {
     page_ = Spawn(argv, work_, work_ / "page.err");
-    ASSERT_TRUE(WaitForWindow(display_, "Scrivlume sample page", 10000).has_value());
+    const auto page = WaitForWindow(display_, "Scrivlume sample page", 10000);
+    ASSERT_TRUE(page.has_value());
+    // NOTE: a mapped window is not yet a drawn one: under the sanitizers on a busy machine the
+    // page was seen blank for over a second after mapping, and a chord then photographed no page.
+    ASSERT_TRUE(WaitUntilDrawn(*page)) << "the sample page never drew";
+  }
+
+  // Waits until the window's area on the screen shows more than one colour and then stays the
+  // same across two grabs 100 ms apart; false after 30 s.
+  bool WaitUntilDrawn(const WindowBox& box) {
+    std::vector<unsigned long> previous;
+    for (int attempt = 0; attempt < 300; ++attempt) {
+      XImage* image = XGetImage(display_, DefaultRootWindow(display_), box.x, box.y, box.width,
+                                box.height, AllPlanes, ZPixmap);
+      if (image == nullptr) return false;
+      std::vector<unsigned long> pixels;
+      pixels.reserve(static_cast<std::size_t>(image->width) * image->height);
+      for (int y = 0; y < image->height; ++y) {
+        for (int x = 0; x < image->width; ++x) pixels.push_back(XGetPixel(image, x, y));
+      }
+      XDestroyImage(image);
+      const bool uniform = std::all_of(pixels.begin(), pixels.end(),
+                                       [&](unsigned long p) { return p == pixels[0]; });
+      if (!uniform && pixels == previous) return true;
+      previous = uniform ? std::vector<unsigned long>{} : std::move(pixels);
+      SleepMs(100);
+    }
+    return false;
   }
 
   // Starts the program in the working folder, with or without recognition data.
@@ -438,8 +470,7 @@ TEST_F(ProgramTest, StyledPanelsOnDesktopsReadTheirText) {
                                      "--ink=" + Hex(style.text),
                                      "--column=" + std::to_string(kStyledColumn)};
     if (c.title != nullptr) argv.push_back(std::string("--title=") + c.title);
-    page_ = Spawn(argv, work_, work_ / "page.err");
-    ASSERT_TRUE(WaitForWindow(display_, "Scrivlume sample page", 10000).has_value()) << name;
+    ShowPage(argv);
     MovePointer(display_, kStyledPointerX, kStyledPointerY);
     SleepMs(300);
     ClickChord(display_);
@@ -538,9 +569,7 @@ TEST_F(ProgramTest, ChordPressedAgainDuringRecognitionIsNotQueued) {
 TEST_F(ProgramTest, WheelNotchOverTheWindowZoomsTheLens) {
   // One line of text just above the pointer, so the magnified pointer stays below the rows
   // measured.
-  page_ = Spawn({SCRIVLUME_SAMPLE_PAGE, "1000", "300", "800", "400", "Zoom me please", "32"}, work_,
-                work_ / "page.err");
-  ASSERT_TRUE(WaitForWindow(display_, "Scrivlume sample page", 10000).has_value());
+  ShowPage({SCRIVLUME_SAMPLE_PAGE, "1000", "300", "800", "400", "Zoom me please", "32"});
   StartProgram();
   const int pointerY = 300 + 20 + 40 + 30;
   MovePointer(display_, 1150, pointerY);
