@@ -6,9 +6,11 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -48,6 +50,27 @@ std::optional<WindowBox> WaitForWindow(Display* display, const char* name, int t
     SleepMs(50);
   }
   return std::nullopt;
+}
+
+bool WaitUntilDrawn(Display* display, const WindowBox& box, int timeoutMs) {
+  std::vector<unsigned long> previous;
+  for (int waited = 0; waited <= timeoutMs; waited += 100) {
+    XImage* image = XGetImage(display, DefaultRootWindow(display), box.x, box.y, box.width,
+                              box.height, AllPlanes, ZPixmap);
+    if (image == nullptr) return false;
+    std::vector<unsigned long> pixels;
+    pixels.reserve(static_cast<std::size_t>(image->width) * image->height);
+    for (int y = 0; y < image->height; ++y) {
+      for (int x = 0; x < image->width; ++x) pixels.push_back(XGetPixel(image, x, y));
+    }
+    XDestroyImage(image);
+    const bool uniform =
+        std::all_of(pixels.begin(), pixels.end(), [&](unsigned long p) { return p == pixels[0]; });
+    if (!uniform && pixels == previous) return true;
+    previous = uniform ? std::vector<unsigned long>{} : std::move(pixels);
+    SleepMs(100);
+  }
+  return false;
 }
 
 WindowBox WindowGeometry(Display* display, Window window) {

@@ -17,6 +17,9 @@ struct WindowBox {
 
 // Finds a mapped top-level window whose name is `name`; waits up to `timeoutMs`.
 std::optional<WindowBox> WaitForWindow(Display* display, const char* name, int timeoutMs);
+// Waits until the window's area on the screen shows more than one colour and then stays the same
+// across two looks 100 ms apart (mapped is not yet drawn); false after `timeoutMs`.
+bool WaitUntilDrawn(Display* display, const WindowBox& box, int timeoutMs);
 // The window's position on the root window and its size.
 WindowBox WindowGeometry(Display* display, Window window);
 // Moves the pointer to root coordinates (x, y).

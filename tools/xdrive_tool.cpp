@@ -1,5 +1,6 @@
 // Command-line front end of the display driver, used by the demonstration script.
 //   scrivlume_xdrive wait NAME [TIMEOUT_MS]   prints "X Y WIDTH HEIGHT" of the window
+//   scrivlume_xdrive drawn NAME [TIMEOUT_MS]  the same, once the window is drawn and steady
 //   scrivlume_xdrive move X Y | chord | copy X Y | close NAME | screenshot FILE.png [X Y W H]
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -52,9 +53,11 @@ int main(int argc, char** argv) {
   }
   const char* command = argc > 1 ? argv[1] : "";
   int status = 0;
-  if (std::strcmp(command, "wait") == 0 && argc > 2) {
-    const auto box = WaitForWindow(display, argv[2], argc > 3 ? std::atoi(argv[3]) : 10000);
-    if (box) {
+  const bool drawn = std::strcmp(command, "drawn") == 0;
+  if ((std::strcmp(command, "wait") == 0 || drawn) && argc > 2) {
+    const int timeoutMs = argc > 3 ? std::atoi(argv[3]) : 10000;
+    const auto box = WaitForWindow(display, argv[2], timeoutMs);
+    if (box && (!drawn || WaitUntilDrawn(display, *box, timeoutMs))) {
       std::printf("%d %d %d %d\n", box->x, box->y, box->width, box->height);
     } else {
       status = 1;
@@ -86,9 +89,10 @@ int main(int argc, char** argv) {
                  ? 0
                  : 1;
   } else {
-    std::fprintf(stderr,
-                 "usage: scrivlume_xdrive wait NAME [MS] | move X Y | chord | copy X Y | "
-                 "close NAME | screenshot FILE [X Y W H]\n");
+    std::fprintf(
+        stderr,
+        "usage: scrivlume_xdrive wait NAME [MS] | drawn NAME [MS] | move X Y | chord | copy X Y | "
+        "close NAME | screenshot FILE [X Y W H]\n");
     status = 2;
   }
   XCloseDisplay(display);

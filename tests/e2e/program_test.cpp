@@ -177,30 +177,7 @@ class ProgramTest : public ::testing::Test {
     ASSERT_TRUE(page.has_value());
     // NOTE: a mapped window is not yet a drawn one: under the sanitizers on a busy machine the
     // page was seen blank for over a second after mapping, and a chord then photographed no page.
-    ASSERT_TRUE(WaitUntilDrawn(*page)) << "the sample page never drew";
-  }
-
-  // Waits until the window's area on the screen shows more than one colour and then stays the
-  // same across two grabs 100 ms apart; false after 30 s.
-  bool WaitUntilDrawn(const WindowBox& box) {
-    std::vector<unsigned long> previous;
-    for (int attempt = 0; attempt < 300; ++attempt) {
-      XImage* image = XGetImage(display_, DefaultRootWindow(display_), box.x, box.y, box.width,
-                                box.height, AllPlanes, ZPixmap);
-      if (image == nullptr) return false;
-      std::vector<unsigned long> pixels;
-      pixels.reserve(static_cast<std::size_t>(image->width) * image->height);
-      for (int y = 0; y < image->height; ++y) {
-        for (int x = 0; x < image->width; ++x) pixels.push_back(XGetPixel(image, x, y));
-      }
-      XDestroyImage(image);
-      const bool uniform = std::all_of(pixels.begin(), pixels.end(),
-                                       [&](unsigned long p) { return p == pixels[0]; });
-      if (!uniform && pixels == previous) return true;
-      previous = uniform ? std::vector<unsigned long>{} : std::move(pixels);
-      SleepMs(100);
-    }
-    return false;
+    ASSERT_TRUE(WaitUntilDrawn(display_, *page, 30000)) << "the sample page never drew";
   }
 
   // Starts the program in the working folder, with or without recognition data.
