@@ -13,4 +13,4 @@ HWND TextBox = nullptr;
 Recognizer TextRecognizer = nullptr;
 bool CaptureChord = false;
 char WorkingFolder[kWorkingFolderSize] = {};
-SnapshotWriter WriteSnapshot = WriteSnapshotPng;
+PngWriteFunction CapturePngWriter = WriteSnapshotPng;

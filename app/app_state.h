@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "common/screen_types.h"
 #include "lens/lens.h"
@@ -29,11 +30,13 @@ extern bool CaptureChord;
 inline constexpr std::size_t kWorkingFolderSize = 4096;
 extern char WorkingFolder[kWorkingFolderSize];
 
-// Stores the screen photograph as a PNG file; true only when the whole file was written.
-using SnapshotWriter = bool (*)(const char* path, int32_t width, int32_t height,
-                                unsigned char* pixels, std::size_t capacity);
-// The writer each capture uses: WriteSnapshotPng, replaced only by tests that make it fail.
-extern SnapshotWriter WriteSnapshot;
+// A function that stores the screen photograph as a PNG file: true only when the whole file was
+// written, otherwise the reason in `failure`.
+using PngWriteFunction = bool (*)(const char* path, int32_t width, int32_t height,
+                                  unsigned char* pixels, std::size_t capacity,
+                                  std::string* failure);
+// The PNG writer each capture calls: WriteSnapshotPng, replaced only by tests that make it fail.
+extern PngWriteFunction CapturePngWriter;
 
 // Exit codes of WinMain: 0 after a normal close, non-zero when start-up fails.
 inline constexpr int kExitMagnificationFailed = 2;

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "app/app_state.h"
 #include "app/capture_times.h"
+#include "app/notices.h"
 #include "app/start_text.h"
 #include "lens/lens.h"
 #include "pipeline/recognizer.h"
@@ -77,16 +79,26 @@ void CaptureAndRecognize(const RECT& lensClient) {
   std::memset(FrameBuffer, 0, FrameBufferUsed);
   FrameBufferUsed = FrameBytes(width, height);
   const LONG lensStyle = HidePointerFromLens();
-  CaptureScreen(FrameBuffer, sizeof FrameBuffer);
+  const char* failedCall = nullptr;
+  const bool captured = CaptureScreen(FrameBuffer, sizeof FrameBuffer, &failedCall) == 0;
   RestoreLensStyle(lensStyle);
   // The capture asks for the screen size itself; a screen that grew meanwhile wrote more.
   FrameBufferUsed = std::max(
       FrameBufferUsed, FrameBytes(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)));
-  const bool written = WriteSnapshot("out.png", width, height, FrameBuffer, sizeof FrameBuffer);
   std::memset(TextBuffer, 0, TextBufferUsed);
-  // Recognition reads out.png back: after a failed write that would be an older photograph or a
-  // cut-off one, so the box is emptied as when nothing is recognized.
-  if (written) RecognizeLensArea(TextRecognizer, crop, TextBuffer, sizeof TextBuffer);
+  TextBufferUsed = 0;
+  // A failed photograph is not written over the last good one, and a failed write is not read
+  // back (that would be an older photograph or a cut-off one): the box says what failed instead.
+  if (!captured) {
+    SetWindowTextA(TextBox, CaptureFailureNotice(failedCall).c_str());
+    return;
+  }
+  std::string failure;
+  if (!CapturePngWriter("out.png", width, height, FrameBuffer, sizeof FrameBuffer, &failure)) {
+    SetWindowTextA(TextBox, WriteFailureNotice(WorkingFolder, failure).c_str());
+    return;
+  }
+  RecognizeLensArea(TextRecognizer, crop, TextBuffer, sizeof TextBuffer);
   const void* end = std::memchr(TextBuffer, 0, sizeof TextBuffer);
   TextBufferUsed = end == nullptr
                        ? sizeof TextBuffer

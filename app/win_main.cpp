@@ -5,6 +5,7 @@
 #include "app/app_state.h"
 #include "app/capture_times.h"
 #include "app/lens_window.h"
+#include "app/notices.h"
 #include "app/start_rehearsal.h"
 #include "app/start_text.h"
 #include "platform/session_notice.h"
@@ -26,11 +27,6 @@ bool RegisterLensClass(HINSTANCE instance) {
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<intptr_t>(COLOR_BTNFACE + 1));
   windowClass.lpszClassName = kClassName;
   return RegisterClassExA(&windowClass) != 0;
-}
-
-// Shows the one start-up message the program has.
-void ShowSetupFailure() {
-  MessageBoxA(nullptr, "Program requires Windows NT!", kCaption, MB_ICONERROR);
 }
 
 // The text box's first text; a screen-access notice is also printed on the standard error stream.
@@ -62,14 +58,17 @@ bool CreateChildren(HWND window, HINSTANCE instance) {
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, LPSTR /*commandLine*/,
                    int showCommand) {
   if (!ClaimWorkingFolder(WorkingFolder, sizeof WorkingFolder)) {
-    std::fprintf(stderr, "Scrivlume already runs in the folder %s\n", WorkingFolder);
+    ShowStartFailure(AlreadyRunningMessage(WorkingFolder));
     return kExitAlreadyRunning;
   }
   PrepareCaptureMemory();
   OpenCaptureTimes();
-  if (!MagInitialize()) return kExitMagnificationFailed;
+  if (!MagInitialize()) {
+    ShowStartFailure(MagnifierFailureMessage());
+    return kExitMagnificationFailed;
+  }
   if (!RegisterLensClass(instance)) {
-    ShowSetupFailure();
+    ShowStartFailure(WindowFailureMessage("RegisterClassExA"));
     return kExitClassFailed;
   }
   HWND window =
@@ -77,11 +76,16 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, LPSTR /*c
                       0, GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2,
                       nullptr, nullptr, instance, nullptr);
   if (window == nullptr) {
-    ShowSetupFailure();
+    ShowStartFailure(WindowFailureMessage("CreateWindowExA"));
     return kExitWindowFailed;
   }
   SetLayeredWindowAttributes(window, 0, 255, LWA_ALPHA);
-  if (!CreateChildren(window, instance)) return kExitChildFailed;
+  if (!CreateChildren(window, instance)) {
+    // The message box runs a message loop of its own: no tick may run on the half-made window.
+    KillTimer(window, 0);
+    ShowStartFailure(WindowFailureMessage("CreateWindowExA for the lens or the text box"));
+    return kExitChildFailed;
+  }
   RehearseFirstCapture();
 
   ShowWindow(window, showCommand);

@@ -7,9 +7,9 @@
 #include "common/screen_types.h"
 #include "platform/seam.h"
 
-// Captures the primary display into the frame buffer; the platform calls' results are ignored,
-// so a failed capture leaves the buffer as the caller left it.
-int32_t CaptureScreen(unsigned char* frameBuffer, std::size_t capacity) {
+// Captures the primary display into the frame buffer; every resource is released whatever
+// failed, and the first failed call is reported.
+int32_t CaptureScreen(unsigned char* frameBuffer, std::size_t capacity, const char** failedCall) {
   HWND desktop = GetDesktopWindow();
   HDC screenDc = GetDC(nullptr);
   HDC desktopDc = GetDC(desktop);
@@ -30,7 +30,8 @@ int32_t CaptureScreen(unsigned char* frameBuffer, std::size_t capacity) {
 
   HBITMAP bitmap = CreateCompatibleBitmap(desktopDc, rect.right, rect.bottom);
   HGDIOBJ previous = SelectObject(memoryDc, bitmap);
-  BitBlt(memoryDc, 0, 0, rect.right, rect.bottom, screenDc, 0, 0, SRCCOPY | CAPTUREBLT);
+  const BOOL copied =
+      BitBlt(memoryDc, 0, 0, rect.right, rect.bottom, screenDc, 0, 0, SRCCOPY | CAPTUREBLT);
   SelectObject(memoryDc, previous);
 
   BITMAPINFO info{};
@@ -40,12 +41,22 @@ int32_t CaptureScreen(unsigned char* frameBuffer, std::size_t capacity) {
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
-  GetDIBits(desktopDc, bitmap, 0, static_cast<UINT>(rect.bottom), frameBuffer, &info,
-            DIB_RGB_COLORS);
+  const int lines = GetDIBits(desktopDc, bitmap, 0, static_cast<UINT>(rect.bottom), frameBuffer,
+                              &info, DIB_RGB_COLORS);
+  // The first call that failed; each later one failed for want of what it returned.
+  const char* failed = screenDc == nullptr || desktopDc == nullptr ? "GetDC"
+                       : memoryDc == nullptr                       ? "CreateCompatibleDC"
+                       : bitmap == nullptr                         ? "CreateCompatibleBitmap"
+                       : !copied                                   ? "BitBlt"
+                       : lines == 0 && rect.bottom > 0             ? "GetDIBits"
+                                                                   : nullptr;
 
   DeleteObject(bitmap);
   DeleteDC(memoryDc);
   ReleaseDC(nullptr, screenDc);
   ReleaseDC(desktop, desktopDc);
-  return 0;
+  if (failed == nullptr) return 0;
+  std::fprintf(stderr, "Could not capture the screen: %s failed\n", failed);
+  if (failedCall != nullptr) *failedCall = failed;
+  return -1;
 }

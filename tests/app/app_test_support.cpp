@@ -14,7 +14,7 @@ void ResetProgramState() {
   TextBox = nullptr;
   TextRecognizer = nullptr;
   CaptureChord = false;
-  WriteSnapshot = WriteSnapshotPng;
+  CapturePngWriter = WriteSnapshotPng;
 }
 
 }  // namespace

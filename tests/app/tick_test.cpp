@@ -2,8 +2,10 @@
 // button chord triggers exactly one capture per press, on the fake platform.
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -367,33 +369,55 @@ unsigned char** AllocateRowPointers(std::size_t count) {
 // Releases the file but reports the final flush as failed, as a disk that just filled does.
 int CloseButFailTheFlush(std::FILE* file) {
   std::fclose(file);
+  errno = ENOSPC;
   return EOF;
 }
 
-// A capture whose photograph could not be written completely, and the line it must print.
+// A capture whose photograph could not be written completely: what stands in the working folder
+// or which writer the capture uses, the line it must print and the reason the box must give.
 struct FailedWriteCase {
   const char* name;
-  SnapshotWriter writer;
+  std::function<void()> prepare;
+  PngWriteFunction writer;
   const char* message;
+  const char* reason;
 };
 
-TEST_F(TickTest, FailedSnapshotWriteSkipsRecognitionAndEmptiesTheBox) {
+// A failed write leaves one line in the box that names out.png, the folder and the reason, instead
+// of recognizing an older photograph or leaving an empty box; the next good capture replaces it.
+TEST_F(TickTest, FailedSnapshotWriteSaysWhyInTheBoxAndTheNextGoodCaptureReplacesIt) {
   if (!LinkTessdata()) GTEST_SKIP() << "no English recognition data installed";
   const FailedWriteCase cases[] = {
       // The open fails before anything is touched: the older photograph stays in out.png.
-      {"open fails",
-       [](const char*, int32_t width, int32_t height, unsigned char* pixels, std::size_t capacity) {
-         return WriteSnapshotPng("no-such-folder/out.png", width, height, pixels, capacity);
+      {"open fails", [] {},
+       [](const char*, int32_t width, int32_t height, unsigned char* pixels, std::size_t capacity,
+          std::string* failure) {
+         return WriteSnapshotPng("no-such-folder/out.png", width, height, pixels, capacity,
+                                 failure);
        },
-       "Error opening no-such-folder/out.png for writing\n"},
+       "Error opening no-such-folder/out.png for writing\n", "No such file or directory"},
       // Everything but the final flush went through: out.png may look whole but is not trusted.
-      {"final flush fails",
+      {"final flush fails", [] {},
        [](const char* path, int32_t width, int32_t height, unsigned char* pixels,
-          std::size_t capacity) {
+          std::size_t capacity, std::string* failure) {
          return WriteSnapshotPngWith(path, width, height, pixels, capacity, AllocateRowPointers,
-                                     CloseButFailTheFlush);
+                                     CloseButFailTheFlush, failure);
        },
-       "Error writing out.png\n"},
+       "Error writing out.png\n", "No space left on device"},
+      // Opening a FIFO for writing would wait for a reader for good.
+      {"a FIFO named out.png",
+       [] {
+         std::filesystem::remove("out.png");
+         ASSERT_EQ(mkfifo("out.png", 0644), 0);
+       },
+       WriteSnapshotPng, "Error opening out.png for writing\n",
+       "it is a named pipe (FIFO), not a regular file"},
+      {"a folder named out.png",
+       [] {
+         std::filesystem::remove("out.png");
+         std::filesystem::create_directory("out.png");
+       },
+       WriteSnapshotPng, "Error opening out.png for writing\n", "it is a folder"},
   };
   const std::vector<uint32_t> screen = ScreenWithText();
   for (const FailedWriteCase& c : cases) {
@@ -407,23 +431,62 @@ TEST_F(TickTest, FailedSnapshotWriteSkipsRecognitionAndEmptiesTheBox) {
     }
     ASSERT_TRUE(WriteSnapshotPng("out.png", 1920, 1080, old.data(), old.size()));
     std::filesystem::remove("cropped.bmp");
+    c.prepare();
     FakeSetScreenImage(screen);
-    WriteSnapshot = c.writer;
+    CapturePngWriter = c.writer;
+    std::string afterFailure;
+    bool cutOutAfterFailure = true;
     testing::internal::CaptureStderr();
     RunProgram(
         100,
-        [] {
+        [&] {
           // Some text in the box that the failed capture must not leave standing either.
           SetWindowTextA(EditWindow(), "from before");
           PressChord();
+          FakeAt(FakeNow() + 40, [&] {
+            afterFailure = FakeText(EditWindow());
+            cutOutAfterFailure = std::filesystem::exists("cropped.bmp");
+            // The user clears the way; the next press writes and reads as usual.
+            FakeSetKeyDown(VK_LBUTTON, false);
+            std::filesystem::remove("out.png");
+            CapturePngWriter = WriteSnapshotPng;
+          });
+          FakeAt(FakeNow() + 80, [] { FakeSetKeyDown(VK_LBUTTON, true); });
         },
-        300);
+        400);
     const std::string messages = testing::internal::GetCapturedStderr();
-    WriteSnapshot = WriteSnapshotPng;
-    ASSERT_EQ(Captures(), 2) << c.name;  // the script's own text, then the capture's
-    EXPECT_EQ(FakeText(EditWindow()), "") << c.name;
-    EXPECT_FALSE(std::filesystem::exists("cropped.bmp")) << c.name;
+    CapturePngWriter = WriteSnapshotPng;
+    EXPECT_EQ(afterFailure,
+              "Could not write out.png in " + workDirectory_.string() + ": " + c.reason)
+        << c.name;
+    EXPECT_FALSE(cutOutAfterFailure) << c.name << ": the older photograph was read back";
     EXPECT_EQ(messages, c.message) << c.name;
+    ASSERT_EQ(Captures(), 3) << c.name;  // the script's own text, then the two captures'
+    EXPECT_EQ(FakeText(EditWindow()), "Scrivlume reads\r\nthe screen 42\r\n") << c.name;
+  }
+}
+
+// A screen the system will not let the program photograph (a locked session, a secure desktop)
+// gives a notice naming the refused call; out.png keeps the last good photograph.
+TEST_F(TickTest, FailedScreenCaptureSaysWhyInTheBoxAndKeepsTheLastPhotograph) {
+  for (const char* call : {"BitBlt", "GetDIBits"}) {
+    FakeReset();
+    CaptureChord = false;
+    std::filesystem::remove("out.png");
+    FakeFailNext(call);
+    testing::internal::CaptureStderr();
+    RunProgram(100, PressChord, 300);
+    const std::string messages = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(Captures(), 1) << call;
+    EXPECT_EQ(FakeText(EditWindow()),
+              std::string("Could not capture the screen: ") + call +
+                  " failed (the screen cannot be read while the session is locked or a secure "
+                  "desktop shows). Try again when the screen is back.")
+        << call;
+    EXPECT_NE(messages.find(std::string("Could not capture the screen: ") + call + " failed\n"),
+              std::string::npos)
+        << messages;
+    EXPECT_FALSE(std::filesystem::exists("out.png")) << call << ": a blank photograph was stored";
   }
 }
 

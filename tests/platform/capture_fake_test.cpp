@@ -151,16 +151,22 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{"NotEvenOneRow", 100, 50, 399, 0}),
     [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
 
-// --- A failed platform call leaves the buffer as the caller left it; DCs are still released. -
+// --- A failed platform call is reported, names the call, and leaks nothing. -----------------
 
 class CaptureFailureTest : public CaptureFakeTest,
                            public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(CaptureFailureTest, BufferStaysZeroAndNoDcLeaks) {
+TEST_P(CaptureFailureTest, ReportsTheFailedCallLeavesTheBufferZeroAndReleasesEverything) {
   FakeSetScreenSize(40, 30);
   FakeFailNext(GetParam());
   std::vector<unsigned char> buffer(std::size_t{40} * 30 * 4, 0);
-  EXPECT_EQ(CaptureScreen(buffer.data(), buffer.size()), 0);
+  const char* failed = nullptr;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(CaptureScreen(buffer.data(), buffer.size(), &failed), -1);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            std::string("Could not capture the screen: ") + GetParam() + " failed\n");
+  ASSERT_NE(failed, nullptr);
+  EXPECT_STREQ(failed, GetParam());
   for (std::size_t i = 0; i < buffer.size(); ++i) {
     ASSERT_EQ(buffer[i], 0) << "byte " << i;
   }
@@ -169,6 +175,7 @@ TEST_P(CaptureFailureTest, BufferStaysZeroAndNoDcLeaks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, CaptureFailureTest,
-                         ::testing::Values("CreateCompatibleBitmap", "GetDIBits"));
+                         ::testing::Values("GetDC", "CreateCompatibleDC", "CreateCompatibleBitmap",
+                                           "BitBlt", "GetDIBits"));
 
 }  // namespace
