@@ -13,4 +13,5 @@ HWND TextBox = nullptr;
 Recognizer TextRecognizer = nullptr;
 bool CaptureChord = false;
 char WorkingFolder[kWorkingFolderSize] = {};
+char ProgramFolder[kWorkingFolderSize] = {};
 PngWriteFunction CapturePngWriter = WriteSnapshotPng;

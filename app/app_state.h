@@ -29,6 +29,8 @@ extern bool CaptureChord;
 // The working folder's full path as the start-up claim found it; empty if it could not be found.
 inline constexpr std::size_t kWorkingFolderSize = 4096;
 extern char WorkingFolder[kWorkingFolderSize];
+// The full path of the folder that holds the program's executable; empty if it is not known.
+extern char ProgramFolder[kWorkingFolderSize];
 
 // A function that stores the screen photograph as a PNG file: true only when the whole file was
 // written, otherwise the reason in `failure`.

@@ -105,7 +105,8 @@ void CaptureAndRecognize(const RECT& lensClient) {
                        : static_cast<std::size_t>(static_cast<const char*>(end) - TextBuffer) + 1;
   // Without an engine the box keeps saying why nothing is recognized.
   if (TextRecognizer == nullptr) {
-    SetWindowTextA(TextBox, StartText(false, WorkingFolder).c_str());
+    SetWindowTextA(TextBox,
+                   StartText(false, RecognitionDataFolders(WorkingFolder, ProgramFolder)).c_str());
     return;
   }
   SetWindowTextA(TextBox, TextBuffer);

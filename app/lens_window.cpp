@@ -1,8 +1,12 @@
 // The main window's procedure.
 #include "app/lens_window.h"
 
+#include <string>
+#include <vector>
+
 #include "app/app_state.h"
 #include "app/lens_tick.h"
+#include "app/start_text.h"
 #include "lens/lens.h"
 #include "pipeline/recognizer.h"
 
@@ -17,13 +21,25 @@ void LayOutChildren(HWND window) {
                client.bottom - client.bottom / 2, SWP_NOZORDER);
 }
 
+// Creates the recognizer from the working folder's "tessdata" (a relative path, as always), else
+// from the first other folder where the data is looked for (the one beside the program); null
+// when none holds usable data.
+Recognizer CreateRecognizerFromDataFolders() {
+  Recognizer recognizer = CreateRecognizer();
+  const std::vector<std::string> folders = RecognitionDataFolders(WorkingFolder, ProgramFolder);
+  for (std::size_t i = 1; i < folders.size() && recognizer == nullptr; ++i) {
+    recognizer = CreateRecognizerFrom(folders[i].c_str());
+  }
+  return recognizer;
+}
+
 }  // namespace
 
 LRESULT CALLBACK LensWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
       SetTimer(window, 0, 16, LensTick);
-      TextRecognizer = CreateRecognizer();
+      TextRecognizer = CreateRecognizerFromDataFolders();
       return 0;
     case WM_DESTROY:
       DestroyRecognizer(TextRecognizer);

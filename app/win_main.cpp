@@ -8,6 +8,7 @@
 #include "app/notices.h"
 #include "app/start_rehearsal.h"
 #include "app/start_text.h"
+#include "platform/program_folder.h"
 #include "platform/session_notice.h"
 #include "platform/single_instance.h"
 
@@ -33,7 +34,8 @@ bool RegisterLensClass(HINSTANCE instance) {
 std::string InitialText() {
   const char* notice = ScreenAccessNotice();
   if (notice != nullptr) std::fprintf(stderr, "scrivlume: %s\n", notice);
-  return StartText(TextRecognizer != nullptr, WorkingFolder, notice);
+  return StartText(TextRecognizer != nullptr, RecognitionDataFolders(WorkingFolder, ProgramFolder),
+                   notice);
 }
 
 // Creates the magnifier and the text box inside the main window's client area.
@@ -61,6 +63,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, LPSTR /*c
     ShowStartFailure(AlreadyRunningMessage(WorkingFolder));
     return kExitAlreadyRunning;
   }
+  FindProgramFolder(ProgramFolder, sizeof ProgramFolder);
   PrepareCaptureMemory();
   OpenCaptureTimes();
   if (!MagInitialize()) {

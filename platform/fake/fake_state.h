@@ -84,6 +84,7 @@ struct FakeState {
   bool keyPressedSinceQuery[256] = {};
   RECT frame{0, 0, 0, 0};
   std::string screenAccessNotice;  // empty: none
+  std::string programFolder;       // empty: not found
 
   // Time and script.
   uint64_t now = 0;

@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -239,7 +241,31 @@ struct MissingDataCase {
   std::function<void()> prepare;
 };
 
+// A byte of the data file and the value it is changed to.
+struct ByteChange {
+  std::size_t offset;
+  unsigned char value;
+};
+
+// Copies the installed English data into "tessdata" with `changes` made to it.
+void WriteDamagedData(const std::vector<ByteChange>& changes) {
+  std::filesystem::create_directory("tessdata");
+  std::ifstream in(std::filesystem::path(SCRIVLUME_TESSDATA_DIR) / "eng.traineddata",
+                   std::ios::binary);
+  std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(data.size(), 200U);
+  for (const ByteChange& change : changes) data[change.offset] = static_cast<char>(change.value);
+  std::ofstream("tessdata/eng.traineddata", std::ios::binary)
+      .write(data.data(), static_cast<std::streamsize>(data.size()));
+}
+
 TEST_F(TickTest, WithoutRecognitionDataTheBoxSaysWhyAndEachCaptureStillWritesTheScreen) {
+  // The damaged files change one to three bytes of the table of 24 eight-byte offsets that
+  // follows the entry count at the head of the file: the engine threw std::length_error from
+  // its Init for each (the program ended with status 134 before it caught them). Changes that make
+  // it throw std::bad_alloc are left out: the sanitizer build's allocator ends the process on
+  // such a request instead of throwing.
+  const bool data = EnglishDataInstalled();
   const MissingDataCase cases[] = {
       {"no tessdata", [] {}},
       {"empty tessdata", [] { std::filesystem::create_directory("tessdata"); }},
@@ -251,12 +277,25 @@ TEST_F(TickTest, WithoutRecognitionDataTheBoxSaysWhyAndEachCaptureStillWritesThe
          std::fputs("not recognition data at all", data);
          std::fclose(data);
        }},
+      {"offset table: byte 67 = 80",
+       [] {
+         WriteDamagedData({{67, 80}});
+       }},
+      {"offset table: byte 181 = 143",
+       [] {
+         WriteDamagedData({{181, 143}});
+       }},
+      {"offset table: byte 19 = 56",
+       [] {
+         WriteDamagedData({{19, 56}});
+       }},
   };
   const std::string expected =
       "Could not initialize tesseract.\r\nThe English recognition data (eng.traineddata) could "
       "not be loaded from " +
       (workDirectory_ / "tessdata").string() + ".";
   for (const MissingDataCase& c : cases) {
+    if (!data && std::strncmp(c.name, "offset table", 12) == 0) continue;
     std::filesystem::remove_all("tessdata");
     std::filesystem::remove("out.png");
     c.prepare();

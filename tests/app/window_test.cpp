@@ -1,6 +1,7 @@
 // Start-up, layout, wheel and shut-down of the main window, on the fake platform.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,62 @@ TEST_F(WindowTest, WheelNotchChangesTheZoomAtTheNextTick) {
   EXPECT_EQ(zooms[0], 2.1F);
   EXPECT_LT(zooms[1], 2.0F);
   EXPECT_GT(zooms[1], 1.89F);
+}
+
+struct DataPlaceCase {
+  const char* name;
+  bool inWorkingFolder;
+  bool besideProgram;
+};
+
+// The recognition data is taken from the working folder's "tessdata", else from the one beside
+// the program (a shortcut or a prompt that starts the program elsewhere); the photographs always
+// go to the working folder; without data anywhere the notice names every folder looked in.
+TEST_F(WindowTest, RecognitionDataIsFoundInTheWorkingFolderOrBesideTheProgram) {
+  if (!EnglishDataInstalled()) GTEST_SKIP() << "English recognition data not installed";
+  const DataPlaceCase cases[] = {{"working folder", true, false},
+                                 {"beside the program", false, true},
+                                 {"nowhere", false, false}};
+  const std::filesystem::path program = MakeTempFolder("scrivlume-program-");
+  for (const DataPlaceCase& c : cases) {
+    FakeReset();
+    CaptureChord = false;
+    std::filesystem::remove_all("tessdata");
+    std::filesystem::remove_all(program / "tessdata");
+    if (c.inWorkingFolder) {
+      ASSERT_TRUE(LinkTessdata());
+    }
+    if (c.besideProgram) {
+      ASSERT_TRUE(LinkEnglishData(program));
+    }
+    FakeSetProgramFolder(program.string());
+    std::string before;
+    RunProgram(
+        100,
+        [&] {
+          before = FakeText(EditWindow());
+          FakeSetKeyDown(VK_LCONTROL, true);
+          FakeSetKeyDown(VK_LBUTTON, true);
+        },
+        300);
+    if (c.inWorkingFolder || c.besideProgram) {
+      EXPECT_EQ(before, "EditWindow") << c.name;
+      EXPECT_TRUE(std::filesystem::exists("cropped.bmp")) << c.name;
+    } else {
+      EXPECT_EQ(before,
+                "Could not initialize tesseract.\r\nThe English recognition data "
+                "(eng.traineddata) could not be loaded from " +
+                    (workDirectory_ / "tessdata").string() + " or " +
+                    (program / "tessdata").string() + ".")
+          << c.name;
+    }
+    EXPECT_TRUE(std::filesystem::exists("out.png")) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(program / "out.png")) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(program / "cropped.bmp")) << c.name;
+    std::filesystem::remove("out.png");
+    std::filesystem::remove("cropped.bmp");
+  }
+  std::filesystem::remove_all(program);
 }
 
 struct FailureCase {
