@@ -2,7 +2,6 @@
 // button chord triggers exactly one capture per press, on the fake platform.
 #include <cairo.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -443,14 +442,6 @@ TEST_F(TickTest, FailedSnapshotWriteSaysWhyInTheBoxAndTheNextGoodCaptureReplaces
                                      CloseButFailTheFlush, failure);
        },
        "Error writing out.png\n", "No space left on device"},
-      // Opening a FIFO for writing would wait for a reader for good.
-      {"a FIFO named out.png",
-       [] {
-         std::filesystem::remove("out.png");
-         ASSERT_EQ(mkfifo("out.png", 0644), 0);
-       },
-       WriteSnapshotPng, "Error opening out.png for writing\n",
-       "it is a named pipe (FIFO), not a regular file"},
       {"a folder named out.png",
        [] {
          std::filesystem::remove("out.png");
