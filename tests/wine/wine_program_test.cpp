@@ -581,9 +581,15 @@ TEST_F(WineProgramTest, ReadOnlyWorkingFolderLeavesTheWriteNoticeInTheBox) {
   const fs::path folder = work_ / "read-only";
   fs::create_directories(folder);
   // NOTE: root writes to any folder whatever its mode; a read-only mount stops root as well.
-  const bool mounted = geteuid() == 0;
-  if (mounted) {
+  struct Unmount {
+    ~Unmount() {
+      if (!path.empty()) Shell("umount '" + path + "'");
+    }
+    std::string path;
+  } unmount;
+  if (geteuid() == 0) {
     ASSERT_EQ(Shell("mount -t tmpfs -o ro,size=1m tmpfs '" + folder.string() + "'"), 0);
+    unmount.path = folder.string();
   } else {
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
   }
@@ -605,7 +611,6 @@ TEST_F(WineProgramTest, ReadOnlyWorkingFolderLeavesTheWriteNoticeInTheBox) {
   RequestClose(display_, window_);
   EXPECT_EQ(WaitExit(program_, 10000), std::optional<int>(0));
   program_ = -1;
-  if (mounted) Shell("umount '" + folder.string() + "'");
 }
 
 // A shortcut or a prompt may start the program in any folder: the data beside the exe (as the
