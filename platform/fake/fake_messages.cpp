@@ -7,9 +7,9 @@
 namespace {
 
 // The timer that has been due longest (the earliest started on ties), or null.
-FakeTimerState* DueTimer() {
-  FakeTimerState* due = nullptr;
-  for (FakeTimerState& t : Fake().timers) {
+FakeTimer* DueTimer() {
+  FakeTimer* due = nullptr;
+  for (FakeTimer& t : Fake().timers) {
     if (t.nextDue <= Fake().now && (due == nullptr || t.nextDue < due->nextDue)) due = &t;
   }
   return due;
@@ -20,7 +20,7 @@ std::optional<uint64_t> NextEventTime() {
   std::optional<uint64_t> next;
   const FakeState& s = Fake();
   if (!s.script.empty()) next = s.script.begin()->first;
-  for (const FakeTimerState& t : s.timers) {
+  for (const FakeTimer& t : s.timers) {
     if (!next || t.nextDue < *next) next = t.nextDue;
   }
   return next;
@@ -67,7 +67,7 @@ FakeNext FakeNextMessage(MSG* msg, uint64_t deadline) {
     }
     // NOTE: as on Windows, paints come once the posted messages are done, before timers.
     FakePaintInvalidLenses();
-    if (FakeTimerState* timer = DueTimer()) {
+    if (FakeTimer* timer = DueTimer()) {
       *msg = MakeMessage(timer->window, WM_TIMER, timer->id,
                          reinterpret_cast<LPARAM>(timer->callback));
       // NOTE: missed periods are not made up; one WM_TIMER stands for all of them, as on Windows.

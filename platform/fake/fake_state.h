@@ -67,14 +67,6 @@ struct FakeBitmapState {
   std::vector<uint32_t> pixels;  // top-down, 0xXXRRGGBB
 };
 
-struct FakeTimerState {
-  HWND window;
-  UINT_PTR id;
-  UINT period;
-  TIMERPROC callback;
-  uint64_t nextDue;
-};
-
 struct FakeState {
   // Screen, pointer, keys.
   int screenWidth = 1920, screenHeight = 1080;
@@ -97,7 +89,7 @@ struct FakeState {
   bool quitPosted = false;
   int quitCode = 0;
   std::optional<int> pumpQuitCode;
-  std::vector<FakeTimerState> timers;
+  std::vector<FakeTimer> timers;
   bool inTimerCallback = false;
   int zCounter = 0;
   HWND desktop = nullptr;

@@ -140,6 +140,8 @@ void X11PurgeMessages(HWND window);
 
 // Stops every timer of `window` (it is being destroyed).
 void X11KillWindowTimers(HWND window);
+// The running timer of `window` with `id`, or nullptr.
+X11Timer* X11FindTimer(HWND window, UINT_PTR id);
 
 // Milliseconds since an arbitrary start, for MSG::time and timer callbacks.
 DWORD X11TickCount();
