@@ -1,4 +1,5 @@
-// The main window's procedure and the program's entry point.
+// The main window's procedure: its two children, the timer, the zoom wheel (the entry point,
+// WinMain, is in win_main.cpp).
 #pragma once
 
 #include "platform/seam.h"

@@ -51,8 +51,6 @@ LRESULT FakeSendImpl(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return w->proc(window, message, wParam, lParam);
 }
 
-// Takes the next message: posted ones first, then the quit request, then a due timer; when
-// there is none, virtual time jumps to the next timer or scripted action (not past `deadline`).
 FakeNext FakeNextMessage(MSG* msg, uint64_t deadline) {
   FakeState& s = Fake();
   for (;;) {

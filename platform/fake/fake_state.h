@@ -161,7 +161,9 @@ LRESULT FakeDefWindowProcImpl(HWND window, UINT message, WPARAM wParam, LPARAM l
 void FakeKillTimersOf(HWND window);
 
 enum class FakeNext { kMessage, kQuit, kDeadline, kIdle };
-// Takes the next message as GetMessageA does, advancing virtual time up to `deadline`.
+// Takes the next message as GetMessageA does: posted ones first, then the quit request, then a
+// due timer; when there is none, virtual time jumps to the next timer or scripted action (not
+// past `deadline`).
 FakeNext FakeNextMessage(MSG* msg, uint64_t deadline);
 // Runs the scripted actions whose time has come, in time and scheduling order.
 void FakeRunDueActions();
