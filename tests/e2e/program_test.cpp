@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -69,6 +70,21 @@ std::string PageText(const TextStyle& style) {
     }
   }
   return text;
+}
+
+// The text with each escaped "\\n" turned into a line break.
+std::string WithLineBreaks(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+      out += '\n';
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
 }
 
 // 0xRRGGBB as six hex digits.
@@ -407,10 +423,7 @@ TEST_F(ProgramTest, StyledPanelsOnDesktopsReadTheirText) {
     const std::string read = WaitForText(previous);
     EXPECT_NE(read, previous) << name << ": the box came back empty";
     previous = read;
-    std::string body = c.text != nullptr ? c.text : ExpectedText(style);
-    for (std::size_t at = body.find("\\n"); at != std::string::npos; at = body.find("\\n", at)) {
-      body.replace(at, 2, "\n");
-    }
+    const std::string body = WithLineBreaks(c.text != nullptr ? c.text : ExpectedText(style));
     const std::string expected =
         (c.title != nullptr ? std::string(c.title) + "\n" : std::string()) + body;
     const double rate = CharacterErrorRate(expected, read);
