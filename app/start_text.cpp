@@ -17,7 +17,6 @@ std::string Join(const std::string& folder, const char* name) {
 
 }  // namespace
 
-// Builds the notice from the conditions that keep recognition from working, if any.
 std::string StartText(bool engineReady, const std::vector<std::string>& dataFolders,
                       const char* screenNotice) {
   if (engineReady) return screenNotice != nullptr ? screenNotice : "EditWindow";
