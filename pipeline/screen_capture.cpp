@@ -43,12 +43,14 @@ int32_t CaptureScreen(unsigned char* frameBuffer, std::size_t capacity, const ch
   info.bmiHeader.biCompression = BI_RGB;
   const int lines = GetDIBits(desktopDc, bitmap, 0, static_cast<UINT>(rect.bottom), frameBuffer,
                               &info, DIB_RGB_COLORS);
-  // The first call that failed; each later one failed for want of what it returned.
+  // The first call that failed; each later one failed for want of what it returned. A display
+  // too large for even one row (said above) has no bitmap to make or fill.
+  const bool anyRows = rect.bottom > 0;
   const char* failed = screenDc == nullptr || desktopDc == nullptr ? "GetDC"
                        : memoryDc == nullptr                       ? "CreateCompatibleDC"
-                       : bitmap == nullptr                         ? "CreateCompatibleBitmap"
-                       : !copied                                   ? "BitBlt"
-                       : lines == 0 && rect.bottom > 0             ? "GetDIBits"
+                       : bitmap == nullptr && anyRows              ? "CreateCompatibleBitmap"
+                       : !copied && anyRows                        ? "BitBlt"
+                       : lines == 0 && anyRows                     ? "GetDIBits"
                                                                    : nullptr;
 
   DeleteObject(bitmap);
