@@ -14,6 +14,8 @@ void ResetProgramState() {
   TextBox = nullptr;
   TextRecognizer = nullptr;
   CaptureChord = false;
+  ChordPressed = false;
+  ChordPressesIgnored = false;
   WriteSnapshot = WriteSnapshotPng;
 }
 
