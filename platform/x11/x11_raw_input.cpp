@@ -112,6 +112,11 @@ bool StartListening() {
 
 }  // namespace
 
+void X11ForgetRawInputTarget(HWND window) {
+  X11RawInput& raw = X11WindowsState().rawInput;
+  if (raw.mouseTarget == window) raw.mouseTarget = nullptr;
+}
+
 // Registers the window for the mouse's raw input; other device classes are accepted and ignored
 // (the program asks for none). False without a target for RIDEV_INPUTSINK or without XInput 2.
 BOOL WINAPI RegisterRawInputDevices(PCRAWINPUTDEVICE devices, UINT count, UINT size) {
@@ -123,6 +128,11 @@ BOOL WINAPI RegisterRawInputDevices(PCRAWINPUTDEVICE devices, UINT count, UINT s
     }
   }
   X11RawInput& raw = X11WindowsState().rawInput;
+  if (raw.display != nullptr) {
+    // Events from before the registration still go where they went then, as on Windows.
+    XSync(raw.display, False);
+    OnRawEvents(0, G_IO_IN, nullptr);
+  }
   for (UINT i = 0; i < count; ++i) {
     const RAWINPUTDEVICE& device = devices[i];
     if (device.usUsagePage != HID_USAGE_PAGE_GENERIC || device.usUsage != HID_USAGE_GENERIC_MOUSE) {

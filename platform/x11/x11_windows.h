@@ -152,6 +152,9 @@ LRESULT X11CopyWindowText(const std::string& text, WPARAM capacity, LPARAM buffe
 // Removes every queued message addressed to `window`.
 void X11PurgeMessages(HWND window);
 
+// Stops sending raw input to `window` (it is being destroyed; its handle may be reused).
+void X11ForgetRawInputTarget(HWND window);
+
 // Stops every timer of `window` (it is being destroyed).
 void X11KillWindowTimers(HWND window);
 
