@@ -118,9 +118,10 @@ gboolean OnScroll(GtkWidget* /*widget*/, GdkEventScroll* event, gpointer data) {
       break;
     case GDK_SCROLL_SMOOTH: {
       // NOTE: GDK's smooth delta counts notches (1.0 is one click of a wheel, downwards
-      // positive); the part of a unit of WHEEL_DELTA that is left over waits for the next event.
+      // positive). Rounded to whole units, the rest carried to the next event: a third of a
+      // notch is 40 although 120 / 3 is not exact in binary.
       topLevel->scrollRemainder -= event->delta_y * WHEEL_DELTA;
-      const double whole = std::trunc(topLevel->scrollRemainder);
+      const double whole = std::round(topLevel->scrollRemainder);
       topLevel->scrollRemainder -= whole;
       delta = static_cast<int>(std::clamp(whole, -32768.0, 32767.0));
       break;
