@@ -151,6 +151,16 @@ void ClickChord(Display* display) {
   PressKey(display, XK_Control_L, false);
 }
 
+void TapChord(Display* display, unsigned long keysym, unsigned int button) {
+  PressKey(display, keysym, true);
+  SleepMs(100);
+  XTestFakeButtonEvent(display, button, True, CurrentTime);
+  XTestFakeButtonEvent(display, button, False, CurrentTime);
+  XSync(display, False);
+  SleepMs(100);
+  PressKey(display, keysym, false);
+}
+
 void ClaimClipboard(Display* display) {
   // NOTE: a window per claim, not one kept for the display: a display closed and opened again may
   // come back at the same address, and a window of the closed connection is gone. The small

@@ -34,6 +34,9 @@ void PressKey(Display* display, unsigned long keysym, bool down);
 void PressButton(Display* display, unsigned int button, bool down);
 // Left Ctrl down, left button down and up, left Ctrl up.
 void ClickChord(Display* display);
+// The key `keysym` held, and a press and release of `button` with no pause between them, as a
+// touchpad tap sends them: no poll of the button's state can see it down.
+void TapChord(Display* display, unsigned long keysym, unsigned int button);
 // Makes a window of the driver's own the owner of the CLIPBOARD selection, holding nothing: a
 // copy that takes nothing (Ctrl+C in an empty box) leaves it so, and ReadClipboard then answers
 // an empty text instead of whatever an earlier copy left there.
