@@ -75,14 +75,22 @@ struct ClaimCase {
   char secondClaim;  // 'y': both run; 'n': the second is refused
 };
 
+// Both programs start in one folder.
+std::pair<fs::path, fs::path> OneFolder(const fs::path& root) {
+  fs::create_directory(root / "a");
+  return {root / "a", root / "a"};
+}
+
+// The programs start in two folders.
+std::pair<fs::path, fs::path> TwoFolders(const fs::path& root) {
+  fs::create_directory(root / "a");
+  fs::create_directory(root / "b");
+  return {root / "a", root / "b"};
+}
+
 TEST(FolderClaim, OneProgramPerFolderWhateverThePathAlsoWhenTheFolderCannotBeListed) {
   const ClaimCase cases[] = {
-      {"one folder",
-       [](const fs::path& root) {
-         fs::create_directory(root / "a");
-         return std::make_pair(root / "a", root / "a");
-       },
-       false, 'n'},
+      {"one folder", OneFolder, false, 'n'},
       {"one folder through a link",
        [](const fs::path& root) {
          fs::create_directory(root / "a");
@@ -90,26 +98,9 @@ TEST(FolderClaim, OneProgramPerFolderWhateverThePathAlsoWhenTheFolderCannotBeLis
          return std::make_pair(root / "a", root / "link");
        },
        false, 'n'},
-      {"one folder that cannot be listed",
-       [](const fs::path& root) {
-         fs::create_directory(root / "a");
-         return std::make_pair(root / "a", root / "a");
-       },
-       true, 'n'},
-      {"two folders that cannot be listed",
-       [](const fs::path& root) {
-         fs::create_directory(root / "a");
-         fs::create_directory(root / "b");
-         return std::make_pair(root / "a", root / "b");
-       },
-       true, 'y'},
-      {"two folders",
-       [](const fs::path& root) {
-         fs::create_directory(root / "a");
-         fs::create_directory(root / "b");
-         return std::make_pair(root / "a", root / "b");
-       },
-       false, 'y'},
+      {"one folder that cannot be listed", OneFolder, true, 'n'},
+      {"two folders that cannot be listed", TwoFolders, true, 'y'},
+      {"two folders", TwoFolders, false, 'y'},
   };
   for (const ClaimCase& c : cases) {
     const fs::path root = MakeTempFolder("scrivlume-claim-");
