@@ -22,7 +22,7 @@ extern LensState LensZoom;
 extern HWND LensControl;
 extern HWND TextBox;
 // The recognition engine, created with the main window; null when its data could not be loaded.
-extern Recognizer TextRecognizer;
+extern Recognizer* TextRecognizer;
 // Whether left Ctrl + left button was down at the previous tick.
 extern bool CaptureChord;
 // The working folder's full path as the start-up claim found it; empty if it could not be found.

@@ -6,6 +6,7 @@
 
 #include "app/app_state.h"
 #include "app/capture_times.h"
+#include "app/lens_area.h"
 #include "app/start_text.h"
 #include "lens/lens.h"
 #include "pipeline/recognizer.h"
@@ -62,13 +63,10 @@ void RestoreLensStyle(LONG style) {
   if (style != 0) SetWindowLongA(LensControl, GWL_STYLE, style);
 }
 
-// Photographs the screen, stores it as out.png, recognizes the lens area and shows the text.
-void CaptureAndRecognize(const RECT& lensClient) {
-  POINT topLeft{lensClient.left, lensClient.top};
-  POINT bottomRight{lensClient.right, lensClient.bottom};
-  ClientToScreen(LensControl, &topLeft);
-  ClientToScreen(LensControl, &bottomRight);
-  const ScreenRect crop{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+// Photographs the screen, stores it as out.png, recognizes what the lens shows of the `source`
+// rectangle and shows the text.
+void CaptureAndRecognize(HWND window, const ScreenRect& source) {
+  const LensArea lensArea = LensAreaOnScreen(window, source);
   const int width = GetSystemMetrics(SM_CXSCREEN);
   const int height = GetSystemMetrics(SM_CYSCREEN);
 
@@ -86,7 +84,7 @@ void CaptureAndRecognize(const RECT& lensClient) {
   std::memset(TextBuffer, 0, TextBufferUsed);
   // Recognition reads out.png back: after a failed write that would be an older photograph or a
   // cut-off one, so the box is emptied as when nothing is recognized.
-  if (written) RecognizeLensArea(TextRecognizer, crop, TextBuffer, sizeof TextBuffer);
+  if (written) RecognizeLensArea(TextRecognizer, lensArea, TextBuffer, sizeof TextBuffer);
   const void* end = std::memchr(TextBuffer, 0, sizeof TextBuffer);
   TextBufferUsed = end == nullptr
                        ? sizeof TextBuffer
@@ -126,5 +124,5 @@ void CALLBACK LensTick(HWND window, UINT /*message*/, UINT_PTR /*timerId*/, DWOR
   CaptureChord = chordDown;
   if (!trigger) return;
   NoteCaptureStart();
-  CaptureAndRecognize(lensClient);
+  CaptureAndRecognize(window, source);
 }

@@ -82,7 +82,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, LPSTR /*c
   }
   SetLayeredWindowAttributes(window, 0, 255, LWA_ALPHA);
   if (!CreateChildren(window, instance)) return kExitChildFailed;
-  RehearseFirstCapture();
+  RehearseFirstCapture(window);
 
   ShowWindow(window, showCommand);
   UpdateWindow(window);

@@ -1,21 +1,26 @@
-// The recognizer: Tesseract over the lens area of "out.png".
+// The recognizer: Tesseract over the lens area of "out.png" and the page around it.
 #include "pipeline/recognizer.h"
 
 #include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
+#include <tesseract/resultiterator.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <limits>
-
-#if defined(_OPENMP)
-#include <omp.h>
-#endif
+#include <memory>
+#include <string>
 
 #include "pipeline/engine_image.h"
+#include "pipeline/engine_threads.h"
 #include "pipeline/holders.h"
+#include "pipeline/reading_region.h"
 #include "pipeline/text_normalize.h"
+
+struct Recognizer {
+  tesseract::TessBaseAPI engine;
+};
 
 namespace {
 
@@ -27,6 +32,9 @@ constexpr std::array<char, 96> PrintableAscii() {
 }
 constexpr std::array<char, 96> kWhitelist = PrintableAscii();
 
+// A word or line touching a cut side within this many engine pixels may go on beyond it.
+constexpr int kTouching = 2;
+
 // The extent from `low` to `high`, saturated to 32 bits so that no rectangle overflows.
 l_int32 Extent(int32_t low, int32_t high) {
   const int64_t extent = static_cast<int64_t>(high) - low;
@@ -34,65 +42,165 @@ l_int32 Extent(int32_t low, int32_t high) {
                                                   std::numeric_limits<int32_t>::max()));
 }
 
-// Cuts `cropRect` out of `photo`; Leptonica clips it to the image and returns null (with its own
+// Cuts `rect` out of `photo`; Leptonica clips it to the image and returns null (with its own
 // message) when nothing of it lies on the image or the photo is missing.
-PIX* CutOut(PIX* photo, ScreenRect cropRect) {
-  BOX* box = boxCreate(cropRect.left, cropRect.top, Extent(cropRect.left, cropRect.right),
-                       Extent(cropRect.top, cropRect.bottom));
+PIX* CutOut(PIX* photo, ScreenRect rect) {
+  BOX* box =
+      boxCreate(rect.left, rect.top, Extent(rect.left, rect.right), Extent(rect.top, rect.bottom));
   PIX* cutOut = pixClipRectangle(photo, box, nullptr);
   boxDestroy(&box);
   return cutOut;
 }
 
+// Stores the cut-out at `path`, or encodes it in memory and drops it when `path` is null.
+void StoreCutOut(PIX* cutOut, const char* path) {
+  if (path != nullptr) {
+    pixWrite(path, cutOut, IFF_BMP);
+    return;
+  }
+  EncodedData bmp;
+  pixWriteMemBmp(&bmp.data, &bmp.size, cutOut);
+}
+
+// The image the engine reads: the region of the photograph magnified as the lens magnified it,
+// or the lens's cut-out; evened out for the engine either way.
+PIX* EngineImage(PIX* photo, PIX* cutOut, const ReadingRegion& reading) {
+  if (!reading.fromPhotograph) return MakeEngineImage(cutOut);
+  const PixHolder region(CutOut(photo, reading.region));
+  if (region.pix == nullptr) return nullptr;
+  const PixHolder magnified(pixScale(region.pix, reading.scaleX, reading.scaleY));
+  if (magnified.pix == nullptr) return nullptr;
+  return MakeEngineImage(magnified.pix);
+}
+
+// True when a line boxed from `top` to `bottom` shows at least half its height in the source
+// rectangle and is not cut by a side beyond which the image shows nothing.
+bool LineQualifies(int top, int bottom, const ReadingRegion& reading, int imageHeight) {
+  if (bottom <= top) return false;
+  if (reading.cutTop && top <= kTouching) return false;
+  if (reading.cutBottom && bottom >= imageHeight - kTouching) return false;
+  const int shown = std::min(bottom, reading.visible.bottom) - std::max(top, reading.visible.top);
+  return 2 * shown >= bottom - top;
+}
+
+// True when a word boxed from `left` to `right` shows at all in the source rectangle and is not
+// cut by a side beyond which the image shows nothing.
+bool WordQualifies(int left, int right, const ReadingRegion& reading, int imageWidth) {
+  if (reading.cutLeft && left <= kTouching) return false;
+  if (reading.cutRight && right >= imageWidth - kTouching) return false;
+  return right > reading.visible.left && left < reading.visible.right;
+}
+
+// The text of the qualifying words of the qualifying lines, in reading order: words separated by
+// one space, lines ended by LF, paragraphs by an empty line.
+std::string QualifyingText(tesseract::TessBaseAPI& engine, const ReadingRegion& reading,
+                           int imageWidth, int imageHeight) {
+  std::string text;
+  const std::unique_ptr<tesseract::ResultIterator> it(engine.GetIterator());
+  if (it == nullptr || it->Empty(tesseract::RIL_WORD)) return text;
+  bool keepLine = false;
+  bool lineStarted = false;
+  do {
+    if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
+      int left = 0;
+      int top = 0;
+      int right = 0;
+      int bottom = 0;
+      it->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom);
+      keepLine = LineQualifies(top, bottom, reading, imageHeight);
+      if (keepLine && it->IsAtBeginningOf(tesseract::RIL_PARA) && !text.empty()) text += '\n';
+      lineStarted = false;
+    }
+    if (keepLine) {
+      int left = 0;
+      int top = 0;
+      int right = 0;
+      int bottom = 0;
+      it->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom);
+      if (WordQualifies(left, right, reading, imageWidth)) {
+        const std::unique_ptr<char[]> word(it->GetUTF8Text(tesseract::RIL_WORD));
+        if (word != nullptr && word[0] != '\0') {
+          if (lineStarted) text += ' ';
+          text += word.get();
+          lineStarted = true;
+        }
+      }
+      if (lineStarted && it->IsAtFinalElement(tesseract::RIL_TEXTLINE, tesseract::RIL_WORD)) {
+        text += '\n';
+        lineStarted = false;
+      }
+    }
+  } while (it->Next(tesseract::RIL_WORD));
+  if (lineStarted) text += '\n';
+  return text;
+}
+
+// Runs the engine over `image` and returns the text the reading keeps.
+std::string Read(tesseract::TessBaseAPI& engine, PIX* image, const LensArea& area,
+                 const ReadingRegion& reading) {
+  engine.SetImage(image);
+  const bool sourceKnown =
+      area.source.right > area.source.left && area.source.bottom > area.source.top;
+  if (!sourceKnown) {
+    // Nothing is known beyond the lens area: all of it is read as it is.
+    const EngineText text(engine.GetUTF8Text());
+    return text.text != nullptr ? std::string(text.text) : std::string();
+  }
+  if (engine.Recognize(nullptr) != 0) return {};
+  return QualifyingText(engine, reading, pixGetWidth(image), pixGetHeight(image));
+}
+
 }  // namespace
 
 // Allocates the engine and initializes it once for the whole run.
-Recognizer CreateRecognizer() {
-#if defined(_OPENMP)
-  // NOTE: an engine built with OpenMP runs parts of each recognition on worker threads that spin
-  // while they wait: several cores busy for no gain in wall time, and recognition several times
-  // slower when the machine is busy. With no active parallel levels every region runs on the
-  // calling thread, however the program was started (the runtime reads OMP_THREAD_LIMIT only
-  // at load, so setting the environment from inside the process would come too late).
-  omp_set_max_active_levels(0);
-#endif
-  auto* engine = new tesseract::TessBaseAPI();
-  if (engine->Init("tessdata", "eng", tesseract::OEM_DEFAULT, nullptr, 0, nullptr, nullptr,
-                   false) != 0) {
+Recognizer* CreateRecognizer() {
+  KeepEngineOnCallingThread();
+  auto* recognizer = new Recognizer();
+  if (recognizer->engine.Init("tessdata", "eng", tesseract::OEM_DEFAULT, nullptr, 0, nullptr,
+                              nullptr, false) != 0) {
     std::fprintf(stderr, "Could not initialize tesseract.\n");
-    delete engine;
+    delete recognizer;
     return nullptr;
   }
-  engine->SetVariable("tessedit_char_whitelist", kWhitelist.data());
-  return engine;
+  recognizer->engine.SetVariable("tessedit_char_whitelist", kWhitelist.data());
+  return recognizer;
 }
 
-// Recognizes the lens area of the latest snapshot into the text buffer.
-int32_t RecognizeLensArea(Recognizer recognizer, ScreenRect cropRect, char* textBuffer,
+// Reads the latest snapshot back and recognizes its lens area.
+int32_t RecognizeLensArea(Recognizer* recognizer, const LensArea& area, char* textBuffer,
                           std::size_t textBufferSize) {
   if (recognizer == nullptr) return -1;
-  PixHolder cutOut;  // Declared first so that it is destroyed after the photo.
-  PixHolder photo(pixRead("out.png"));
-  cutOut.pix = CutOut(photo.pix, cropRect);
+  const PixHolder photo(pixRead("out.png"));
+  return RecognizePhotograph(recognizer, photo.pix, area, "cropped.bmp", textBuffer,
+                             textBufferSize);
+}
+
+// Cuts out the lens area, stores it, and recognizes what the reader of the lens means.
+int32_t RecognizePhotograph(Recognizer* recognizer, PIX* photo, const LensArea& area,
+                            const char* cutOutPath, char* textBuffer, std::size_t textBufferSize) {
+  if (recognizer == nullptr) return -1;
+  const PixHolder cutOut(CutOut(photo, area.shown));
   // Without a cut-out there is nothing to store or recognize; "cropped.bmp" keeps its content
   // and the text buffer stays as the caller left it.
-  if (cutOut.pix != nullptr) {
-    pixWrite("cropped.bmp", cutOut.pix, IFF_BMP);
-    const PixHolder engineImage(MakeEngineImage(cutOut.pix));
-    recognizer->SetImage(engineImage.pix != nullptr ? engineImage.pix : cutOut.pix);
-    EngineText text(recognizer->GetUTF8Text());
-    if (text.text != nullptr) {
-      CopyTextBounded(NormalizeLineBreaks(text.text), textBuffer, textBufferSize);
-    }
-  }
+  if (cutOut.pix == nullptr) return 0;
+  StoreCutOut(cutOut.pix, cutOutPath);
+  const ReadingRegion reading =
+      ChooseReadingRegion(area, pixGetWidth(photo), pixGetHeight(photo), pixGetWidth(cutOut.pix),
+                          pixGetHeight(cutOut.pix));
+  const PixHolder engineImage(EngineImage(photo, cutOut.pix, reading));
+  const std::string text = Read(
+      recognizer->engine, engineImage.pix != nullptr ? engineImage.pix : cutOut.pix, area, reading);
+  CopyTextBounded(NormalizeLineBreaks(text.c_str()), textBuffer, textBufferSize);
   // Drops the image and the results but keeps the engine initialized for the next capture.
-  recognizer->Clear();
+  recognizer->engine.Clear();
   return 0;
 }
 
 // Shuts the engine down and frees it.
-void DestroyRecognizer(Recognizer recognizer) {
+void DestroyRecognizer(Recognizer* recognizer) {
   if (recognizer == nullptr) return;
-  recognizer->End();
+  recognizer->engine.End();
   delete recognizer;
 }
+
+tesseract::TessBaseAPI& EngineOf(Recognizer& recognizer) { return recognizer.engine; }

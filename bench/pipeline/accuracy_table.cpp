@@ -22,12 +22,13 @@ namespace fs = std::filesystem;
 namespace {
 
 // The engine's text for "cropped.bmp" exactly as stored: what the engine read before.
-std::string ReadCutOutAsIs(Recognizer recognizer) {
+std::string ReadCutOutAsIs(Recognizer* recognizer) {
   const PixHolder cutOut(pixRead("cropped.bmp"));
   if (cutOut.pix == nullptr) return {};
-  recognizer->SetImage(cutOut.pix);
-  const EngineText text(recognizer->GetUTF8Text());
-  recognizer->Clear();
+  tesseract::TessBaseAPI& engine = EngineOf(*recognizer);
+  engine.SetImage(cutOut.pix);
+  const EngineText text(engine.GetUTF8Text());
+  engine.Clear();
   return text.text != nullptr ? text.text : "";
 }
 
@@ -40,7 +41,7 @@ std::string OneLine(const std::string& text) {
 }
 
 // Goes through every style on every desktop and prints the table; returns the process status.
-int PrintTable(Recognizer recognizer, bool showText) {
+int PrintTable(Recognizer* recognizer, bool showText) {
   std::vector<char> buffer(1 << 16);
   double beforeSum = 0;
   double afterSum = 0;
@@ -51,7 +52,8 @@ int PrintTable(Recognizer recognizer, bool showText) {
       std::vector<unsigned char> frame = DrawLensPage(style, desktop);
       WriteSnapshotPng("out.png", kPageWidth, kPageHeight, frame.data(), frame.size());
       std::memset(buffer.data(), 0, buffer.size());
-      RecognizeLensArea(recognizer, {0, 0, kPageWidth, kPageHeight}, buffer.data(), buffer.size());
+      RecognizeLensArea(recognizer, {{0, 0, kPageWidth, kPageHeight}, {}, {}}, buffer.data(),
+                        buffer.size());
       const std::string after = buffer.data();
       const std::string before = ReadCutOutAsIs(recognizer);
       const std::string expected = ExpectedText(style);
@@ -83,7 +85,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const ScopedWorkingFolder folder(true);
-  Recognizer recognizer = CreateRecognizer();
+  Recognizer* recognizer = CreateRecognizer();
   const int status = recognizer != nullptr ? PrintTable(recognizer, showText) : 1;
   DestroyRecognizer(recognizer);
   return status;

@@ -31,7 +31,7 @@ namespace {
 struct BenchContext {
   std::vector<unsigned char> frame = std::vector<unsigned char>(kFrameBufferSize);
   std::vector<char> text = std::vector<char>(kTextBufferSize);
-  Recognizer recognizer = nullptr;
+  Recognizer* recognizer = nullptr;
 };
 BenchContext* context = nullptr;
 
@@ -79,7 +79,8 @@ void BM_RecognizeLensArea(benchmark::State& state) {
   WriteSnapshotPng("out.png", kScreenWidth, kScreenHeight, context->frame.data(),
                    context->frame.size());
   for (auto _ : state) {
-    RecognizeLensArea(context->recognizer, kLensArea, context->text.data(), context->text.size());
+    RecognizeLensArea(context->recognizer, {kLensArea, {}, {}}, context->text.data(),
+                      context->text.size());
   }
   state.counters["text_bytes"] = static_cast<double>(std::strlen(context->text.data()));
 }
@@ -88,7 +89,8 @@ void BM_WholeChain(benchmark::State& state) {
   for (auto _ : state) {
     WriteSnapshotPng("out.png", kScreenWidth, kScreenHeight, context->frame.data(),
                      context->frame.size());
-    RecognizeLensArea(context->recognizer, kLensArea, context->text.data(), context->text.size());
+    RecognizeLensArea(context->recognizer, {kLensArea, {}, {}}, context->text.data(),
+                      context->text.size());
   }
 }
 
@@ -97,11 +99,11 @@ void BM_EngineAlone(benchmark::State& state) {
                    context->frame.size());
   PIX* cutOut = ReadBackLensArea();
   for (auto _ : state) {
-    context->recognizer->SetImage(cutOut);
-    char* text = context->recognizer->GetUTF8Text();
+    EngineOf(*context->recognizer).SetImage(cutOut);
+    char* text = EngineOf(*context->recognizer).GetUTF8Text();
     benchmark::DoNotOptimize(text);
     delete[] text;
-    context->recognizer->Clear();
+    EngineOf(*context->recognizer).Clear();
   }
   pixDestroy(&cutOut);
 }
@@ -116,11 +118,11 @@ double MillisecondsSince(std::chrono::steady_clock::time_point start) {
 double TimeEngineAlone() {
   PIX* cutOut = ReadBackLensArea();
   const auto start = std::chrono::steady_clock::now();
-  context->recognizer->SetImage(cutOut);
-  char* text = context->recognizer->GetUTF8Text();
+  EngineOf(*context->recognizer).SetImage(cutOut);
+  char* text = EngineOf(*context->recognizer).GetUTF8Text();
   benchmark::DoNotOptimize(text);
   delete[] text;
-  context->recognizer->Clear();
+  EngineOf(*context->recognizer).Clear();
   const double elapsed = MillisecondsSince(start);
   pixDestroy(&cutOut);
   return elapsed;
@@ -138,7 +140,8 @@ void BM_ChainVersusEngine(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     WriteSnapshotPng("out.png", kScreenWidth, kScreenHeight, context->frame.data(),
                      context->frame.size());
-    RecognizeLensArea(context->recognizer, kLensArea, context->text.data(), context->text.size());
+    RecognizeLensArea(context->recognizer, {kLensArea, {}, {}}, context->text.data(),
+                      context->text.size());
     const double chain = MillisecondsSince(start);
     chainTotal += chain;
     if (!engineFirst) engineTotal += TimeEngineAlone();
@@ -231,7 +234,8 @@ void BM_WholeChainWithSetting(benchmark::State& state) {
   const Setting setting = SettingOf(state);
   for (auto _ : state) {
     EncodeWithSetting("out.png", setting);
-    RecognizeLensArea(context->recognizer, kLensArea, context->text.data(), context->text.size());
+    RecognizeLensArea(context->recognizer, {kLensArea, {}, {}}, context->text.data(),
+                      context->text.size());
   }
 }
 

@@ -1,0 +1,58 @@
+// Screens of running text larger than the lens, drawn with cairo, with the lens and our window on
+// them, and the text a reader of the lens means, worked out from each word's drawn extents.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/screen_types.h"
+#include "pipeline/recognizer.h"
+
+// How the page's text is set.
+struct PageStyle {
+  const char* family;  // "DejaVu Sans", "DejaVu Serif" or "DejaVu Sans Mono" (source code)
+  double size;         // pixels
+  bool lightOnDark;
+};
+
+// A word as drawn: its text and ink box in screen pixels.
+struct DrawnWord {
+  std::string text;
+  double left, top, right, bottom;
+};
+
+// A line as drawn: its words, and its ink box's top and bottom.
+struct DrawnLine {
+  std::vector<DrawnWord> words;
+  double top, bottom;
+};
+
+// The screen the tests photograph.
+inline constexpr int32_t kScreenWidth = 1600;
+inline constexpr int32_t kScreenHeight = 1000;
+// The lens control's size, as the program's window has it on a 1920 x 1080 screen.
+inline constexpr int32_t kLensWidth = 960;
+inline constexpr int32_t kLensHeight = 270;
+
+// A photograph of the screen: the page, and our window with the lens in it; bottom-up rows of
+// blue, green, red, 0, as the capture leaves them.
+struct Screen {
+  std::vector<unsigned char> frame;
+  std::vector<DrawnLine> lines;
+  LensArea area;
+};
+
+// Draws the page in `style` over the whole screen (paragraphs of prose, or indented source code in
+// the monospace family), then our window at `window` with the lens in it showing `source`
+// magnified `zoom` times (bilinear, as the lens shows it) at the window's top left. Where `window`
+// covers the source, the lens still shows the page under it, as the magnifier does.
+Screen DrawScreen(const PageStyle& style, const ScreenRect& source, float zoom,
+                  const ScreenRect& window);
+
+// The text a reader of `source` means: each line with at least half its ink height inside it,
+// with the words whose ink reaches into it; lines as "\n"-ended rows of single-spaced words.
+// Sides in `cut` (left, top, right, bottom) show nothing beyond them: a word or line that crosses
+// such a side is left out.
+std::string MeantText(const std::vector<DrawnLine>& lines, const ScreenRect& source,
+                      const bool (&cut)[4]);
