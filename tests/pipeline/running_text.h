@@ -56,3 +56,42 @@ Screen DrawScreen(const PageStyle& style, const ScreenRect& source, float zoom,
 // such a side is left out.
 std::string MeantText(const std::vector<DrawnLine>& lines, const ScreenRect& source,
                       const bool (&cut)[4]);
+
+// Where the pointer stands, and where our window is.
+enum class Placement {
+  kPointer,               // at `x`, `y`; our window in the screen's lower right
+  kLineShownAtTop,        // the source's top edge leaves `fraction` of a line's height inside
+  kWordCutAtLastLetter,   // the source's left edge runs through a word's last letter
+  kWordCutAtFirstLetter,  // the source's right edge runs through a word's first letter
+  kWindowBeside,          // our window starts just right of the source and covers the page there
+  kUnderWindow,           // the source lies under our window: the photograph shows the window
+};
+
+struct WholeWordsCase {
+  const char* name;
+  PageStyle style;
+  float zoom;
+  Placement placement;
+  int32_t x = 0;
+  int32_t y = 0;
+  double fraction = 0;
+};
+
+inline constexpr PageStyle Sans(double size, bool dark = false) { return {"DejaVu Sans", size, dark}; }
+inline constexpr PageStyle Serif(double size, bool dark = false) { return {"DejaVu Serif", size, dark}; }
+inline constexpr PageStyle Code(double size, bool dark = false) {
+  return {"DejaVu Sans Mono", size, dark};
+}
+
+// A case drawn and placed: the photograph with the lens and our window, and the text it means.
+struct PlacedCase {
+  Screen screen;
+  std::string meant;
+};
+
+// The cases: three families, sizes from 11 to 20 pixels, zooms 1.5, 2 and 3, dark on light and
+// light on dark, pointers across the page and at the screen's edges, and the cuts made on purpose.
+const std::vector<WholeWordsCase>& RunningTextCases();
+
+// Places `c` on its page and draws the photograph.
+PlacedCase PlaceCase(const WholeWordsCase& c);
