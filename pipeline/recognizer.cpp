@@ -3,7 +3,7 @@
 
 #include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
-#include <tesseract/resultiterator.h>
+#include <tesseract/pageiterator.h>
 
 #include <algorithm>
 #include <array>
@@ -11,6 +11,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "pipeline/engine_image.h"
 #include "pipeline/engine_threads.h"
@@ -91,47 +92,68 @@ bool WordQualifies(int left, int right, const ReadingRegion& reading, int imageW
   return right > reading.visible.left && left < reading.visible.right;
 }
 
-// The text of the qualifying words of the qualifying lines, in reading order: words separated by
-// one space, lines ended by LF, paragraphs by an empty line.
-std::string QualifyingText(tesseract::TessBaseAPI& engine, const ReadingRegion& reading,
-                           int imageWidth, int imageHeight) {
-  std::string text;
-  const std::unique_ptr<tesseract::ResultIterator> it(engine.GetIterator());
-  if (it == nullptr || it->Empty(tesseract::RIL_WORD)) return text;
+// A rectangle of the engine's image.
+struct Span {
+  int left;
+  int top;
+  int right;
+  int bottom;
+};
+
+// The engine's layout of `image`: each qualifying line, narrowed to its qualifying words.
+std::vector<Span> QualifyingLines(tesseract::TessBaseAPI& engine, const ReadingRegion& reading,
+                                  int imageWidth, int imageHeight) {
+  std::vector<Span> lines;
+  const std::unique_ptr<tesseract::PageIterator> it(engine.AnalyseLayout());
+  if (it == nullptr || it->Empty(tesseract::RIL_WORD)) return lines;
   bool keepLine = false;
-  bool lineStarted = false;
+  Span line{};
+  Span words{};
+  auto finishLine = [&] {
+    if (keepLine && words.right > words.left) lines.push_back(words);
+    words = {};
+  };
   do {
     if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
-      int left = 0;
-      int top = 0;
-      int right = 0;
-      int bottom = 0;
-      it->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom);
-      keepLine = LineQualifies(top, bottom, reading, imageHeight);
-      if (keepLine && it->IsAtBeginningOf(tesseract::RIL_PARA) && !text.empty()) text += '\n';
-      lineStarted = false;
+      finishLine();
+      it->BoundingBox(tesseract::RIL_TEXTLINE, &line.left, &line.top, &line.right, &line.bottom);
+      keepLine = LineQualifies(line.top, line.bottom, reading, imageHeight);
     }
-    if (keepLine) {
-      int left = 0;
-      int top = 0;
-      int right = 0;
-      int bottom = 0;
-      it->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom);
-      if (WordQualifies(left, right, reading, imageWidth)) {
-        const std::unique_ptr<char[]> word(it->GetUTF8Text(tesseract::RIL_WORD));
-        if (word != nullptr && word[0] != '\0') {
-          if (lineStarted) text += ' ';
-          text += word.get();
-          lineStarted = true;
-        }
-      }
-      if (lineStarted && it->IsAtFinalElement(tesseract::RIL_TEXTLINE, tesseract::RIL_WORD)) {
-        text += '\n';
-        lineStarted = false;
-      }
+    if (!keepLine) continue;
+    Span word{};
+    it->BoundingBox(tesseract::RIL_WORD, &word.left, &word.top, &word.right, &word.bottom);
+    if (!WordQualifies(word.left, word.right, reading, imageWidth)) continue;
+    if (words.right <= words.left) {
+      words = {word.left, line.top, word.right, line.bottom};
+    } else {
+      words.left = std::min(words.left, word.left);
+      words.right = std::max(words.right, word.right);
     }
   } while (it->Next(tesseract::RIL_WORD));
-  if (lineStarted) text += '\n';
+  finishLine();
+  return lines;
+}
+
+// Recognizes each of `lines` on its own, in order, and returns their text, one per line.
+std::string ReadLines(tesseract::TessBaseAPI& engine, const std::vector<Span>& lines,
+                      int imageWidth, int imageHeight) {
+  std::string text;
+  const tesseract::PageSegMode mode = engine.GetPageSegMode();
+  engine.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+  for (const Span& line : lines) {
+    const int pad = std::max(3, (line.bottom - line.top) / 6);
+    const int left = std::max(0, line.left - pad);
+    const int top = std::max(0, line.top - pad);
+    const int right = std::min(imageWidth, line.right + pad);
+    const int bottom = std::min(imageHeight, line.bottom + pad);
+    engine.SetRectangle(left, top, right - left, bottom - top);
+    const EngineText lineText(engine.GetUTF8Text());
+    if (lineText.text == nullptr) continue;
+    std::string one(lineText.text);
+    while (!one.empty() && (one.back() == '\n' || one.back() == ' ')) one.pop_back();
+    if (!one.empty()) text += one + '\n';
+  }
+  engine.SetPageSegMode(mode);
   return text;
 }
 
@@ -146,8 +168,9 @@ std::string Read(tesseract::TessBaseAPI& engine, PIX* image, const LensArea& are
     const EngineText text(engine.GetUTF8Text());
     return text.text != nullptr ? std::string(text.text) : std::string();
   }
-  if (engine.Recognize(nullptr) != 0) return {};
-  return QualifyingText(engine, reading, pixGetWidth(image), pixGetHeight(image));
+  const int width = pixGetWidth(image);
+  const int height = pixGetHeight(image);
+  return ReadLines(engine, QualifyingLines(engine, reading, width, height), width, height);
 }
 
 }  // namespace
