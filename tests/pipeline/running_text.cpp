@@ -123,34 +123,6 @@ const DrawnWord& MiddleWord(const DrawnLine& line) {
   return *best;
 }
 
-// True when some line shows between 40 % and 60 % of its height in `source`: the engine's line
-// boxes and cairo's ink boxes may differ by a pixel, so such positions are left to the cases made
-// for them.
-bool LineBorderline(const std::vector<DrawnLine>& lines, const ScreenRect& source) {
-  for (const DrawnLine& line : lines) {
-    const double shown =
-        std::min<double>(line.bottom, source.bottom) - std::max<double>(line.top, source.top);
-    const double fraction = shown / (line.bottom - line.top);
-    if (fraction > 0.4 && fraction < 0.6) return true;
-  }
-  return false;
-}
-
-// True when a word of a line inside `source` ends within 2 pixels of its left or right edge, for
-// the same reason.
-bool WordBorderline(const std::vector<DrawnLine>& lines, const ScreenRect& source) {
-  for (const DrawnLine& line : lines) {
-    if (line.bottom <= source.top || line.top >= source.bottom) continue;
-    for (const DrawnWord& word : line.words) {
-      for (const double edge :
-           {static_cast<double>(source.left), static_cast<double>(source.right)}) {
-        if (std::abs(word.left - edge) < 2 || std::abs(word.right - edge) < 2) return true;
-      }
-    }
-  }
-  return false;
-}
-
 // The source and our window for a case, worked out on the drawn page.
 void Place(const WholeWordsCase& c, ScreenRect* source, ScreenRect* window) {
   const int32_t width = static_cast<int32_t>(kLensWidth / c.zoom);
@@ -244,9 +216,9 @@ const std::vector<WholeWordsCase>& CasesTable() {
 
 }  // namespace
 
-Screen DrawScreen(const PageStyle& style, const ScreenRect& source, float zoom,
-                  const ScreenRect& window) {
-  Screen screen;
+DrawnScreen DrawScreen(const PageStyle& style, const ScreenRect& source, float zoom,
+                       const ScreenRect& window) {
+  DrawnScreen screen;
   cairo_surface_t* page =
       cairo_image_surface_create(CAIRO_FORMAT_RGB24, kScreenWidth, kScreenHeight);
   cairo_t* cr = cairo_create(page);
@@ -324,6 +296,29 @@ std::string MeantText(const std::vector<DrawnLine>& lines, const ScreenRect& sou
     if (!row.empty()) text += row + '\n';
   }
   return text;
+}
+
+bool LineBorderline(const std::vector<DrawnLine>& lines, const ScreenRect& source) {
+  for (const DrawnLine& line : lines) {
+    const double shown =
+        std::min<double>(line.bottom, source.bottom) - std::max<double>(line.top, source.top);
+    const double fraction = shown / (line.bottom - line.top);
+    if (fraction > 0.4 && fraction < 0.6) return true;
+  }
+  return false;
+}
+
+bool WordBorderline(const std::vector<DrawnLine>& lines, const ScreenRect& source) {
+  for (const DrawnLine& line : lines) {
+    if (line.bottom <= source.top || line.top >= source.bottom) continue;
+    for (const DrawnWord& word : line.words) {
+      for (const double edge :
+           {static_cast<double>(source.left), static_cast<double>(source.right)}) {
+        if (std::abs(word.left - edge) < 2 || std::abs(word.right - edge) < 2) return true;
+      }
+    }
+  }
+  return false;
 }
 
 const std::vector<WholeWordsCase>& RunningTextCases() { return CasesTable(); }

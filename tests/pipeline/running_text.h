@@ -37,7 +37,7 @@ inline constexpr int32_t kLensHeight = 270;
 
 // A photograph of the screen: the page, and our window with the lens in it; bottom-up rows of
 // blue, green, red, 0, as the capture leaves them.
-struct Screen {
+struct DrawnScreen {
   std::vector<unsigned char> frame;
   std::vector<DrawnLine> lines;
   LensArea area;
@@ -47,8 +47,8 @@ struct Screen {
 // the monospace family), then our window at `window` with the lens in it showing `source`
 // magnified `zoom` times (bilinear, as the lens shows it) at the window's top left. Where `window`
 // covers the source, the lens still shows the page under it, as the magnifier does.
-Screen DrawScreen(const PageStyle& style, const ScreenRect& source, float zoom,
-                  const ScreenRect& window);
+DrawnScreen DrawScreen(const PageStyle& style, const ScreenRect& source, float zoom,
+                       const ScreenRect& window);
 
 // The text a reader of `source` means: each line with at least half its ink height inside it,
 // with the words whose ink reaches into it; lines as "\n"-ended rows of single-spaced words.
@@ -77,15 +77,19 @@ struct WholeWordsCase {
   double fraction = 0;
 };
 
-inline constexpr PageStyle Sans(double size, bool dark = false) { return {"DejaVu Sans", size, dark}; }
-inline constexpr PageStyle Serif(double size, bool dark = false) { return {"DejaVu Serif", size, dark}; }
+inline constexpr PageStyle Sans(double size, bool dark = false) {
+  return {"DejaVu Sans", size, dark};
+}
+inline constexpr PageStyle Serif(double size, bool dark = false) {
+  return {"DejaVu Serif", size, dark};
+}
 inline constexpr PageStyle Code(double size, bool dark = false) {
   return {"DejaVu Sans Mono", size, dark};
 }
 
 // A case drawn and placed: the photograph with the lens and our window, and the text it means.
 struct PlacedCase {
-  Screen screen;
+  DrawnScreen screen;
   std::string meant;
 };
 
@@ -95,3 +99,12 @@ const std::vector<WholeWordsCase>& RunningTextCases();
 
 // Places `c` on its page and draws the photograph.
 PlacedCase PlaceCase(const WholeWordsCase& c);
+
+// True when some line shows between 40 % and 60 % of its height in `source`: the engine's line
+// boxes and drawn ink boxes may differ by a pixel, so such positions are left to the cases made
+// for them.
+bool LineBorderline(const std::vector<DrawnLine>& lines, const ScreenRect& source);
+
+// True when a word of a line inside `source` ends within 2 pixels of its left or right edge, for
+// the same reason.
+bool WordBorderline(const std::vector<DrawnLine>& lines, const ScreenRect& source);

@@ -47,7 +47,7 @@ TEST_F(WholeWordsTest, LensOnRunningTextReadsWholeLinesAndWholeWords) {
   for (const WholeWordsCase& c : RunningTextCases()) {
     SCOPED_TRACE(c.name);
     PlacedCase placed = PlaceCase(c);
-    Screen& screen = placed.screen;
+    DrawnScreen& screen = placed.screen;
     ASSERT_TRUE(WriteSnapshotPng("out.png", kScreenWidth, kScreenHeight, screen.frame.data(),
                                  screen.frame.size()));
     std::vector<char> buffer(65536);

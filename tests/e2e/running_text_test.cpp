@@ -1,0 +1,130 @@
+// End-to-end: the real program under a window manager, its lens on a page of running text larger
+// than the lens, the pointer visible; the box holds the whole lines and the whole words.
+// NOTE: GoogleTest comes before the X headers, whose macros (None, Bool) break it otherwise.
+#include <gtest/gtest.h>
+// The X headers after it.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "lens/lens.h"
+#include "tests/pipeline/running_text.h"
+#include "tests/pipeline/styled_pages.h"
+#include "tests/support/child_process.h"
+#include "tests/support/work_folder.h"
+#include "tools/xdrive.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Seven lines of 16 px prose, each wider than the lens's 480 screen pixels at 2x.
+constexpr const char* kPage =
+    "Reading a page through a lens is a matter of patience: the eye follows one line after\\n"
+    "another, and a word that runs past the edge of the glass is still a whole word to the\\n"
+    "reader. Nobody wants fragments of letters when they copy a sentence out of a document,\\n"
+    "a terminal or a browser window. Machines with many monitors make this harder, because\\n"
+    "the pointer travels far and the lens keeps following it across every screen it reaches.\\n"
+    "Scrivlume photographs the screen, finds the lines under its lens and hands the words to\\n"
+    "the reader in the order in which they appear on the page, each line ending where it ends.";
+constexpr int kPageX = 980;
+constexpr int kPageY = 560;
+
+// The lines the page wrote to `path`, moved by the page window's position.
+std::vector<DrawnLine> ReadBoxes(const fs::path& path, int x, int y) {
+  std::vector<DrawnLine> lines;
+  std::ifstream file(path);
+  std::string row;
+  while (std::getline(file, row)) {
+    std::istringstream parts(row);
+    std::string part;
+    std::getline(parts, part, '|');
+    DrawnLine line{};
+    std::istringstream(part) >> line.top >> line.bottom;
+    line.top += y;
+    line.bottom += y;
+    while (std::getline(parts, part, '|')) {
+      DrawnWord word{};
+      std::istringstream(part) >> word.left >> word.right >> word.text;
+      word.left += x;
+      word.right += x;
+      line.words.push_back(word);
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST(RunningTextProgramTest, BoxHoldsTheWholeLinesAndWordsTheLensShows) {
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr) << "this test runs under scripts/with-xvfb --wm";
+  const fs::path work = MakeTempFolder("scrivlume-running-");
+  ASSERT_TRUE(LinkEnglishData(work));
+  const fs::path boxes = work / "boxes.txt";
+  const pid_t page = Spawn({SCRIVLUME_SAMPLE_PAGE, std::to_string(kPageX), std::to_string(kPageY),
+                            "900", "400", kPage, "16", "left_ptr", "--boxes=" + boxes.string()},
+                           work, work / "page.err");
+  const auto pageBox = WaitForWindow(display, "Scrivlume sample page", 10000);
+  ASSERT_TRUE(pageBox.has_value());
+  ASSERT_TRUE(WaitUntilDrawn(display, *pageBox, 30000));
+  const pid_t program = Spawn({SCRIVLUME_PROGRAM}, work, work / "stderr.txt");
+  const auto box = WaitForWindow(display, "Scrivlume", 30000);
+  ASSERT_TRUE(box.has_value());
+  SleepMs(300);
+  const WindowBox page_ = WindowGeometry(display, pageBox->window);
+  const std::vector<DrawnLine> lines = ReadBoxes(boxes, page_.x, page_.y);
+  ASSERT_EQ(lines.size(), 7U);
+  ASSERT_GT(lines.back().bottom, lines.front().top + 100);
+
+  // Pointers over the page's middle, its left part near the lines' starts, and its right part
+  // low on the page; each is moved off a line or word edge the lens would cut within a pixel or
+  // two.
+  const std::pair<int, int> pointers[] = {{1420, 640}, {1230, 615}, {1650, 690}};
+  std::string previous = "EditWindow";
+  const bool noCut[4] = {false, false, false, false};
+  // The lens is the upper half of the program's client area, whatever size the manager gave it.
+  const WindowBox client = WindowGeometry(display, box->window);
+  const int lensWidth = client.width;
+  const int lensHeight = client.height / 2;
+  for (auto [x, y] : pointers) {
+    const LensState zoom;
+    ScreenRect source = ComputeSourceRect(zoom, x, y, lensWidth, lensHeight, 1920, 1080);
+    for (int tries = 0; tries < 40 && LineBorderline(lines, source); ++tries) {
+      source = ComputeSourceRect(zoom, x, ++y, lensWidth, lensHeight, 1920, 1080);
+    }
+    for (int tries = 0; tries < 40 && WordBorderline(lines, source); ++tries) {
+      source = ComputeSourceRect(zoom, ++x, y, lensWidth, lensHeight, 1920, 1080);
+    }
+    SCOPED_TRACE("pointer at " + std::to_string(x) + ", " + std::to_string(y) + ", lens " +
+                 std::to_string(lensWidth) + " x " + std::to_string(lensHeight));
+    MovePointer(display, x, y);
+    SleepMs(300);
+    ClickChord(display);
+    std::string text = previous;
+    for (int waited = 0; waited <= 20000 && text == previous; waited += 300) {
+      SelectAllAndCopy(display, box->x + box->width / 2, box->y + box->height * 3 / 4);
+      text = ReadClipboard(display, 2000).value_or(previous);
+    }
+    const std::string meant = MeantText(lines, source, noCut);
+    EXPECT_LE(CharacterErrorRate(meant, text), 0.05) << "meant:\n"
+                                                     << CollapseWhitespace(meant) << "read:\n"
+                                                     << CollapseWhitespace(text);
+    previous = text;
+  }
+  RequestClose(display, box->window);
+  if (!WaitExit(program, 5000)) Stop(program);
+  kill(page, SIGTERM);
+  WaitExit(page, 2000);
+  XCloseDisplay(display);
+  std::error_code ignored;
+  fs::remove_all(work, ignored);
+}
+
+}  // namespace
