@@ -25,42 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Seven lines of 16 px prose, each wider than the lens's 480 screen pixels at 2x.
-constexpr const char* kPage =
-    "Reading a page through a lens is a matter of patience: the eye follows one line after\\n"
-    "another, and a word that runs past the edge of the glass is still a whole word to the\\n"
-    "reader. Nobody wants fragments of letters when they copy a sentence out of a document,\\n"
-    "a terminal or a browser window. Machines with many monitors make this harder, because\\n"
-    "the pointer travels far and the lens keeps following it across every screen it reaches.\\n"
-    "Scrivlume photographs the screen, finds the lines under its lens and hands the words to\\n"
-    "the reader in the order in which they appear on the page, each line ending where it ends.";
 constexpr int kPageX = 980;
 constexpr int kPageY = 560;
-
-// The lines the page wrote to `path`, moved by the page window's position.
-std::vector<DrawnLine> ReadBoxes(const fs::path& path, int x, int y) {
-  std::vector<DrawnLine> lines;
-  std::ifstream file(path);
-  std::string row;
-  while (std::getline(file, row)) {
-    std::istringstream parts(row);
-    std::string part;
-    std::getline(parts, part, '|');
-    DrawnLine line{};
-    std::istringstream(part) >> line.top >> line.bottom;
-    line.top += y;
-    line.bottom += y;
-    while (std::getline(parts, part, '|')) {
-      DrawnWord word{};
-      std::istringstream(part) >> word.left >> word.right >> word.text;
-      word.left += x;
-      word.right += x;
-      line.words.push_back(word);
-    }
-    lines.push_back(line);
-  }
-  return lines;
-}
 
 TEST(RunningTextProgramTest, BoxHoldsTheWholeLinesAndWordsTheLensShows) {
   Display* display = XOpenDisplay(nullptr);
@@ -68,9 +34,10 @@ TEST(RunningTextProgramTest, BoxHoldsTheWholeLinesAndWordsTheLensShows) {
   const fs::path work = MakeTempFolder("scrivlume-running-");
   ASSERT_TRUE(LinkEnglishData(work));
   const fs::path boxes = work / "boxes.txt";
-  const pid_t page = Spawn({SCRIVLUME_SAMPLE_PAGE, std::to_string(kPageX), std::to_string(kPageY),
-                            "900", "400", kPage, "16", "left_ptr", "--boxes=" + boxes.string()},
-                           work, work / "page.err");
+  const pid_t page =
+      Spawn({SCRIVLUME_SAMPLE_PAGE, std::to_string(kPageX), std::to_string(kPageY), "900", "400",
+             kRunningTextPage, "16", "left_ptr", "--boxes=" + boxes.string()},
+            work, work / "page.err");
   const auto pageBox = WaitForWindow(display, "Scrivlume sample page", 10000);
   ASSERT_TRUE(pageBox.has_value());
   ASSERT_TRUE(WaitUntilDrawn(display, *pageBox, 30000));
@@ -79,7 +46,7 @@ TEST(RunningTextProgramTest, BoxHoldsTheWholeLinesAndWordsTheLensShows) {
   ASSERT_TRUE(box.has_value());
   SleepMs(300);
   const WindowBox page_ = WindowGeometry(display, pageBox->window);
-  const std::vector<DrawnLine> lines = ReadBoxes(boxes, page_.x, page_.y);
+  const std::vector<DrawnLine> lines = ReadWordBoxes(boxes.string(), page_.x, page_.y);
   ASSERT_EQ(lines.size(), 7U);
   ASSERT_GT(lines.back().bottom, lines.front().top + 100);
 

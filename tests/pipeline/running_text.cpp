@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 
 #include "lens/lens.h"
@@ -332,4 +333,37 @@ PlacedCase PlaceCase(const WholeWordsCase& c) {
   CutSides(c, source, cut);
   placed.meant = MeantText(placed.screen.lines, source, cut);
   return placed;
+}
+
+const char* const kRunningTextPage =
+    "Reading a page through a lens is a matter of patience: the eye follows one line after\\n"
+    "another, and a word that runs past the edge of the glass is still a whole word to the\\n"
+    "reader. Nobody wants fragments of letters when they copy a sentence out of a document,\\n"
+    "a terminal or a browser window. Machines with many monitors make this harder, because\\n"
+    "the pointer travels far and the lens keeps following it across every screen it reaches.\\n"
+    "Scrivlume photographs the screen, finds the lines under its lens and hands the words to\\n"
+    "the reader in the order in which they appear on the page, each line ending where it ends.";
+
+std::vector<DrawnLine> ReadWordBoxes(const std::string& path, int x, int y) {
+  std::vector<DrawnLine> lines;
+  std::ifstream file(path);
+  std::string row;
+  while (std::getline(file, row)) {
+    std::istringstream parts(row);
+    std::string part;
+    std::getline(parts, part, '|');
+    DrawnLine line{};
+    std::istringstream(part) >> line.top >> line.bottom;
+    line.top += y;
+    line.bottom += y;
+    while (std::getline(parts, part, '|')) {
+      DrawnWord word{};
+      std::istringstream(part) >> word.left >> word.right >> word.text;
+      word.left += x;
+      word.right += x;
+      line.words.push_back(word);
+    }
+    lines.push_back(line);
+  }
+  return lines;
 }

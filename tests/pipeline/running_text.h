@@ -108,3 +108,10 @@ bool LineBorderline(const std::vector<DrawnLine>& lines, const ScreenRect& sourc
 // True when a word of a line inside `source` ends within 2 pixels of its left or right edge, for
 // the same reason.
 bool WordBorderline(const std::vector<DrawnLine>& lines, const ScreenRect& source);
+
+// Seven lines of prose for the sample page (lines separated by backslash n), each wider than the
+// lens's 480 screen pixels at 2x when set at 16 px.
+extern const char* const kRunningTextPage;
+
+// The lines the sample page wrote with --boxes to `path`, moved by the page window's position.
+std::vector<DrawnLine> ReadWordBoxes(const std::string& path, int x, int y);
