@@ -100,7 +100,7 @@ int PrintRunningTextTable(Recognizer* recognizer, bool showText) {
       "|---|---|---|---|---|---|---|---|\n");
   for (const WholeWordsCase& c : RunningTextCases()) {
     PlacedCase placed = PlaceCase(c);
-    WriteSnapshotPng("out.png", kScreenWidth, kScreenHeight, placed.screen.frame.data(),
+    WriteSnapshotPng("out.png", kTextScreenWidth, kTextScreenHeight, placed.screen.frame.data(),
                      placed.screen.frame.size());
     const LensArea lensAlone{placed.screen.area.shown, {}, {}};
     std::string before;

@@ -106,18 +106,18 @@ constexpr ScreenRect kCornerWindow{590, 620, 1590, 1000};
 
 // The source rectangle the lens shows for the pointer at `x`, `y`.
 ScreenRect SourceAt(float zoom, int32_t x, int32_t y) {
-  return ComputeSourceRect(LensState{zoom}, x, y, kLensWidth, kLensHeight, kScreenWidth,
-                           kScreenHeight);
+  return ComputeSourceRect(LensState{zoom}, x, y, kLensWidth, kLensHeight, kTextScreenWidth,
+                           kTextScreenHeight);
 }
 
 // The word of `line` nearest the middle of the screen with at least four letters.
 const DrawnWord& MiddleWord(const DrawnLine& line) {
   const DrawnWord* best = &line.words.front();
   for (const DrawnWord& word : line.words) {
-    const double distance = std::abs((word.left + word.right) / 2 - kScreenWidth / 2.0);
+    const double distance = std::abs((word.left + word.right) / 2 - kTextScreenWidth / 2.0);
     if (word.text.size() >= 4 &&
         (best->text.size() < 4 ||
-         distance < std::abs((best->left + best->right) / 2 - kScreenWidth / 2.0))) {
+         distance < std::abs((best->left + best->right) / 2 - kTextScreenWidth / 2.0))) {
       best = &word;
     }
   }
@@ -178,8 +178,8 @@ void CutSides(const WholeWordsCase& c, const ScreenRect& source, bool (&cut)[4])
   const bool under = c.placement == Placement::kUnderWindow;
   cut[0] = under && source.left > 0;
   cut[1] = under && source.top > 0;
-  cut[2] = (under || c.placement == Placement::kWindowBeside) && source.right < kScreenWidth;
-  cut[3] = under && source.bottom < kScreenHeight;
+  cut[2] = (under || c.placement == Placement::kWindowBeside) && source.right < kTextScreenWidth;
+  cut[3] = under && source.bottom < kTextScreenHeight;
 }
 
 const std::vector<WholeWordsCase>& CasesTable() {
@@ -200,7 +200,7 @@ const std::vector<WholeWordsCase>& CasesTable() {
       {"CodeAt17Zoom2", Code(17), 2, Placement::kPointer, 480, 400},
       {"CodeAt20Zoom1_5Dark", Code(20, true), 1.5F, Placement::kPointer, 420, 300},
       {"SansTopLeftScreenEdge", Sans(15), 2, Placement::kPointer, 3, 3},
-      {"SerifTopRightScreenEdge", Serif(15, true), 2, Placement::kPointer, kScreenWidth - 3, 3},
+      {"SerifTopRightScreenEdge", Serif(15, true), 2, Placement::kPointer, kTextScreenWidth - 3, 3},
       {"SansLineShown40PercentAtTop", Sans(16), 2, Placement::kLineShownAtTop, 0, 0, 0.4},
       {"SansLineShown60PercentAtTop", Sans(16), 2, Placement::kLineShownAtTop, 0, 0, 0.6},
       {"SerifLineShown40PercentZoom3", Serif(18), 3, Placement::kLineShownAtTop, 0, 0, 0.4},
@@ -221,7 +221,7 @@ DrawnScreen DrawScreen(const PageStyle& style, const ScreenRect& source, float z
                        const ScreenRect& window) {
   DrawnScreen screen;
   cairo_surface_t* page =
-      cairo_image_surface_create(CAIRO_FORMAT_RGB24, kScreenWidth, kScreenHeight);
+      cairo_image_surface_create(CAIRO_FORMAT_RGB24, kTextScreenWidth, kTextScreenHeight);
   cairo_t* cr = cairo_create(page);
   SetGray(cr, style.lightOnDark ? 0.12 : 1.0);
   cairo_paint(cr);
@@ -231,8 +231,8 @@ DrawnScreen DrawScreen(const PageStyle& style, const ScreenRect& source, float z
   const double margin = 12;
   const double step = std::round(style.size * 1.45);
   double baseline = margin + style.size;
-  for (const std::string& line : PageLines(cr, style, kScreenWidth - 2 * margin)) {
-    if (baseline > kScreenHeight + style.size) break;
+  for (const std::string& line : PageLines(cr, style, kTextScreenWidth - 2 * margin)) {
+    if (baseline > kTextScreenHeight + style.size) break;
     screen.lines.push_back(SetLine(cr, line, margin, baseline));
     if (screen.lines.back().words.empty()) screen.lines.pop_back();
     baseline += step;
@@ -242,7 +242,7 @@ DrawnScreen DrawScreen(const PageStyle& style, const ScreenRect& source, float z
 
   // Our window over the page, and the lens in it showing the page at the source, magnified.
   cairo_surface_t* photo =
-      cairo_image_surface_create(CAIRO_FORMAT_RGB24, kScreenWidth, kScreenHeight);
+      cairo_image_surface_create(CAIRO_FORMAT_RGB24, kTextScreenWidth, kTextScreenHeight);
   cr = cairo_create(photo);
   cairo_set_source_surface(cr, page, 0, 0);
   cairo_paint(cr);
@@ -265,14 +265,14 @@ DrawnScreen DrawScreen(const PageStyle& style, const ScreenRect& source, float z
   cairo_surface_flush(photo);
 
   // Cairo's RGB24 is blue, green, red, unused in memory on little-endian machines, top row first.
-  screen.frame.resize(static_cast<std::size_t>(kScreenWidth) * kScreenHeight * 4);
+  screen.frame.resize(static_cast<std::size_t>(kTextScreenWidth) * kTextScreenHeight * 4);
   const unsigned char* data = cairo_image_surface_get_data(photo);
   const int stride = cairo_image_surface_get_stride(photo);
-  for (int32_t y = 0; y < kScreenHeight; ++y) {
+  for (int32_t y = 0; y < kTextScreenHeight; ++y) {
     unsigned char* row =
-        screen.frame.data() + static_cast<std::size_t>(kScreenHeight - 1 - y) * kScreenWidth * 4;
-    std::memcpy(row, data + static_cast<std::size_t>(y) * stride, std::size_t{kScreenWidth} * 4);
-    for (int32_t x = 0; x < kScreenWidth; ++x) row[x * 4 + 3] = 0;
+        screen.frame.data() + static_cast<std::size_t>(kTextScreenHeight - 1 - y) * kTextScreenWidth * 4;
+    std::memcpy(row, data + static_cast<std::size_t>(y) * stride, std::size_t{kTextScreenWidth} * 4);
+    for (int32_t x = 0; x < kTextScreenWidth; ++x) row[x * 4 + 3] = 0;
   }
   cairo_surface_destroy(photo);
   cairo_surface_destroy(page);

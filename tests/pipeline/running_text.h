@@ -29,8 +29,8 @@ struct DrawnLine {
 };
 
 // The screen the tests photograph.
-inline constexpr int32_t kScreenWidth = 1600;
-inline constexpr int32_t kScreenHeight = 1000;
+inline constexpr int32_t kTextScreenWidth = 1600;
+inline constexpr int32_t kTextScreenHeight = 1000;
 // The lens control's size, as the program's window has it on a 1920 x 1080 screen.
 inline constexpr int32_t kLensWidth = 960;
 inline constexpr int32_t kLensHeight = 270;

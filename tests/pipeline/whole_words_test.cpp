@@ -48,7 +48,7 @@ TEST_F(WholeWordsTest, LensOnRunningTextReadsWholeLinesAndWholeWords) {
     SCOPED_TRACE(c.name);
     PlacedCase placed = PlaceCase(c);
     DrawnScreen& screen = placed.screen;
-    ASSERT_TRUE(WriteSnapshotPng("out.png", kScreenWidth, kScreenHeight, screen.frame.data(),
+    ASSERT_TRUE(WriteSnapshotPng("out.png", kTextScreenWidth, kTextScreenHeight, screen.frame.data(),
                                  screen.frame.size()));
     std::vector<char> buffer(65536);
     ASSERT_EQ(RecognizeLensArea(recognizer, screen.area, buffer.data(), buffer.size()), 0);
