@@ -27,13 +27,15 @@ void FakeSetScreenImage(const std::vector<uint32_t>& topDownPixels) {
   };
 }
 
-// The primary display's size; 0 for anything else.
+// The primary display's size and whether the buttons are swapped; 0 for anything else.
 int WINAPI GetSystemMetrics(int index) {
-  FakeLog(index == SM_CXSCREEN   ? std::string("GetSystemMetrics(SM_CXSCREEN)")
-          : index == SM_CYSCREEN ? std::string("GetSystemMetrics(SM_CYSCREEN)")
-                                 : FakeFmt("GetSystemMetrics(%d)", index));
+  FakeLog(index == SM_CXSCREEN     ? std::string("GetSystemMetrics(SM_CXSCREEN)")
+          : index == SM_CYSCREEN   ? std::string("GetSystemMetrics(SM_CYSCREEN)")
+          : index == SM_SWAPBUTTON ? std::string("GetSystemMetrics(SM_SWAPBUTTON)")
+                                   : FakeFmt("GetSystemMetrics(%d)", index));
   if (index == SM_CXSCREEN) return Fake().screenWidth;
   if (index == SM_CYSCREEN) return Fake().screenHeight;
+  if (index == SM_SWAPBUTTON) return Fake().buttonsSwapped ? 1 : 0;
   return 0;
 }
 

@@ -9,7 +9,7 @@
 
 #include "platform/x11/x11_screen_state.h"
 
-// The one instance of the screen state; a function-local static so it exists before first use.
+// A function-local static, so that it exists before its first use.
 X11Screen& X11ScreenState() {
   static X11Screen state;
   return state;
@@ -79,8 +79,10 @@ void X11PrimaryOrigin(int* x, int* y) {
   *y = primary.y;
 }
 
-// Primary display width and height in physical pixels; 0 for other indexes or without a display.
+// Primary display width and height in physical pixels, and whether the buttons are swapped; 0 for
+// other indexes or without a display.
 int WINAPI GetSystemMetrics(int index) {
+  if (index == SM_SWAPBUTTON) return X11ButtonsSwapped() ? 1 : 0;
   if (index != SM_CXSCREEN && index != SM_CYSCREEN) return 0;
   const X11Rect primary = X11PrimaryRect();
   return index == SM_CXSCREEN ? primary.width : primary.height;

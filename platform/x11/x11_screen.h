@@ -33,3 +33,6 @@ bool X11GrabScreen(X11GrabSlot slot, int x, int y, int width, int height, X11Ima
 // sits at an offset in a multi-monitor layout. Root coordinates minus this are our screen
 // coordinates (GetCursorPos, GetSystemMetrics and X11GrabScreen all use it).
 void X11PrimaryOrigin(int* x, int* y);
+
+// True when the pointer mapping makes the physical right button the primary (left) one.
+bool X11ButtonsSwapped();

@@ -54,7 +54,7 @@ void DisconnectHandlers(HWND window) {
 
 }  // namespace
 
-// The one instance of the windowing state; a function-local static so it exists before first use.
+// A function-local static, so that it exists before its first use.
 X11Windows& X11WindowsState() {
   static X11Windows state;
   return state;
@@ -171,6 +171,7 @@ BOOL WINAPI DestroyWindow(HWND window) {
   for (HWND childWindow : children) DestroyWindow(childWindow);
   X11KillWindowTimers(record);
   X11PurgeMessages(record);
+  X11ForgetRawInputTarget(record);
   DisconnectHandlers(record);
   if (record->widget != nullptr) gtk_widget_destroy(record->widget);
   if (HWND parent = X11FindWindow(record->parent)) {

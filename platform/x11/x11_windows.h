@@ -77,7 +77,7 @@ struct HWND__ {
   // The magnifier control.
   X11Magnifier magnifier;
 
-  // Accumulated smooth-scroll distance not yet turned into whole notches.
+  // Smooth-scroll distance, in units of wheel delta, not yet sent (less than one unit).
   double scrollRemainder = 0.0;
 };
 
@@ -104,6 +104,19 @@ struct X11Timer {
   bool running = false;  // its callback is executing right now
 };
 
+// Raw input: the connection that hears every button press on the display, the window registered
+// for the mouse, and the latest events, found by handle (their serial number, from 1).
+struct X11RawInput {
+  // Its own connection (Xlib's Display), so GTK's XInput set-up stays untouched.
+  struct _XDisplay* display = nullptr;
+  int opcode = 0;    // the XInput extension's major opcode
+  guint source = 0;  // the GLib watch on the connection
+  HWND mouseTarget = nullptr;
+  bool sink = false;  // RIDEV_INPUTSINK: also while none of our windows is active
+  std::deque<RAWINPUT> events;
+  uintptr_t firstSerial = 1;  // serial of events.front()
+};
+
 // Everything the windowing half keeps between calls.
 struct X11Windows {
   std::vector<X11WindowClass> classes;
@@ -117,6 +130,7 @@ struct X11Windows {
   char arrowCursor = 0;  // its address is the arrow cursor's handle
   int xfixes = -1;       // -1 not yet asked, 0 missing, 1 usable
   X11CursorCache cursor;
+  X11RawInput rawInput;
 };
 
 // The one instance of the windowing state.
@@ -138,17 +152,23 @@ LRESULT X11CopyWindowText(const std::string& text, WPARAM capacity, LPARAM buffe
 // Removes every queued message addressed to `window`.
 void X11PurgeMessages(HWND window);
 
+// Stops sending raw input to `window` (it is being destroyed; its handle may be reused).
+void X11ForgetRawInputTarget(HWND window);
+
 // Stops every timer of `window` (it is being destroyed).
 void X11KillWindowTimers(HWND window);
+// The running timer of `window` with `id`, or nullptr.
+X11Timer* X11FindTimer(HWND window, UINT_PTR id);
 
 // Milliseconds since an arbitrary start, for MSG::time and timer callbacks.
 DWORD X11TickCount();
 
-// Connects the handlers that turn wheel events on `widget` into WM_MOUSEWHEEL for `window`'s
-// top-level.
+// Connects the handler that turns wheel events on `widget` into WM_MOUSEWHEEL for `window`'s
+// top-level; it also keeps the controls from scrolling themselves.
 void X11ConnectWheel(GtkWidget* widget, HWND window);
 
-// Creates the widgets of a top-level window.
+// Creates the GtkWindow of a top-level window with its container; size and place follow the
+// record (outer = client until a window manager reports its frame).
 void X11CreateTopLevelWidgets(HWND window);
 
 // Creates the widgets of a child of a registered class (a plain container).
@@ -172,11 +192,13 @@ void X11RequestClientSize(HWND window, int width, int height);
 // told us the size of its frame.
 void X11FitIntoFrame(HWND window);
 
-// Places a child's widget in its parent's container at its recorded place and size.
+// Places a child's widget in its parent's container at its recorded place and size; a child of
+// zero width or height is hidden, since GTK cannot make a widget smaller than one pixel.
 void X11PlaceChild(HWND window);
 
 // Paints the magnifier's current view into `cr` (device pixels: the caller has undone GTK's
-// scale); exposed for the lens frame benchmark.
+// scale): black, then the source rectangle scaled by the transform from the control's top-left
+// corner, then the pointer; exposed for the lens frame benchmark.
 void X11PaintMagnifier(HWND window, cairo_t* cr);
 
 // Paints the magnifier into its window at once and has the server draw it (UpdateWindow);

@@ -16,6 +16,7 @@
 #include "pipeline/snapshot_png.h"
 #include "platform/fake/fake_platform.h"
 #include "tests/app/app_test_support.h"
+#include "tests/support/image_file.h"
 
 namespace {
 
@@ -68,9 +69,7 @@ TEST_F(TickTest, CaptureHidesThePointerRepaintsCapturesAndRestoresInThatOrder) {
     bool minimized;
   };
   for (const Case c : {Case{"shown", false}, Case{"minimized", true}}) {
-    FakeReset();
-    CaptureChord = false;
-    LensZoom = LensState{};
+    StartAfresh();
     std::vector<std::string> calls;
     std::vector<FakePaint> paints;
     DWORD styleAfter = 0;
@@ -144,40 +143,98 @@ struct KeyEvent {
 
 struct ChordCase {
   const char* name;
+  bool swapped;  // left-handed: the physical right button is the primary one
   std::vector<KeyEvent> events;
   int captures;
 };
 
-TEST_F(TickTest, ChordRisingEdgesTriggerCaptures) {
+// Ticks come at 16, 32, ... ms: events at 120 and 121 fall between the ticks at 112 and 128, so a
+// press and release there is a tap that no tick sees down.
+TEST_F(TickTest, ChordCapturesOncePerPressOfThePrimaryButtonWithLeftCtrl) {
   const ChordCase cases[] = {
-      {"held across many ticks", {{100, VK_LCONTROL, true}, {120, VK_LBUTTON, true}}, 1},
-      {"held before the first tick", {{0, VK_LCONTROL, true}, {0, VK_LBUTTON, true}}, 1},
-      {"right Ctrl never", {{100, VK_RCONTROL, true}, {120, VK_LBUTTON, true}}, 0},
-      {"button first, then left Ctrl", {{100, VK_LBUTTON, true}, {300, VK_LCONTROL, true}}, 1},
-      {"Ctrl alone", {{100, VK_LCONTROL, true}}, 0},
+      {"held across many ticks", false, {{100, VK_LCONTROL, true}, {120, VK_LBUTTON, true}}, 1},
+      {"held before the first tick", false, {{0, VK_LCONTROL, true}, {0, VK_LBUTTON, true}}, 1},
+      {"tap between two ticks",
+       false,
+       {{100, VK_LCONTROL, true}, {120, VK_LBUTTON, true}, {121, VK_LBUTTON, false}},
+       1},
+      {"tap, and Ctrl let go before the next tick",
+       false,
+       {{100, VK_LCONTROL, true},
+        {120, VK_LBUTTON, true},
+        {121, VK_LBUTTON, false},
+        {122, VK_LCONTROL, false}},
+       1},
+      {"tap before Ctrl",
+       false,
+       {{120, VK_LBUTTON, true}, {121, VK_LBUTTON, false}, {122, VK_LCONTROL, true}},
+       0},
+      {"right Ctrl never", false, {{100, VK_RCONTROL, true}, {120, VK_LBUTTON, true}}, 0},
+      {"right Ctrl tap never",
+       false,
+       {{100, VK_RCONTROL, true}, {120, VK_LBUTTON, true}, {121, VK_LBUTTON, false}},
+       0},
+      {"AltGr (left Ctrl with right Alt) held never",
+       false,
+       {{100, VK_LCONTROL, true}, {100, VK_RMENU, true}, {120, VK_LBUTTON, true}},
+       0},
+      {"AltGr tap never",
+       false,
+       {{100, VK_LCONTROL, true},
+        {100, VK_RMENU, true},
+        {120, VK_LBUTTON, true},
+        {121, VK_LBUTTON, false}},
+       0},
+      {"swapped: the right button held",
+       true,
+       {{100, VK_LCONTROL, true}, {120, VK_RBUTTON, true}},
+       1},
+      {"swapped: a tap of the right button",
+       true,
+       {{100, VK_LCONTROL, true}, {120, VK_RBUTTON, true}, {121, VK_RBUTTON, false}},
+       1},
+      {"swapped: the left button held never",
+       true,
+       {{100, VK_LCONTROL, true}, {120, VK_LBUTTON, true}},
+       0},
+      {"swapped: a tap of the left button never",
+       true,
+       {{100, VK_LCONTROL, true}, {120, VK_LBUTTON, true}, {121, VK_LBUTTON, false}},
+       0},
+      {"unswapped: the right button never",
+       false,
+       {{100, VK_LCONTROL, true}, {120, VK_RBUTTON, true}, {121, VK_RBUTTON, false}},
+       0},
+      {"button first, then left Ctrl",
+       false,
+       {{100, VK_LBUTTON, true}, {300, VK_LCONTROL, true}},
+       1},
+      {"Ctrl alone", false, {{100, VK_LCONTROL, true}}, 0},
       {"button again while Ctrl held",
+       false,
        {{100, VK_LCONTROL, true},
         {120, VK_LBUTTON, true},
         {200, VK_LBUTTON, false},
         {300, VK_LBUTTON, true}},
        2},
       {"Ctrl again while button held",
+       false,
        {{100, VK_LCONTROL, true},
         {120, VK_LBUTTON, true},
         {200, VK_LCONTROL, false},
         {300, VK_LCONTROL, true}},
        2},
-      {"released and pressed between two ticks",
+      {"released and pressed again between two ticks",
+       false,
        {{100, VK_LCONTROL, true},
         {120, VK_LBUTTON, true},
         {200, VK_LBUTTON, false},
         {201, VK_LBUTTON, true}},
-       1},
+       2},
   };
   for (const ChordCase& c : cases) {
-    FakeReset();
-    CaptureChord = false;
-    LensZoom = LensState{};
+    StartAfresh();
+    FakeSetButtonsSwapped(c.swapped);
     for (const KeyEvent& e : c.events) {
       FakeAt(e.at, [e] { FakeSetKeyDown(e.key, e.down); });
     }
@@ -188,46 +245,38 @@ TEST_F(TickTest, ChordRisingEdgesTriggerCaptures) {
   }
 }
 
-// The user lets go of the button and presses it again while the pipeline runs: the next tick
-// sees the chord still down, so nothing is queued.
+// The user lets go of the button and presses it again while the pipeline runs, and holds it or
+// lets go again: nothing is queued. Held, the next tick sees the chord still down; tapped, the
+// press arrives after the capture and is dropped with everything the user did during it.
 TEST_F(TickTest, ChordPressedAgainDuringACaptureIsNotQueued) {
-  bool releasedDuringCapture = false;
-  FakeSetScreenPixels([&](int x, int y) {
-    if (x == 0 && y == 0) {
-      FakeSetKeyDown(VK_LBUTTON, false);
-      FakeSetKeyDown(VK_LBUTTON, true);
-      releasedDuringCapture = true;
-    }
-    return FakeDefaultPixel(x, y);
-  });
-  RunProgram(
-      100,
-      [] {
-        FakeSetKeyDown(VK_LCONTROL, true);
+  for (const bool tapped : {false, true}) {
+    StartAfresh();
+    bool releasedDuringCapture = false;
+    FakeSetScreenPixels([&](int x, int y) {
+      if (x == 0 && y == 0 && !releasedDuringCapture) {
+        FakeSetKeyDown(VK_LBUTTON, false);
         FakeSetKeyDown(VK_LBUTTON, true);
-      },
-      500);
-  EXPECT_TRUE(releasedDuringCapture);
-  EXPECT_EQ(Captures(), 1);
+        if (tapped) FakeSetKeyDown(VK_LBUTTON, false);
+        releasedDuringCapture = true;
+      }
+      return FakeDefaultPixel(x, y);
+    });
+    RunProgram(
+        100,
+        [] {
+          FakeSetKeyDown(VK_LCONTROL, true);
+          FakeSetKeyDown(VK_LBUTTON, true);
+        },
+        500);
+    EXPECT_TRUE(releasedDuringCapture) << (tapped ? "tapped" : "held");
+    EXPECT_EQ(Captures(), 1) << (tapped ? "tapped" : "held");
+  }
 }
 
 // Holds left Ctrl and the left button down.
 void PressChord() {
   FakeSetKeyDown(VK_LCONTROL, true);
   FakeSetKeyDown(VK_LBUTTON, true);
-}
-
-// Reads the width and height from a PNG file's header.
-bool PngSize(const char* path, int* width, int* height) {
-  std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return false;
-  unsigned char header[24] = {};
-  const size_t got = std::fread(header, 1, sizeof header, file);
-  std::fclose(file);
-  if (got != sizeof header) return false;
-  *width = (header[16] << 24) | (header[17] << 16) | (header[18] << 8) | header[19];
-  *height = (header[20] << 24) | (header[21] << 16) | (header[22] << 8) | header[23];
-  return true;
 }
 
 // A working folder in which the engine cannot start.
@@ -258,8 +307,7 @@ TEST_F(TickTest, WithoutRecognitionDataTheBoxSaysWhyAndEachCaptureStillWritesThe
     std::filesystem::remove_all("tessdata");
     std::filesystem::remove("out.png");
     c.prepare();
-    FakeReset();
-    CaptureChord = false;
+    StartAfresh();
     std::string before;
     std::vector<std::string> crop;
     RunProgram(
@@ -273,11 +321,7 @@ TEST_F(TickTest, WithoutRecognitionDataTheBoxSaysWhyAndEachCaptureStillWritesThe
     EXPECT_EQ(before, expected) << c.name;
     ASSERT_EQ(Captures(), 1) << c.name;
     EXPECT_EQ(FakeText(EditWindow()), expected) << c.name;
-    int width = 0;
-    int height = 0;
-    ASSERT_TRUE(PngSize("out.png", &width, &height)) << c.name;
-    EXPECT_EQ(width, 1920);
-    EXPECT_EQ(height, 1080);
+    EXPECT_EQ(ImageFileSize("out.png"), std::make_pair(1920, 1080)) << c.name;
     // Both corners of the lens client area are mapped to the screen.
     EXPECT_EQ(crop.size(), 2U);
     EXPECT_FALSE(std::filesystem::exists("cropped.bmp")) << c.name;
@@ -318,13 +362,7 @@ TEST_F(TickTest, CaptureRecognizesTheLensAreaIntoTheTextBox) {
   ASSERT_EQ(Captures(), 1);
   EXPECT_EQ(FakeText(EditWindow()), "Scrivlume reads\r\nthe screen 42\r\n");
   // The cut-out is the lens control's screen rectangle: 960 x 270 at (0, 0).
-  std::FILE* bmp = std::fopen("cropped.bmp", "rb");
-  ASSERT_NE(bmp, nullptr);
-  unsigned char header[26] = {};
-  ASSERT_EQ(std::fread(header, 1, sizeof header, bmp), sizeof header);
-  std::fclose(bmp);
-  EXPECT_EQ(header[18] | (header[19] << 8), 960);
-  EXPECT_EQ(header[22] | (header[23] << 8), 270);
+  EXPECT_EQ(ImageFileSize("cropped.bmp"), std::make_pair(960, 270));
 }
 
 // True if every byte of `bytes` from `begin` to `end` is zero.
@@ -359,11 +397,6 @@ TEST_F(TickTest, EachCaptureStartsFromZeroedBuffersAfterALargerScreenAndALongerT
   EXPECT_TRUE(AllZero(reinterpret_cast<const unsigned char*>(TextBuffer), 0, sizeof TextBuffer));
 }
 
-// Row pointers from the heap, as the program takes them.
-unsigned char** AllocateRowPointers(std::size_t count) {
-  return static_cast<unsigned char**>(std::malloc(count * sizeof(unsigned char*)));
-}
-
 // Releases the file but reports the final flush as failed, as a disk that just filled does.
 int CloseButFailTheFlush(std::FILE* file) {
   std::fclose(file);
@@ -390,15 +423,14 @@ TEST_F(TickTest, FailedSnapshotWriteSkipsRecognitionAndEmptiesTheBox) {
       {"final flush fails",
        [](const char* path, int32_t width, int32_t height, unsigned char* pixels,
           std::size_t capacity) {
-         return WriteSnapshotPngWith(path, width, height, pixels, capacity, AllocateRowPointers,
-                                     CloseButFailTheFlush);
+         return WriteSnapshotPngWith(path, width, height, pixels, capacity,
+                                     AllocateRowPointersFromHeap, CloseButFailTheFlush);
        },
        "Error writing out.png\n"},
   };
   const std::vector<uint32_t> screen = ScreenWithText();
   for (const FailedWriteCase& c : cases) {
-    FakeReset();
-    CaptureChord = false;
+    StartAfresh();
     // An older photograph whose text recognition would find.
     std::vector<unsigned char> old(screen.size() * 4);
     for (std::size_t y = 0; y < 1080; ++y) {
@@ -419,7 +451,6 @@ TEST_F(TickTest, FailedSnapshotWriteSkipsRecognitionAndEmptiesTheBox) {
         },
         300);
     const std::string messages = testing::internal::GetCapturedStderr();
-    WriteSnapshot = WriteSnapshotPng;
     ASSERT_EQ(Captures(), 2) << c.name;  // the script's own text, then the capture's
     EXPECT_EQ(FakeText(EditWindow()), "") << c.name;
     EXPECT_FALSE(std::filesystem::exists("cropped.bmp")) << c.name;

@@ -14,15 +14,16 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "tests/pipeline/styled_pages.h"
 #include "tests/support/child_process.h"
+#include "tests/support/image_file.h"
 #include "tests/support/work_folder.h"
 #include "tools/xdrive.h"
 
@@ -49,56 +50,6 @@ constexpr int kStyledPointerY = kStyledY + kStyledHeight / 2 + 5;
 // Table cells stand this many pixels apart, as on the pipeline's drawn pages.
 constexpr int kStyledColumn = 112;
 
-// Reads a PNG file's width and height from its header.
-std::optional<std::pair<int, int>> PngSize(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  unsigned char h[24] = {};
-  if (!file.read(reinterpret_cast<char*>(h), sizeof h)) return std::nullopt;
-  return std::make_pair((h[16] << 24) | (h[17] << 16) | (h[18] << 8) | h[19],
-                        (h[20] << 24) | (h[21] << 16) | (h[22] << 8) | h[23]);
-}
-
-// Reads a BMP file's width and height (absolute) from its header.
-std::optional<std::pair<int, int>> BmpSize(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  unsigned char h[26] = {};
-  if (!file.read(reinterpret_cast<char*>(h), sizeof h) || h[0] != 'B' || h[1] != 'M') {
-    return std::nullopt;
-  }
-  const int32_t width = h[18] | (h[19] << 8) | (h[20] << 16) | (h[21] << 24);
-  const int32_t height = h[22] | (h[23] << 8) | (h[24] << 16) | (h[25] << 24);
-  return std::make_pair(width, height < 0 ? -height : height);
-}
-
-// A 24- or 32-bit BMP's pixels as 0xRRGGBB, top-down, and its width; empty if unreadable.
-std::pair<std::vector<uint32_t>, int> BmpPixels(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)),
-                                         std::istreambuf_iterator<char>());
-  if (bytes.size() < 54) return {};
-  const auto le32 = [&](std::size_t at) {
-    return static_cast<int32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
-                                static_cast<uint32_t>(bytes[at + 3]) << 24);
-  };
-  const std::size_t offset = static_cast<std::size_t>(le32(10));
-  const int width = le32(18);
-  const int rawHeight = le32(22);
-  const int height = rawHeight < 0 ? -rawHeight : rawHeight;
-  const int channels = (bytes[28] | bytes[29] << 8) / 8;
-  if (channels < 3 || width <= 0) return {};
-  const std::size_t stride = (static_cast<std::size_t>(width) * channels + 3) / 4 * 4;
-  if (bytes.size() < offset + stride * height) return {};
-  std::vector<uint32_t> pixels(static_cast<std::size_t>(width) * height);
-  for (int row = 0; row < height; ++row) {
-    const int y = rawHeight < 0 ? row : height - 1 - row;
-    const unsigned char* p = bytes.data() + offset + stride * row;
-    for (int x = 0; x < width; ++x, p += channels) {
-      pixels[static_cast<std::size_t>(y) * width + x] = p[2] << 16 | p[1] << 8 | p[0];
-    }
-  }
-  return {pixels, width};
-}
-
 // The style of that name from the styled pages the pipeline's accuracy tests draw.
 const TextStyle& StyleNamed(const std::string& name) {
   for (const TextStyle& style : TextStyles()) {
@@ -119,6 +70,21 @@ std::string PageText(const TextStyle& style) {
     }
   }
   return text;
+}
+
+// The text with each escaped "\\n" turned into a line break.
+std::string WithLineBreaks(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+      out += '\n';
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
 }
 
 // 0xRRGGBB as six hex digits.
@@ -217,7 +183,7 @@ class ProgramTest : public ::testing::Test {
     SleepMs(100);
     ClickChord(display_);
     writes_->WaitFor("cropped.bmp", 1, 15000, 50);
-    return BmpSize(work_ / "cropped.bmp");
+    return ImageFileSize(work_ / "cropped.bmp");
   }
 
   // Returns once the program answers again: copying from its text box needs its event loop, so
@@ -355,7 +321,7 @@ TEST_F(ProgramTest, PointerOnTheTextIsLeftOutOfThePhotographButShownInTheLiveLen
     WaitUntilIdle();
     EXPECT_EQ(WaitForText(""), "The quick brown fox\r\njumps over 42 dogs\r\n") << name;
 
-    const auto [photograph, width] = BmpPixels(work_ / "cropped.bmp");
+    const auto [photograph, width] = ImageFilePixels(work_ / "cropped.bmp");
     ASSERT_EQ(width, 960) << name;
     ASSERT_EQ(photograph.size(), std::size_t{960} * 270) << name;
     if (firstPhotograph.empty()) {
@@ -457,10 +423,7 @@ TEST_F(ProgramTest, StyledPanelsOnDesktopsReadTheirText) {
     const std::string read = WaitForText(previous);
     EXPECT_NE(read, previous) << name << ": the box came back empty";
     previous = read;
-    std::string body = c.text != nullptr ? c.text : ExpectedText(style);
-    for (std::size_t at = body.find("\\n"); at != std::string::npos; at = body.find("\\n", at)) {
-      body.replace(at, 2, "\n");
-    }
+    const std::string body = WithLineBreaks(c.text != nullptr ? c.text : ExpectedText(style));
     const std::string expected =
         (c.title != nullptr ? std::string(c.title) + "\n" : std::string()) + body;
     const double rate = CharacterErrorRate(expected, read);
@@ -485,41 +448,65 @@ TEST_F(ProgramTest, OpensTopLeftAtHalfTheScreenAndReadsTheTextUnderTheLens) {
   ClickChord(display_);
   ASSERT_TRUE(WaitForCaptures(1)) << Stderr();
   EXPECT_EQ(WaitForText(before), "The quick brown fox\r\njumps over 42 dogs\r\n");
-  EXPECT_EQ(PngSize(work_ / "out.png"), std::make_pair(1920, 1080));
+  EXPECT_EQ(ImageFileSize(work_ / "out.png"), std::make_pair(1920, 1080));
   // The cut-out is the lens: the upper half of the 960 x 540 client area.
-  EXPECT_EQ(BmpSize(work_ / "cropped.bmp"), std::make_pair(960, 270));
+  EXPECT_EQ(ImageFileSize(work_ / "cropped.bmp"), std::make_pair(960, 270));
 }
 
 struct ChordCase {
   const char* name;
   unsigned long key;
   bool buttonFirst;
+  bool tap;      // the button pressed and released at once, as a touchpad tap
+  bool swapped;  // left-handed pointer mapping: the chord's button is the physical right one
   int captures;
 };
+
+// Swaps the pointer mapping's buttons 1 and 3, or puts them back.
+void SwapButtons(Display* display, bool swapped) {
+  unsigned char map[32] = {};
+  const int count = XGetPointerMapping(display, map, sizeof map);
+  ASSERT_GE(count, 3);
+  map[0] = swapped ? 3 : 1;
+  map[2] = swapped ? 1 : 3;
+  ASSERT_EQ(XSetPointerMapping(display, map, count), MappingSuccess);
+  XSync(display, False);
+}
 
 TEST_F(ProgramTest, ChordTriggersOncePerPressWithLeftCtrlOnly) {
   StartPage();
   StartProgram();
   MovePointer(display_, kPointerX, kPointerY);
   const ChordCase cases[] = {
-      {"left Ctrl then button, held", XK_Control_L, false, 1},
-      {"button then left Ctrl, held", XK_Control_L, true, 1},
-      {"right Ctrl never", XK_Control_R, false, 0},
+      {"left Ctrl then button, held", XK_Control_L, false, false, false, 1},
+      {"button then left Ctrl, held", XK_Control_L, true, false, false, 1},
+      {"right Ctrl never", XK_Control_R, false, false, false, 0},
+      {"left Ctrl and a tap", XK_Control_L, false, true, false, 1},
+      {"right Ctrl and a tap never", XK_Control_R, false, true, false, 0},
+      {"swapped: left Ctrl and a tap of the right button", XK_Control_L, false, true, true, 1},
+      {"swapped: left Ctrl and the left button never", XK_Control_L, false, false, true, 0},
   };
   for (const ChordCase& c : cases) {
     WaitUntilIdle();
+    SwapButtons(display_, c.swapped);
     MovePointer(display_, kPointerX, kPointerY);
     const int start = writes_->Count("out.png");
-    if (c.buttonFirst) PressButton(display_, 1, true);
-    if (!c.buttonFirst) PressKey(display_, c.key, true);
-    SleepMs(100);
-    if (c.buttonFirst) PressKey(display_, c.key, true);
-    if (!c.buttonFirst) PressButton(display_, 1, true);
-    // Held across many ticks (and through the recognition).
-    SleepMs(1500);
-    PressButton(display_, 1, false);
-    PressKey(display_, c.key, false);
+    const unsigned int button = c.swapped && c.tap ? 3 : 1;
+    if (c.tap) {
+      TapChord(display_, c.key, button);
+    } else {
+      if (c.buttonFirst) PressButton(display_, button, true);
+      if (!c.buttonFirst) PressKey(display_, c.key, true);
+      SleepMs(100);
+      if (c.buttonFirst) PressKey(display_, c.key, true);
+      if (!c.buttonFirst) PressButton(display_, button, true);
+      // Held across many ticks (and through the recognition).
+      SleepMs(1500);
+      PressButton(display_, button, false);
+      PressKey(display_, c.key, false);
+    }
     WaitUntilIdle();
+    SwapButtons(display_, false);
     EXPECT_EQ(writes_->Count("out.png") - start, c.captures) << c.name;
   }
 }
@@ -585,7 +572,7 @@ TEST_F(ProgramTest, WithoutRecognitionDataTheTextBoxSaysWhyBeforeAndAfterACaptur
   WaitUntilIdle();
   EXPECT_EQ(WaitForText(""), notice);
   EXPECT_EQ(writes_->Count("cropped.bmp"), 0);
-  EXPECT_EQ(PngSize(work_ / "out.png"), std::make_pair(1920, 1080));
+  EXPECT_EQ(ImageFileSize(work_ / "out.png"), std::make_pair(1920, 1080));
 }
 
 TEST_F(ProgramTest, OneProgramPerFolderAndSideBySideInTwoFolders) {
