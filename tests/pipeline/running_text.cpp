@@ -269,9 +269,10 @@ DrawnScreen DrawScreen(const PageStyle& style, const ScreenRect& source, float z
   const unsigned char* data = cairo_image_surface_get_data(photo);
   const int stride = cairo_image_surface_get_stride(photo);
   for (int32_t y = 0; y < kTextScreenHeight; ++y) {
-    unsigned char* row =
-        screen.frame.data() + static_cast<std::size_t>(kTextScreenHeight - 1 - y) * kTextScreenWidth * 4;
-    std::memcpy(row, data + static_cast<std::size_t>(y) * stride, std::size_t{kTextScreenWidth} * 4);
+    unsigned char* row = screen.frame.data() +
+                         static_cast<std::size_t>(kTextScreenHeight - 1 - y) * kTextScreenWidth * 4;
+    std::memcpy(row, data + static_cast<std::size_t>(y) * stride,
+                std::size_t{kTextScreenWidth} * 4);
     for (int32_t x = 0; x < kTextScreenWidth; ++x) row[x * 4 + 3] = 0;
   }
   cairo_surface_destroy(photo);
@@ -364,6 +365,19 @@ std::vector<DrawnLine> ReadWordBoxes(const std::string& path, int x, int y) {
       line.words.push_back(word);
     }
     lines.push_back(line);
+  }
+  return lines;
+}
+
+std::vector<std::string> RunningTextLines() {
+  std::vector<std::string> lines(1);
+  for (const char* p = kRunningTextPage; *p != '\0'; ++p) {
+    if (p[0] == '\\' && p[1] == 'n') {
+      lines.emplace_back();
+      ++p;
+    } else {
+      lines.back() += *p;
+    }
   }
   return lines;
 }

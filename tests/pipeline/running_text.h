@@ -113,5 +113,8 @@ bool WordBorderline(const std::vector<DrawnLine>& lines, const ScreenRect& sourc
 // lens's 480 screen pixels at 2x when set at 16 px.
 extern const char* const kRunningTextPage;
 
+// The lines of kRunningTextPage, one string each.
+std::vector<std::string> RunningTextLines();
+
 // The lines the sample page wrote with --boxes to `path`, moved by the page window's position.
 std::vector<DrawnLine> ReadWordBoxes(const std::string& path, int x, int y);

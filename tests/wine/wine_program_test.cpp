@@ -473,23 +473,24 @@ TEST_F(WineProgramTest, PointerOnTheTextIsShownInTheLensButNeitherPhotographedNo
 }
 
 TEST_F(WineProgramTest, LensOnRunningTextReadsWholeLinesAndWholeWords) {
-  // A native page of running text larger than the lens, below the suite's page; it reports where
-  // it drew each word, so the text the lens means follows from geometry.
+  // A page of running text larger than the lens, below the suite's page, in a Wine window (keys
+  // and buttons reach the program only over one); it reports where it drew each word, so the text
+  // the lens means follows from geometry.
   const fs::path boxes = work_ / "boxes.txt";
-  const ChildProcess page(Spawn({SCRIVLUME_SAMPLE_PAGE, "980", "560", "900", "400",
-                                 kRunningTextPage, "16", "--boxes=" + boxes.string()},
-                                work_, work_ / "running.err"));
-  const auto pageBox = WaitForWindow(display_, "Scrivlume sample page", 30000);
+  std::vector<std::string> argv = {launcher, helperExe, "page",   "980",     "560",
+                                   "900",    "400",     "fefefe", "--boxes", boxes.string()};
+  for (const std::string& line : RunningTextLines()) argv.push_back(line);
+  const ChildProcess page(Spawn(argv, work_, work_ / "running.err"));
+  const auto pageBox = WaitForWindow(display_, "Scrivlume Wine page fefefe", 60000);
   ASSERT_TRUE(pageBox.has_value());
-  ASSERT_TRUE(WaitUntilDrawn(display_, *pageBox, 30000));
+  for (int waited = 0; waited < 30000 && !fs::exists(boxes); waited += 100) SleepMs(100);
   StartProgram();
   const auto state = State();
   ASSERT_TRUE(state.has_value()) << StateFailure();
   const std::vector<long> lens = LensOnScreen(*state);
   const auto lensWidth = static_cast<int32_t>(lens[2] - lens[0]);
   const auto lensHeight = static_cast<int32_t>(lens[3] - lens[1]);
-  const WindowBox where = WindowGeometry(display_, pageBox->window);
-  const std::vector<DrawnLine> lines = ReadWordBoxes(boxes.string(), where.x, where.y);
+  const std::vector<DrawnLine> lines = ReadWordBoxes(boxes.string(), 980, 560);
   ASSERT_EQ(lines.size(), 7U);
 
   const bool noCut[4] = {false, false, false, false};
