@@ -53,11 +53,14 @@ void RehearseCapture(Recognizer* recognizer, int32_t width, int32_t height, cons
     if (pixWriteMemPng(&png.data, &png.size, blank.pix, 0.0F) != 0) return;
   }
   std::vector<char> text(4096);
-  // NOTE: measured on glibc with freed memory kept: after one round the first capture's read-back
-  // still took 24-27 ms against 14-16 ms later; after two it takes as long as later ones.
+  // NOTE: measured on glibc with freed memory kept: after one read-back the first capture's
+  // read-back still took 24-27 ms against 14-16 ms later; after two it takes as long as later
+  // ones. One recognition is enough for the engine.
   for (int round = 0; round < 2; ++round) {
     const PixHolder photo(pixReadMemPng(png.data, png.size));
     if (photo.pix == nullptr) return;
-    RecognizePhotograph(recognizer, photo.pix, area, nullptr, text.data(), text.size());
+    if (round == 0) {
+      RecognizePhotograph(recognizer, photo.pix, area, nullptr, text.data(), text.size());
+    }
   }
 }

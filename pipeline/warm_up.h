@@ -6,7 +6,7 @@
 #include "pipeline/recognizer.h"
 
 // Draws two lines of text under `area`'s source rectangle on a blank `width` x `height`
-// photograph, encodes it as PNG in memory and, twice, reads it back and recognizes it through
+// photograph, encodes it as PNG in memory, reads it back twice and recognizes it once through
 // RecognizePhotograph, so that the first capture finds the memory its read-back, cut-out and
 // region need already mapped and the engine used once. Writes no file and leaves the engine as it
 // found it; a null recognizer or a size that is not positive does nothing, and a screen larger

@@ -62,13 +62,8 @@ TEST(RunningTextProgramTest, BoxHoldsTheWholeLinesAndWordsTheLensShows) {
   const int lensHeight = client.height / 2;
   for (auto [x, y] : pointers) {
     const LensState zoom;
-    ScreenRect source = ComputeSourceRect(zoom, x, y, lensWidth, lensHeight, 1920, 1080);
-    for (int tries = 0; tries < 40 && LineBorderline(lines, source); ++tries) {
-      source = ComputeSourceRect(zoom, x, ++y, lensWidth, lensHeight, 1920, 1080);
-    }
-    for (int tries = 0; tries < 40 && WordBorderline(lines, source); ++tries) {
-      source = ComputeSourceRect(zoom, ++x, y, lensWidth, lensHeight, 1920, 1080);
-    }
+    const ScreenRect source =
+        SourceOffEdges(lines, zoom.zoom, &x, &y, lensWidth, lensHeight, 1920, 1080);
     SCOPED_TRACE("pointer at " + std::to_string(x) + ", " + std::to_string(y) + ", lens " +
                  std::to_string(lensWidth) + " x " + std::to_string(lensHeight));
     MovePointer(display, x, y);

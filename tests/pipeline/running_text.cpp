@@ -136,13 +136,8 @@ void Place(const WholeWordsCase& c, ScreenRect* source, ScreenRect* window) {
     case Placement::kPointer: {
       int32_t x = c.x;
       int32_t y = c.y;
-      *source = SourceAt(c.zoom, x, y);
-      for (int tries = 0; tries < 40 && LineBorderline(lines, *source); ++tries) {
-        *source = SourceAt(c.zoom, x, ++y);
-      }
-      for (int tries = 0; tries < 40 && WordBorderline(lines, *source); ++tries) {
-        *source = SourceAt(c.zoom, ++x, y);
-      }
+      *source = SourceOffEdges(lines, c.zoom, &x, &y, kLensWidth, kLensHeight, kTextScreenWidth,
+                               kTextScreenHeight);
       return;
     }
     case Placement::kLineShownAtTop: {
@@ -298,6 +293,25 @@ std::string MeantText(const std::vector<DrawnLine>& lines, const ScreenRect& sou
     if (!row.empty()) text += row + '\n';
   }
   return text;
+}
+
+ScreenRect SourceOffEdges(const std::vector<DrawnLine>& lines, float zoom, int32_t* x, int32_t* y,
+                          int32_t lensWidth, int32_t lensHeight, int32_t screenWidth,
+                          int32_t screenHeight) {
+  const auto at = [&] {
+    return ComputeSourceRect(LensState{zoom}, *x, *y, lensWidth, lensHeight, screenWidth,
+                             screenHeight);
+  };
+  ScreenRect source = at();
+  for (int tries = 0; tries < 40 && LineBorderline(lines, source); ++tries) {
+    ++*y;
+    source = at();
+  }
+  for (int tries = 0; tries < 40 && WordBorderline(lines, source); ++tries) {
+    ++*x;
+    source = at();
+  }
+  return source;
 }
 
 bool LineBorderline(const std::vector<DrawnLine>& lines, const ScreenRect& source) {

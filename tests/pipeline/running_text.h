@@ -100,6 +100,14 @@ const std::vector<WholeWordsCase>& RunningTextCases();
 // Places `c` on its page and draws the photograph.
 PlacedCase PlaceCase(const WholeWordsCase& c);
 
+// The source rectangle of a `lensWidth` x `lensHeight` lens at `zoom` on a `screenWidth` x
+// `screenHeight` screen for the pointer at (*x, *y), the pointer first moved down a pixel at a
+// time while a line would show between 40 % and 60 %, then right while a word's ink would end
+// within 2 pixels of an edge (at most 40 pixels each).
+ScreenRect SourceOffEdges(const std::vector<DrawnLine>& lines, float zoom, int32_t* x, int32_t* y,
+                          int32_t lensWidth, int32_t lensHeight, int32_t screenWidth,
+                          int32_t screenHeight);
+
 // True when some line shows between 40 % and 60 % of its height in `source`: the engine's line
 // boxes and drawn ink boxes may differ by a pixel, so such positions are left to the cases made
 // for them.

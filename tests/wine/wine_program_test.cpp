@@ -497,13 +497,8 @@ TEST_F(WineProgramTest, LensOnRunningTextReadsWholeLinesAndWholeWords) {
   const LensState zoom;
   int captures = 0;
   for (auto [x, y] : {std::pair{1420, 640}, std::pair{1650, 690}}) {
-    ScreenRect source = ComputeSourceRect(zoom, x, y, lensWidth, lensHeight, 1920, 1080);
-    for (int tries = 0; tries < 40 && LineBorderline(lines, source); ++tries) {
-      source = ComputeSourceRect(zoom, x, ++y, lensWidth, lensHeight, 1920, 1080);
-    }
-    for (int tries = 0; tries < 40 && WordBorderline(lines, source); ++tries) {
-      source = ComputeSourceRect(zoom, ++x, y, lensWidth, lensHeight, 1920, 1080);
-    }
+    const ScreenRect source =
+        SourceOffEdges(lines, zoom.zoom, &x, &y, lensWidth, lensHeight, 1920, 1080);
     SCOPED_TRACE("pointer at " + std::to_string(x) + ", " + std::to_string(y));
     Chord(x, y);
     ASSERT_TRUE(WaitForCaptures(++captures)) << Stderr();
