@@ -42,10 +42,17 @@ ReadingRegion ChooseReadingRegion(const LensArea& area, int32_t photoWidth, int3
     return reading;
   }
   reading.fromPhotograph = true;
-  reading.scaleX = static_cast<float>(static_cast<int64_t>(area.shown.right) - area.shown.left) /
-                   static_cast<float>(source.right - source.left);
-  reading.scaleY = static_cast<float>(static_cast<int64_t>(area.shown.bottom) - area.shown.top) /
-                   static_cast<float>(source.bottom - source.top);
+  // Past 4x the letters of even 11 px text are taller than the engine needs, while the
+  // image, and the engine's time, grow with the square of the zoom (a lens at 50x would hand it
+  // about 20 megapixels); the region is then magnified 4x, and the boxes are compared in that
+  // scale.
+  constexpr float kMostMagnified = 4.0F;
+  reading.scaleX = std::min(
+      kMostMagnified, static_cast<float>(static_cast<int64_t>(area.shown.right) - area.shown.left) /
+                          static_cast<float>(source.right - source.left));
+  reading.scaleY = std::min(
+      kMostMagnified, static_cast<float>(static_cast<int64_t>(area.shown.bottom) - area.shown.top) /
+                          static_cast<float>(source.bottom - source.top));
   // Each side is widened into the strip beside the source unless our window covers part of that
   // strip; then it stays at the source's edge and a word cut there is left out.
   ScreenRect region = source;

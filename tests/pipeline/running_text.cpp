@@ -194,6 +194,7 @@ const std::vector<WholeWordsCase>& CasesTable() {
       {"CodeAt15Zoom3", Code(15), 3, Placement::kPointer, 200, 200},
       {"CodeAt17Zoom2", Code(17), 2, Placement::kPointer, 480, 400},
       {"CodeAt20Zoom1_5Dark", Code(20, true), 1.5F, Placement::kPointer, 420, 300},
+      {"SansAt11Zoom6", Sans(11), 6, Placement::kPointer, 700, 300},
       {"SansTopLeftScreenEdge", Sans(15), 2, Placement::kPointer, 3, 3},
       {"SerifTopRightScreenEdge", Serif(15, true), 2, Placement::kPointer, kTextScreenWidth - 3, 3},
       {"SansLineShown40PercentAtTop", Sans(16), 2, Placement::kLineShownAtTop, 0, 0, 0.4},

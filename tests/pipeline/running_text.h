@@ -93,7 +93,7 @@ struct PlacedCase {
   std::string meant;
 };
 
-// The cases: three families, sizes from 11 to 20 pixels, zooms 1.5, 2 and 3, dark on light and
+// The cases: three families, sizes from 11 to 20 pixels, zooms 1.5, 2, 3 and 6, dark on light and
 // light on dark, pointers across the page and at the screen's edges, and the cuts made on purpose.
 const std::vector<WholeWordsCase>& RunningTextCases();
 
