@@ -8,6 +8,7 @@
 #include "app/app_state.h"
 #include "app/capture_chord.h"
 #include "app/capture_times.h"
+#include "app/lens_area.h"
 #include "app/notices.h"
 #include "app/start_text.h"
 #include "lens/lens.h"
@@ -59,13 +60,10 @@ void RestoreLensStyle(LONG style) {
   if (style != 0) SetWindowLongA(LensControl, GWL_STYLE, style);
 }
 
-// Photographs the screen, stores it as out.png, recognizes the lens area and shows the text.
-void CaptureAndRecognize(const RECT& lensClient) {
-  POINT topLeft{lensClient.left, lensClient.top};
-  POINT bottomRight{lensClient.right, lensClient.bottom};
-  ClientToScreen(LensControl, &topLeft);
-  ClientToScreen(LensControl, &bottomRight);
-  const ScreenRect crop{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+// Photographs the screen, stores it as out.png, recognizes what the lens shows of the `source`
+// rectangle and shows the text.
+void CaptureAndRecognize(HWND window, const ScreenRect& source) {
+  const LensArea lensArea = LensAreaOnScreen(window, source);
   const int width = GetSystemMetrics(SM_CXSCREEN);
   const int height = GetSystemMetrics(SM_CYSCREEN);
 
@@ -93,7 +91,7 @@ void CaptureAndRecognize(const RECT& lensClient) {
     SetWindowTextA(TextBox, WriteFailureNotice(WorkingFolder, failure).c_str());
     return;
   }
-  RecognizeLensArea(TextRecognizer, crop, TextBuffer, sizeof TextBuffer);
+  RecognizeLensArea(TextRecognizer, lensArea, TextBuffer, sizeof TextBuffer);
   const void* end = std::memchr(TextBuffer, 0, sizeof TextBuffer);
   TextBufferUsed = end == nullptr
                        ? sizeof TextBuffer
@@ -131,6 +129,6 @@ void CALLBACK LensTick(HWND window, UINT /*message*/, UINT_PTR /*timerId*/, DWOR
 
   if (!TakeChordTrigger()) return;
   NoteCaptureStart();
-  CaptureAndRecognize(lensClient);
+  CaptureAndRecognize(window, source);
   ForgetPressesDuringCapture();
 }

@@ -88,7 +88,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, LPSTR /*c
     ShowStartFailure(WindowFailureMessage("CreateWindowExA for the lens or the text box"));
     return kExitChildFailed;
   }
-  RehearseFirstCapture();
+  RehearseFirstCapture(window);
 
   ShowWindow(window, showCommand);
   UpdateWindow(window);
