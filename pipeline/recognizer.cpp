@@ -243,9 +243,8 @@ int32_t RecognizePhotograph(Recognizer* recognizer, PIX* photo, const LensArea& 
       ChooseReadingRegion(area, pixGetWidth(photo), pixGetHeight(photo), pixGetWidth(cutOut.pix),
                           pixGetHeight(cutOut.pix));
   const PixHolder engineImage(EngineImage(photo, cutOut.pix, reading));
-  const std::string text =
-      ReadCaught(recognizer->engine, engineImage.pix != nullptr ? engineImage.pix : cutOut.pix,
-                 area, reading);
+  const std::string text = ReadCaught(
+      recognizer->engine, engineImage.pix != nullptr ? engineImage.pix : cutOut.pix, area, reading);
   CopyTextBounded(NormalizeLineBreaks(text.c_str()), textBuffer, textBufferSize);
   // Drops the image and the results but keeps the engine initialized for the next capture.
   recognizer->engine.Clear();
