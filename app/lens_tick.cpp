@@ -91,6 +91,7 @@ void CaptureAndRecognize(HWND window, const ScreenRect& source) {
     SetWindowTextA(TextBox, WriteFailureNotice(WorkingFolder, failure).c_str());
     return;
   }
+  NoteLensArea(lensArea);
   RecognizeLensArea(TextRecognizer, lensArea, TextBuffer, sizeof TextBuffer);
   const void* end = std::memchr(TextBuffer, 0, sizeof TextBuffer);
   TextBufferUsed = end == nullptr

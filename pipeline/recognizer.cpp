@@ -80,15 +80,22 @@ void StoreCutOut(PIX* cutOut, const char* path) {
   pixWriteMemBmp(&bmp.data, &bmp.size, cutOut);
 }
 
-// The image the engine reads: the region of the photograph magnified as the lens magnified it,
-// or the lens's cut-out; evened out for the engine either way.
-PIX* EngineImage(PIX* photo, PIX* cutOut, const ReadingRegion& reading) {
+// The engine's image for a chosen reading: the region magnified, or the lens's cut-out.
+PIX* RegionImage(PIX* photo, PIX* cutOut, const ReadingRegion& reading) {
   if (!reading.fromPhotograph) return MakeEngineImage(cutOut);
   const PixHolder region(CutOut(photo, reading.region));
   if (region.pix == nullptr) return nullptr;
   const PixHolder magnified(pixScale(region.pix, reading.scaleX, reading.scaleY));
   if (magnified.pix == nullptr) return nullptr;
   return MakeEngineImage(magnified.pix);
+}
+
+// The image the engine reads: the region of the photograph magnified as the lens magnified it,
+// or the lens's cut-out; evened out for the engine either way. Chooses the region into `reading`.
+PIX* EngineImage(PIX* photo, PIX* cutOut, const LensArea& area, ReadingRegion* reading) {
+  *reading = ChooseReadingRegion(area, pixGetWidth(photo), pixGetHeight(photo), pixGetWidth(cutOut),
+                                 pixGetHeight(cutOut));
+  return RegionImage(photo, cutOut, *reading);
 }
 
 // True when a line boxed from `top` to `bottom` shows at least half its height in the source
@@ -239,10 +246,8 @@ int32_t RecognizePhotograph(Recognizer* recognizer, PIX* photo, const LensArea& 
   // and the text buffer stays as the caller left it.
   if (cutOut.pix == nullptr) return 0;
   StoreCutOut(cutOut.pix, cutOutPath);
-  const ReadingRegion reading =
-      ChooseReadingRegion(area, pixGetWidth(photo), pixGetHeight(photo), pixGetWidth(cutOut.pix),
-                          pixGetHeight(cutOut.pix));
-  const PixHolder engineImage(EngineImage(photo, cutOut.pix, reading));
+  ReadingRegion reading;
+  const PixHolder engineImage(EngineImage(photo, cutOut.pix, area, &reading));
   const std::string text = ReadCaught(
       recognizer->engine, engineImage.pix != nullptr ? engineImage.pix : cutOut.pix, area, reading);
   CopyTextBounded(NormalizeLineBreaks(text.c_str()), textBuffer, textBufferSize);
@@ -259,3 +264,15 @@ void DestroyRecognizer(Recognizer* recognizer) {
 }
 
 tesseract::TessBaseAPI& EngineOf(Recognizer& recognizer) { return recognizer.engine; }
+
+PIX* EngineImageFor(PIX* photo, const LensArea& area, ReadingRegion* reading) {
+  const PixHolder cutOut(CutOut(photo, area.shown));
+  if (cutOut.pix == nullptr) return nullptr;
+  PIX* image = EngineImage(photo, cutOut.pix, area, reading);
+  return image != nullptr ? image : pixClone(cutOut.pix);
+}
+
+std::string ReadEngineImage(Recognizer& recognizer, PIX* image, const LensArea& area,
+                            const ReadingRegion& reading) {
+  return Read(recognizer.engine, image, area, reading);
+}

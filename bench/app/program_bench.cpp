@@ -1,7 +1,8 @@
 // Figures for the running program on the current X display (run it through scripts/with-xvfb):
 // start to first lens frame, idle CPU, memory before and after 100 captures, and the time from
 // the chord (the key press, and the tick that sees it) to the text in the box against the
-// recognition engine alone on the same crops.
+// recognition engine alone on the same work: the region of each capture's photograph the engine
+// read, and, as the earlier reference, the lens's crop.
 #include <allheaders.h>
 #include <sched.h>
 #include <signal.h>
@@ -26,6 +27,8 @@
 
 #include "bench/app/figures.h"
 #include "bench/app/screen_snapshot.h"
+#include "pipeline/holders.h"
+#include "pipeline/reading_region.h"
 #include "pipeline/recognizer.h"
 #include "tests/support/child_process.h"
 #include "tests/support/work_folder.h"
@@ -80,19 +83,36 @@ bool HasContent(const std::vector<unsigned long>& pixels) {
                      [&](unsigned long p) { return p != pixels.front(); });
 }
 
-// The last capture start the program noted in `path` (monotonic nanoseconds, one a line).
-Clock::time_point LastCaptureStart(const fs::path& path) {
+// What the program noted of its last capture in the times file: when the tick saw the chord, and
+// the lens area it handed to the recognizer.
+struct NotedCapture {
+  Clock::time_point start;
+  LensArea area{};
+};
+
+// Reads the last "start" and "area" lines the program appended to `path`.
+NotedCapture LastNotedCapture(const fs::path& path) {
   std::ifstream times(path);
-  long long last = 0;
-  long long value = 0;
-  while (times >> value) last = value;
-  return Clock::time_point(
-      std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(last)));
+  NotedCapture noted;
+  long long start = 0;
+  std::string kind;
+  while (times >> kind) {
+    if (kind == "start") {
+      times >> start;
+    } else if (kind == "area") {
+      for (ScreenRect* r : {&noted.area.shown, &noted.area.source, &noted.area.ownWindow}) {
+        times >> r->left >> r->top >> r->right >> r->bottom;
+      }
+    }
+  }
+  noted.start = Clock::time_point(
+      std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(start)));
+  return noted;
 }
 
 // Runs the engine alone (SetImage + GetUTF8Text), configured as the program configures it, on the
-// image file `runs` times; the median in ms.
-double EngineAloneMs(Recognizer* recognizer, const fs::path& image, int runs) {
+// image file `runs` times; the median in ms. The reference before the engine read the region.
+double EngineOnCropMs(Recognizer* recognizer, const fs::path& image, int runs) {
   Pix* pix = pixRead(image.c_str());
   if (pix == nullptr) return -1;
   std::vector<double> times;
@@ -106,6 +126,26 @@ double EngineAloneMs(Recognizer* recognizer, const fs::path& image, int runs) {
     engine.Clear();
   }
   pixDestroy(&pix);
+  return Median(times);
+}
+
+// Runs the engine alone on the work the program gave it for `area` of the photograph `photoPath`
+// `runs` times: the recognizer's own image for the region is built first, untimed, then the
+// engine's layout analysis and recognition of the qualifying lines are timed. The median in ms.
+double EngineOnRegionMs(Recognizer* recognizer, const fs::path& photoPath, const LensArea& area,
+                        int runs) {
+  PixHolder photo(pixRead(photoPath.c_str()));
+  if (photo.pix == nullptr) return -1;
+  ReadingRegion reading;
+  const PixHolder image(EngineImageFor(photo.pix, area, &reading));
+  if (image.pix == nullptr) return -1;
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    const Clock::time_point start = Clock::now();
+    const std::string text = ReadEngineImage(*recognizer, image.pix, area, reading);
+    times.push_back(Ms(start, Clock::now()));
+    EngineOf(*recognizer).Clear();
+  }
   return Median(times);
 }
 
@@ -130,7 +170,7 @@ int main(int argc, char** argv) {
   }
   fs::current_path(work);
   // The engine alone, configured as the program's, runs in this process right after each capture
-  // on that capture's crop, so that both figures of a pair see the machine in the same state.
+  // on that capture's work, so that both figures of a pair see the machine in the same state.
   Recognizer* engine = CreateRecognizer();
   if (engine == nullptr) return 1;
 
@@ -195,11 +235,13 @@ int main(int argc, char** argv) {
   const int pollCpu = pin ? 2 : -1;
   PinToCpu(program, programCpu);
   PinToCpu(0, pollCpu);
+  // Per capture: key press to text, tick to text, and the engine alone on the region it read and
+  // on the lens's crop (the reference before the engine read the region).
   std::vector<double> chordToText;
-  std::vector<double> engineAlone;
-  std::vector<double> ratios;
   std::vector<double> edgeToText;
-  std::vector<double> edgeRatios;
+  std::vector<double> engineRegion;
+  std::vector<double> engineCrop;
+  const bool printEach = std::getenv("SCRIVLUME_BENCH_EACH") != nullptr;
   // NOTE: the poll watches the first line of the text box only: both pages start differently,
   // and a small grab keeps the poll from loading the X server the program is drawing through.
   const int textY = box->y + lensHeight + 2;
@@ -218,24 +260,27 @@ int main(int argc, char** argv) {
       SleepMs(1);
     }
     const Clock::time_point shown = Clock::now();
+    const NotedCapture noted = LastNotedCapture(captureTimes);
     chordToText.push_back(Ms(pressed, shown));
-    edgeToText.push_back(Ms(LastCaptureStart(captureTimes), shown));
+    edgeToText.push_back(Ms(noted.start, shown));
     PressButton(display, 1, false);
     PressKey(display, XK_Control_L, false);
     PinToCpu(0, programCpu);
-    engineAlone.push_back(EngineAloneMs(engine, work / "cropped.bmp", i == 0 ? 3 : 1));
+    // The first capture's engine runs three times: the median leaves out this process's own first
+    // run.
+    const int runs = i == 0 ? 3 : 1;
+    engineRegion.push_back(EngineOnRegionMs(engine, work / "out.png", noted.area, runs));
+    engineCrop.push_back(EngineOnCropMs(engine, work / "cropped.bmp", runs));
     PinToCpu(0, pollCpu);
-    ratios.push_back(chordToText.back() / engineAlone.back());
-    edgeRatios.push_back(edgeToText.back() / engineAlone.back());
+    if (printEach) {
+      std::printf(
+          "capture %d: key %.1f ms, tick %.1f ms, engine on region %.1f ms, on crop %.1f ms\n",
+          i + 1, chordToText.back(), edgeToText.back(), engineRegion.back(), engineCrop.back());
+    }
     SleepMs(40);
   }
   const long rssAfter = RssKib(program);
   DestroyRecognizer(engine);
-  const std::vector<double> laterChord(chordToText.begin() + 1, chordToText.end());
-  const std::vector<double> laterEngine(engineAlone.begin() + 1, engineAlone.end());
-  const std::vector<double> laterRatios(ratios.begin() + 1, ratios.end());
-  const std::vector<double> laterEdge(edgeToText.begin() + 1, edgeToText.end());
-  const std::vector<double> laterEdgeRatios(edgeRatios.begin() + 1, edgeRatios.end());
 
   std::printf("cores: %ld\n", sysconf(_SC_NPROCESSORS_ONLN));
   std::printf("start to first lens frame: %.0f ms\n", firstFrame);
@@ -243,20 +288,34 @@ int main(int argc, char** argv) {
   std::printf("resident memory before the first capture: %ld KiB\n", rssBefore);
   std::printf("resident memory after %d captures: %ld KiB (%+.1f %%)\n", captures, rssAfter,
               100.0 * static_cast<double>(rssAfter - rssBefore) / static_cast<double>(rssBefore));
+  const auto ratios = [](const std::vector<double>& times, const std::vector<double>& engine,
+                         std::size_t from, std::size_t to) {
+    std::vector<double> r;
+    for (std::size_t i = from; i < to; ++i) r.push_back(times[i] / engine[i]);
+    return r;
+  };
+  const std::size_t n = chordToText.size();
   std::printf(
-      "key press to text in the box, first capture: %.1f ms, engine alone on its crop "
-      "%.1f ms (%.2fx)\n",
-      chordToText.front(), engineAlone.front(), ratios.front());
-  std::printf(
-      "key press to text in the box, later captures (medians of %zu): %.1f ms, engine "
-      "alone %.1f ms; median of the ratios %.2fx\n",
-      laterRatios.size(), Median(laterChord), Median(laterEngine), Median(laterRatios));
-  std::printf("tick seeing the chord to text in the box, first capture: %.1f ms (%.2fx)\n",
-              edgeToText.front(), edgeRatios.front());
-  std::printf(
-      "tick seeing the chord to text in the box, later captures (median of %zu): %.1f ms; "
-      "median of the ratios %.2fx\n",
-      laterEdgeRatios.size(), Median(laterEdge), Median(laterEdgeRatios));
+      "first capture: engine alone on the region %.1f ms (on its crop %.1f ms); "
+      "key press to text %.1f ms: %.2fx (%.2fx of the crop); "
+      "tick to text %.1f ms: %.2fx (%.2fx of the crop)\n",
+      engineRegion[0], engineCrop[0], chordToText[0], chordToText[0] / engineRegion[0],
+      chordToText[0] / engineCrop[0], edgeToText[0], edgeToText[0] / engineRegion[0],
+      edgeToText[0] / engineCrop[0]);
+  if (n > 1) {
+    const auto later = [](const std::vector<double>& v) {
+      return std::vector<double>(v.begin() + 1, v.end());
+    };
+    std::printf(
+        "later captures (medians of %zu): engine alone on the region %.1f ms (on its crop %.1f "
+        "ms); key press to text %.1f ms: %.2fx (%.2fx of the crop); tick to text %.1f ms: "
+        "%.2fx (%.2fx of the crop)\n",
+        n - 1, Median(later(engineRegion)), Median(later(engineCrop)), Median(later(chordToText)),
+        Median(ratios(chordToText, engineRegion, 1, n)),
+        Median(ratios(chordToText, engineCrop, 1, n)), Median(later(edgeToText)),
+        Median(ratios(edgeToText, engineRegion, 1, n)),
+        Median(ratios(edgeToText, engineCrop, 1, n)));
+  }
 
   kill(program, SIGTERM);
   kill(page, SIGTERM);
