@@ -3,6 +3,7 @@
 
 #include <leptonica/allheaders.h>
 
+#include <string>
 #include <vector>
 
 #include "common/screen_types.h"
@@ -10,8 +11,8 @@
 
 namespace {
 
-// Two lines of ordinary text in the image library's built-in 14-point font.
-constexpr l_int32 kFontSize = 14;
+// Two lines of ordinary text in the image library's built-in 8-point font.
+constexpr l_int32 kFontSize = 8;
 constexpr const char* kLines[] = {"Scrivlume reads the text under its lens.",
                                   "The quick brown fox jumps over 42 lazy dogs."};
 
@@ -24,12 +25,13 @@ void DrawLines(PIX* photo, const ScreenRect& area) {
   L_BMF* font = bmfCreate(nullptr, kFontSize);
   setMsgSeverity(previousSeverity);
   if (font == nullptr) return;
-  l_int32 baseline = area.top + 24;
+  // A line apart, so that the engine finds two whole lines rather than one of overlapping letters.
+  l_int32 baseline = area.top + font->lineheight;
   for (const char* line : kLines) {
     l_int32 width = 0;
     l_int32 overflow = 0;
     pixSetTextline(photo, font, line, 0x00000000, area.left + 8, baseline, &width, &overflow);
-    baseline += 24;
+    baseline += font->lineheight;
   }
   bmfDestroy(&font);
 }
@@ -37,30 +39,37 @@ void DrawLines(PIX* photo, const ScreenRect& area) {
 }  // namespace
 
 // Rehearses a capture from the encoded snapshot in memory instead of "out.png".
-void RehearseCapture(Recognizer* recognizer, int32_t width, int32_t height, const LensArea& area) {
-  if (recognizer == nullptr) return;
+std::string RehearseCapture(Recognizer* recognizer, int32_t width, int32_t height,
+                            const LensArea& area) {
+  if (recognizer == nullptr) return {};
   const int32_t rows = RowsThatFit(width, height, kFrameBufferSize);
-  if (rows <= 0) return;
+  if (rows <= 0) return {};
   EncodedData png;
   {
     // The snapshot is 8-bit RGBA, so the read-back decodes four samples a pixel, as here.
     PixHolder blank(pixCreate(width, rows, 32));
-    if (blank.pix == nullptr) return;
+    if (blank.pix == nullptr) return {};
     pixSetAll(blank.pix);
     pixSetSpp(blank.pix, 4);
     const bool sourceKnown = area.source.right > area.source.left;
     DrawLines(blank.pix, sourceKnown ? area.source : area.shown);
-    if (pixWriteMemPng(&png.data, &png.size, blank.pix, 0.0F) != 0) return;
+    if (pixWriteMemPng(&png.data, &png.size, blank.pix, 0.0F) != 0) return {};
   }
+  // NOTE: at start our window often covers the screen's middle, where the source is put; with it
+  // the region would not be read at all (measured: the rehearsal read the blank cut-out, and the
+  // first capture's layout and line recognition ran cold). The drawn photograph shows no window.
+  LensArea drawn = area;
+  drawn.ownWindow = {};
   std::vector<char> text(4096);
   // NOTE: measured on glibc with freed memory kept: after one read-back the first capture's
   // read-back still took 24-27 ms against 14-16 ms later; after two it takes as long as later
   // ones. One recognition is enough for the engine.
   for (int round = 0; round < 2; ++round) {
     const PixHolder photo(pixReadMemPng(png.data, png.size));
-    if (photo.pix == nullptr) return;
+    if (photo.pix == nullptr) return {};
     if (round == 0) {
-      RecognizePhotograph(recognizer, photo.pix, area, nullptr, text.data(), text.size());
+      RecognizePhotograph(recognizer, photo.pix, drawn, nullptr, text.data(), text.size());
     }
   }
+  return std::string(text.data());
 }

@@ -2,13 +2,18 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "pipeline/recognizer.h"
 
 // Draws two lines of text under `area`'s source rectangle on a blank `width` x `height`
 // photograph, encodes it as PNG in memory, reads it back twice and recognizes it once through
 // RecognizePhotograph, so that the first capture finds the memory its read-back, cut-out and
-// region need already mapped and the engine used once. Writes no file and leaves the engine as it
-// found it; a null recognizer or a size that is not positive does nothing, and a screen larger
-// than the frame buffer is rehearsed with the rows that fit, as the capture keeps them.
-void RehearseCapture(Recognizer* recognizer, int32_t width, int32_t height, const LensArea& area);
+// region need already mapped and the engine used once on a region's layout and lines. The drawn
+// photograph does not show our window, so the region around the source is read wherever the
+// window stands now. Writes no file, leaves the engine as it found it and returns the text read
+// as a capture puts it in the box (empty where the image library has no built-in font); a null
+// recognizer or a size that is not positive does nothing, and a screen larger than the frame buffer
+// is rehearsed with the rows that fit, as the capture keeps them.
+std::string RehearseCapture(Recognizer* recognizer, int32_t width, int32_t height,
+                            const LensArea& area);
