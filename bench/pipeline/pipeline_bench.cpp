@@ -29,15 +29,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A Leptonica box destroyed when it goes out of scope.
-struct PixBox {
-  BOX* box;
-  PixBox(l_int32 x, l_int32 y, l_int32 w, l_int32 h) : box(boxCreate(x, y, w, h)) {}
-  PixBox(const PixBox&) = delete;
-  PixBox& operator=(const PixBox&) = delete;
-  ~PixBox() { boxDestroy(&box); }
-};
-
 // What every benchmark shares: the frame and text buffers at the program's sizes, the engine.
 struct BenchContext {
   std::vector<unsigned char> frame = std::vector<unsigned char>(kFrameBufferSize);
@@ -183,23 +174,8 @@ void BM_RunningTextPaired(benchmark::State& state) {
   PixHolder engineImage;
   {
     const PixHolder photo(pixRead("out.png"));
-    const PixHolder cutOut(
-        pixClipRectangle(photo.pix,
-                         PixBox(area.shown.left, area.shown.top, area.shown.right - area.shown.left,
-                                area.shown.bottom - area.shown.top)
-                             .box,
-                         nullptr));
-    const ReadingRegion reading =
-        ChooseReadingRegion(area, pixGetWidth(photo.pix), pixGetHeight(photo.pix),
-                            pixGetWidth(cutOut.pix), pixGetHeight(cutOut.pix));
-    const PixHolder region(pixClipRectangle(
-        photo.pix,
-        PixBox(reading.region.left, reading.region.top, reading.region.right - reading.region.left,
-               reading.region.bottom - reading.region.top)
-            .box,
-        nullptr));
-    const PixHolder magnified(pixScale(region.pix, reading.scaleX, reading.scaleY));
-    engineImage.pix = MakeEngineImage(magnified.pix);
+    ReadingRegion reading;
+    engineImage.pix = EngineImageFor(photo.pix, area, &reading);
   }
   const auto chain = [&](const LensArea& lens) {
     const auto start = std::chrono::steady_clock::now();
