@@ -2,6 +2,8 @@
 // word that shows at all; nothing else comes back. The expected text follows from where cairo drew
 // each word, not from the engine.
 #include <gtest/gtest.h>
+#include <leptonica/allheaders.h>
+#include <tesseract/baseapi.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "pipeline/holders.h"
+#include "pipeline/reading_region.h"
 #include "pipeline/recognizer.h"
 #include "pipeline/snapshot_png.h"
+#include "pipeline/text_normalize.h"
 #include "tests/pipeline/pipeline_test_support.h"
 #include "tests/pipeline/running_text.h"
 #include "tests/pipeline/styled_pages.h"
@@ -48,8 +53,8 @@ TEST_F(WholeWordsTest, LensOnRunningTextReadsWholeLinesAndWholeWords) {
     SCOPED_TRACE(c.name);
     PlacedCase placed = PlaceCase(c);
     DrawnScreen& screen = placed.screen;
-    ASSERT_TRUE(WriteSnapshotPng("out.png", kTextScreenWidth, kTextScreenHeight, screen.frame.data(),
-                                 screen.frame.size()));
+    ASSERT_TRUE(WriteSnapshotPng("out.png", kTextScreenWidth, kTextScreenHeight,
+                                 screen.frame.data(), screen.frame.size()));
     std::vector<char> buffer(65536);
     ASSERT_EQ(RecognizeLensArea(recognizer, screen.area, buffer.data(), buffer.size()), 0);
     const std::string text(buffer.data());
@@ -65,6 +70,29 @@ TEST_F(WholeWordsTest, LensOnRunningTextReadsWholeLinesAndWholeWords) {
     std::printf("%-34s CER %5.1f %%\n", c.name, 100 * rate);
   }
   EXPECT_LE(total / static_cast<double>(RunningTextCases().size()), 0.02);
+}
+
+// The benchmarks time the engine alone on the image and reading the recognizer builds for a lens
+// area; that reference must be the recognizer's own work, text for text, on a page read beyond the
+// lens and on a lens area read as it is.
+TEST_F(WholeWordsTest, EngineAloneOnItsImageReadsWhatTheRecognizerReads) {
+  PlacedCase placed = PlaceCase(RunningTextCases().front());
+  DrawnScreen& screen = placed.screen;
+  ASSERT_TRUE(WriteSnapshotPng("out.png", kTextScreenWidth, kTextScreenHeight, screen.frame.data(),
+                               screen.frame.size()));
+  const PixHolder photo(pixRead("out.png"));
+  ASSERT_NE(photo.pix, nullptr);
+  for (const LensArea& area : {screen.area, LensArea{screen.area.shown, {}, {}}}) {
+    std::vector<char> buffer(65536);
+    ASSERT_EQ(RecognizeLensArea(recognizer, area, buffer.data(), buffer.size()), 0);
+    ReadingRegion reading;
+    const PixHolder image(EngineImageFor(photo.pix, area, &reading));
+    ASSERT_NE(image.pix, nullptr);
+    const std::string alone = ReadEngineImage(*recognizer, image.pix, area, reading);
+    EngineOf(*recognizer).Clear();
+    EXPECT_FALSE(alone.empty());
+    EXPECT_EQ(NormalizeLineBreaks(alone.c_str()), std::string(buffer.data()));
+  }
 }
 
 }  // namespace
