@@ -1,7 +1,6 @@
 // The 16 ms timer callback and the capture it triggers.
 #include "app/lens_tick.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "app/app_state.h"
@@ -19,11 +18,13 @@ bool ChordDown() {
          (GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0;
 }
 
-// The bytes a capture of a `width` x `height` screen writes at most into the frame buffer.
-std::size_t FrameBytes(int width, int height) {
-  if (width <= 0 || height <= 0) return 0;
-  return std::min(sizeof FrameBuffer,
-                  static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+// A monitor's rectangle in screen coordinates; the primary display when the platform cannot say.
+ScreenRect MonitorRect(HMONITOR monitor) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (monitor == nullptr || !GetMonitorInfoA(monitor, &info)) return PrimaryDisplayRect();
+  return ScreenRect{info.rcMonitor.left, info.rcMonitor.top, info.rcMonitor.right,
+                    info.rcMonitor.bottom};
 }
 
 // Has what the program just painted reach the screen that a screen BitBlt reads.
@@ -68,21 +69,21 @@ void CaptureAndRecognize(const RECT& lensClient) {
   POINT bottomRight{lensClient.right, lensClient.bottom};
   ClientToScreen(LensControl, &topLeft);
   ClientToScreen(LensControl, &bottomRight);
-  const ScreenRect crop{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
-  const int width = GetSystemMetrics(SM_CXSCREEN);
-  const int height = GetSystemMetrics(SM_CYSCREEN);
+  // The photograph is the monitor that holds (most of) the lens, the primary unless the window
+  // was moved, so the lens's own rectangle always lies in it.
+  const ScreenRect monitor = MonitorRect(MonitorFromWindow(LensControl, MONITOR_DEFAULTTOPRIMARY));
 
   // Both buffers are all zero past the part the previous capture wrote, so zeroing that part
   // zeroes the whole buffer, at a fraction of the cost of 64 MiB each.
   std::memset(FrameBuffer, 0, FrameBufferUsed);
-  FrameBufferUsed = FrameBytes(width, height);
   const LONG lensStyle = HidePointerFromLens();
-  CaptureScreen(FrameBuffer, sizeof FrameBuffer);
+  const CapturedFrame frame = CaptureScreen(monitor, FrameBuffer, sizeof FrameBuffer);
   RestoreLensStyle(lensStyle);
-  // The capture asks for the screen size itself; a screen that grew meanwhile wrote more.
-  FrameBufferUsed = std::max(
-      FrameBufferUsed, FrameBytes(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)));
-  const bool written = WriteSnapshot("out.png", width, height, FrameBuffer, sizeof FrameBuffer);
+  FrameBufferUsed = frame.bytes;
+  // The crop is the lens within the photograph, whose corner is the monitor's.
+  const ScreenRect crop{topLeft.x - frame.left, topLeft.y - frame.top, bottomRight.x - frame.left,
+                        bottomRight.y - frame.top};
+  const bool written = WriteSnapshot("out.png", frame.width, frame.rows, FrameBuffer, frame.bytes);
   std::memset(TextBuffer, 0, TextBufferUsed);
   // Recognition reads out.png back: after a failed write that would be an older photograph or a
   // cut-off one, so the box is emptied as when nothing is recognized.
@@ -107,10 +108,10 @@ void CALLBACK LensTick(HWND window, UINT /*message*/, UINT_PTR /*timerId*/, DWOR
   GetCursorPos(&pointer);
   GetClientRect(LensControl, &lensClient);
 
-  const ScreenRect source =
-      ComputeSourceRect(LensZoom, pointer.x, pointer.y, lensClient.right - lensClient.left,
-                        lensClient.bottom - lensClient.top, GetSystemMetrics(SM_CXSCREEN),
-                        GetSystemMetrics(SM_CYSCREEN));
+  const ScreenRect source = ComputeSourceRect(
+      LensZoom, pointer.x, pointer.y, lensClient.right - lensClient.left,
+      lensClient.bottom - lensClient.top,
+      MonitorRect(MonitorFromPoint(pointer, MONITOR_DEFAULTTONEAREST)));
 
   const LensTransform lensTransform = BuildTransform(LensZoom);
   MAGTRANSFORM transform{};

@@ -127,11 +127,10 @@ gboolean OnScroll(GtkWidget* /*widget*/, GdkEventScroll* event, gpointer data) {
       return TRUE;  // horizontal scrolling has no message here
   }
   const int scale = X11ScaleFactor();
-  int originX = 0;
-  int originY = 0;
-  X11PrimaryOrigin(&originX, &originY);
-  const int x = static_cast<int>(event->x_root * scale) - originX;
-  const int y = static_cast<int>(event->y_root * scale) - originY;
+  const POINT at = X11ScreenFromRoot(static_cast<int>(event->x_root * scale),
+                                     static_cast<int>(event->y_root * scale));
+  const int x = at.x;
+  const int y = at.y;
   const WORD delta =
       static_cast<WORD>(static_cast<SHORT>(notches > 0 ? WHEEL_DELTA : -WHEEL_DELTA));
   for (int i = 0; i < std::abs(notches); ++i) {
@@ -186,10 +185,8 @@ void X11CreateTopLevelWidgets(HWND window) {
     gtk_window_set_keep_above(GTK_WINDOW(top), TRUE);
   }
   const int scale = X11ScaleFactor();
-  int originX = 0;
-  int originY = 0;
-  X11PrimaryOrigin(&originX, &originY);
-  gtk_window_move(GTK_WINDOW(top), (window->x + originX) / scale, (window->y + originY) / scale);
+  const POINT root = X11RootFromScreen(window->x, window->y);
+  gtk_window_move(GTK_WINDOW(top), root.x / scale, root.y / scale);
   // Until a window manager reports its frame, the outer size is the client size.
   window->outerWidth = window->width;
   window->outerHeight = window->height;

@@ -2,6 +2,7 @@
 // button chord triggers exactly one capture per press, on the fake platform.
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <leptonica/allheaders.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -38,8 +39,8 @@ TEST_F(TickTest, IdleTickPointsTheLensAndKeepsTheWindowOnTopWithoutCapturing) {
   const std::vector<std::string> expected = {
       "GetCursorPos(",
       "GetClientRect(Magnifier",
-      "GetSystemMetrics(",
-      "GetSystemMetrics(",
+      "MonitorFromPoint({10,10},2)",
+      "GetMonitorInfoA(",
       "MagSetWindowTransform(Magnifier",
       "MagSetWindowSource(Magnifier",
       "SetWindowPos(LoupewiseWindow,HWND_TOPMOST,0,0,0,0,0x13)",
@@ -325,6 +326,92 @@ TEST_F(TickTest, CaptureRecognizesTheLensAreaIntoTheTextBox) {
   std::fclose(bmp);
   EXPECT_EQ(header[18] | (header[19] << 8), 960);
   EXPECT_EQ(header[22] | (header[23] << 8), 270);
+}
+
+// A second monitor beside the primary (1920 x 1080 at (0, 0)).
+struct SecondMonitorCase {
+  const char* name;
+  RECT second;
+  POINT nearThePrimary;  // a pointer position on the second monitor, at its edge facing the primary
+};
+
+// The lens follows the pointer onto the second monitor and stays on it at the edge it shares with
+// the primary; with the window dragged there, the photograph is that monitor and the cut-out is
+// exactly the lens's part of it.
+TEST_F(TickTest, OnASecondMonitorTheLensStaysOnItAndThePhotographHoldsTheMovedLens) {
+  if (!LinkTessdata()) GTEST_SKIP() << "no English recognition data installed";
+  const SecondMonitorCase cases[] = {
+      {"right of the primary", {1920, 0, 3200, 1024}, {1920, 500}},
+      {"left of the primary", {-1280, 0, 0, 1024}, {-1, 500}},
+  };
+  for (const SecondMonitorCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeReset();
+    CaptureChord = false;
+    LensZoom = LensState{};
+    std::filesystem::remove("out.png");
+    std::filesystem::remove("cropped.bmp");
+    FakeSetOtherMonitors({c.second});
+    std::optional<RECT> middle;
+    std::optional<RECT> edge;
+    const POINT lensCorner{c.second.left + 100, 120};
+    RunProgram(
+        100,
+        [&] {
+          FakeSetCursorPos(c.second.left + 640, 512);
+          FakeAt(FakeNow() + 40, [&] {
+            middle = FakeMagSource(LensWindow());
+            FakeSetCursorPos(c.nearThePrimary.x, c.nearThePrimary.y);
+          });
+          FakeAt(FakeNow() + 80, [&] {
+            edge = FakeMagSource(LensWindow());
+            // The user drags the window onto the second monitor (the fake has no frame).
+            SetWindowPos(MainWindow(), nullptr, lensCorner.x, lensCorner.y, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER);
+          });
+          FakeAt(FakeNow() + 120, PressChord);
+        },
+        400);
+    // The lens client is 960 x 270: at zoom 2 the source is 480 x 135.
+    ASSERT_TRUE(middle.has_value());
+    EXPECT_EQ(middle->left, c.second.left + 400);
+    EXPECT_EQ(middle->top, 445);
+    ASSERT_TRUE(edge.has_value());
+    EXPECT_GE(edge->left, c.second.left);
+    EXPECT_LE(edge->right, c.second.right);
+    EXPECT_EQ(edge->right - edge->left, 480);
+    ASSERT_EQ(Captures(), 1);
+
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(PngSize("out.png", &width, &height));
+    EXPECT_EQ(width, 1280);
+    EXPECT_EQ(height, 1024);
+    PIX* photograph = pixRead("out.png");
+    PIX* cutOut = pixRead("cropped.bmp");
+    ASSERT_NE(photograph, nullptr);
+    ASSERT_NE(cutOut, nullptr) << "the crop missed the photograph";
+    // The photograph's corner is the second monitor's corner on the screen.
+    l_uint32 corner = 0;
+    pixGetPixel(photograph, 0, 0, &corner);
+    EXPECT_EQ(corner >> 8, FakeDefaultPixel(c.second.left, c.second.top) & 0xFFFFFFU);
+    EXPECT_EQ(pixGetWidth(cutOut), 960);
+    EXPECT_EQ(pixGetHeight(cutOut), 270);
+    PIX* cutOutRgb = pixConvertTo32(cutOut);
+    int differing = 0;
+    for (int y = 0; y < 270 && cutOutRgb != nullptr; ++y) {
+      for (int x = 0; x < 960; ++x) {
+        l_uint32 inPhotograph = 0;
+        l_uint32 inCutOut = 0;
+        pixGetPixel(photograph, lensCorner.x - c.second.left + x, lensCorner.y - c.second.top + y,
+                    &inPhotograph);
+        pixGetPixel(cutOutRgb, x, y, &inCutOut);
+        if (inPhotograph >> 8 != inCutOut >> 8) ++differing;
+      }
+    }
+    EXPECT_EQ(differing, 0) << "cropped.bmp is not the lens's part of out.png";
+    for (PIX* pix : {photograph, cutOut, cutOutRgb}) pixDestroy(&pix);
+  }
 }
 
 // True if every byte of `bytes` from `begin` to `end` is zero.

@@ -25,7 +25,7 @@ TEST(NoDisplay, CallsFailQuietly) {
 
 TEST(NoDisplay, CaptureLeavesTheBufferZero) {
   std::vector<uint8_t> buffer(4096, 0);
-  EXPECT_EQ(CaptureScreen(buffer.data(), buffer.size()), 0);
+  EXPECT_EQ(CaptureScreen(PrimaryDisplayRect(), buffer.data(), buffer.size()).bytes, 0U);
   EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](uint8_t b) { return b == 0; }));
 }
 
