@@ -108,10 +108,10 @@ void CALLBACK LensTick(HWND window, UINT /*message*/, UINT_PTR /*timerId*/, DWOR
   GetCursorPos(&pointer);
   GetClientRect(LensControl, &lensClient);
 
-  const ScreenRect source = ComputeSourceRect(
-      LensZoom, pointer.x, pointer.y, lensClient.right - lensClient.left,
-      lensClient.bottom - lensClient.top,
-      MonitorRect(MonitorFromPoint(pointer, MONITOR_DEFAULTTONEAREST)));
+  const ScreenRect source =
+      ComputeSourceRect(LensZoom, pointer.x, pointer.y, lensClient.right - lensClient.left,
+                        lensClient.bottom - lensClient.top,
+                        MonitorRect(MonitorFromPoint(pointer, MONITOR_DEFAULTTONEAREST)));
 
   const LensTransform lensTransform = BuildTransform(LensZoom);
   MAGTRANSFORM transform{};

@@ -10,9 +10,9 @@
 struct CapturedFrame {
   int32_t left = 0;  // the photographed area's top-left corner, in screen coordinates
   int32_t top = 0;
-  int32_t width = 0;       // pixels in a row
-  int32_t rows = 0;        // rows kept: the area's height, or the top rows that fit
-  std::size_t bytes = 0;   // width x rows x 4, the leading part of the buffer written
+  int32_t width = 0;      // pixels in a row
+  int32_t rows = 0;       // rows kept: the area's height, or the top rows that fit
+  std::size_t bytes = 0;  // width x rows x 4, the leading part of the buffer written
 };
 
 // Copies the screen area `area` (a monitor, in screen coordinates: negative left of or above the

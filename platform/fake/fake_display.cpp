@@ -1,8 +1,8 @@
 // The fake platform's monitors: their sizes, places and scripted content.
+#include <algorithm>
+
 #include "platform/fake/fake_state.h"
 #include "platform/monitors/monitor_layout.h"
-
-#include <algorithm>
 
 uint32_t FakeDefaultPixel(int x, int y) {
   const uint32_t blue = static_cast<uint32_t>(x) & 0xFF;
@@ -53,7 +53,7 @@ int WINAPI GetSystemMetrics(int index) {
                                  : FakeFmt("GetSystemMetrics(%d)", index));
   if (index == SM_CXSCREEN) return Fake().screenWidth;
   if (index == SM_CYSCREEN) return Fake().screenHeight;
-  return std::max(0, VirtualScreenMetric(FakeMonitorRects(), index));
+  return VirtualScreenMetric(FakeMonitorRects(), index);
 }
 
 HMONITOR WINAPI MonitorFromPoint(POINT point, DWORD flags) {

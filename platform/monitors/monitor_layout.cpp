@@ -56,7 +56,8 @@ HMONITOR MonitorForRect(const std::vector<RECT>& monitors, const RECT& rect, DWO
   HMONITOR best = nullptr;
   for (std::size_t i = 0; i < monitors.size(); ++i) {
     const RECT& m = monitors[i];
-    const int64_t width = std::min<int64_t>(rect.right, m.right) - std::max<int64_t>(rect.left, m.left);
+    const int64_t width =
+        std::min<int64_t>(rect.right, m.right) - std::max<int64_t>(rect.left, m.left);
     const int64_t height =
         std::min<int64_t>(rect.bottom, m.bottom) - std::max<int64_t>(rect.top, m.top);
     if (width > 0 && height > 0 && width * height > bestArea) {
@@ -86,7 +87,7 @@ BOOL MonitorInfoFor(const std::vector<RECT>& monitors, const std::vector<RECT>& 
 
 int VirtualScreenMetric(const std::vector<RECT>& monitors, int index) {
   if (index == SM_CMONITORS) return static_cast<int>(monitors.size());
-  if (index < SM_XVIRTUALSCREEN || index > SM_CYVIRTUALSCREEN) return -1;
+  if (index < SM_XVIRTUALSCREEN || index > SM_CYVIRTUALSCREEN) return 0;
   if (monitors.empty()) return 0;
   RECT all = monitors.front();
   for (const RECT& m : monitors) {

@@ -20,5 +20,6 @@ BOOL MonitorInfoFor(const std::vector<RECT>& monitors, const std::vector<RECT>& 
                     HMONITOR monitor, LPMONITORINFO info);
 
 // SM_XVIRTUALSCREEN, SM_YVIRTUALSCREEN, SM_CXVIRTUALSCREEN, SM_CYVIRTUALSCREEN (the rectangle
-// around all monitors) and SM_CMONITORS; -1 for any other index.
+// around all monitors, its corner negative when a monitor lies left of or above the primary) and
+// SM_CMONITORS; 0 for any other index.
 int VirtualScreenMetric(const std::vector<RECT>& monitors, int index);

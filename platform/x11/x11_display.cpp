@@ -142,7 +142,7 @@ int WINAPI GetSystemMetrics(int index) {
     const X11Rect primary = X11PrimaryRect();
     return index == SM_CXSCREEN ? primary.width : primary.height;
   }
-  return std::max(0, VirtualScreenMetric(ScreenMonitors(), index));
+  return VirtualScreenMetric(ScreenMonitors(), index);
 }
 
 HMONITOR WINAPI MonitorFromPoint(POINT point, DWORD flags) {

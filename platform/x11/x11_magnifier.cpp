@@ -114,10 +114,10 @@ void X11PaintMagnifier(HWND window, cairo_t* cr) {
   const long long screenTop = GetSystemMetrics(SM_YVIRTUALSCREEN);
   const long long left = std::max<long long>(magnifier.source.left, screenLeft);
   const long long top = std::max<long long>(magnifier.source.top, screenTop);
-  const long long right = std::min<long long>(
-      magnifier.source.right, screenLeft + GetSystemMetrics(SM_CXVIRTUALSCREEN));
-  const long long bottom = std::min<long long>(
-      magnifier.source.bottom, screenTop + GetSystemMetrics(SM_CYVIRTUALSCREEN));
+  const long long right = std::min<long long>(magnifier.source.right,
+                                              screenLeft + GetSystemMetrics(SM_CXVIRTUALSCREEN));
+  const long long bottom = std::min<long long>(magnifier.source.bottom,
+                                               screenTop + GetSystemMetrics(SM_CYVIRTUALSCREEN));
   if (right <= left || bottom <= top) return;
   X11Image image{};
   if (!X11GrabScreen(X11GrabSlot::kLens, static_cast<int>(left), static_cast<int>(top),

@@ -101,9 +101,9 @@ TEST(ComputeSourceRect, CentresOnPointerAndClampsIntoScreen) {
        {1440, 945, 1920, 1080}},
   };
   for (const RectCase& c : cases) {
-    const ScreenRect r = ComputeSourceRect(LensState{c.zoom}, c.pointerX, c.pointerY, c.lensWidth,
-                                           c.lensHeight,
-                                           ScreenRect{0, 0, c.screenWidth, c.screenHeight});
+    const ScreenRect r =
+        ComputeSourceRect(LensState{c.zoom}, c.pointerX, c.pointerY, c.lensWidth, c.lensHeight,
+                          ScreenRect{0, 0, c.screenWidth, c.screenHeight});
     EXPECT_EQ(r.left, c.expected.left) << c.name;
     EXPECT_EQ(r.top, c.expected.top) << c.name;
     EXPECT_EQ(r.right, c.expected.right) << c.name;
@@ -120,14 +120,16 @@ TEST(ComputeSourceRect, TinyZoomSaturatesInsteadOfOverflowing) {
   for (int i = 0; i < 6; ++i) ApplyWheelZoom(tiny, -120);
   const float zooms[] = {tiny.zoom, 1e-30F, std::numeric_limits<float>::denorm_min()};
   for (float zoom : zooms) {
-    const ScreenRect r = ComputeSourceRect(LensState{zoom}, 100, 100, 960, 270, ScreenRect{0, 0, 1920, 1080});
+    const ScreenRect r =
+        ComputeSourceRect(LensState{zoom}, 100, 100, 960, 270, ScreenRect{0, 0, 1920, 1080});
     EXPECT_EQ(r.right, 1920) << zoom;
     EXPECT_EQ(r.bottom, 1080) << zoom;
     EXPECT_EQ(r.right - r.left, kMaxSourceSpan) << zoom;
     EXPECT_EQ(r.bottom - r.top, kMaxSourceSpan) << zoom;
   }
   // The smallest lens that already overflows with the tiny zoom stays well defined too.
-  const ScreenRect small = ComputeSourceRect(tiny, kMax, kMin, 32, 32, ScreenRect{0, 0, kMax, kMax});
+  const ScreenRect small =
+      ComputeSourceRect(tiny, kMax, kMin, 32, 32, ScreenRect{0, 0, kMax, kMax});
   EXPECT_EQ(small.right - small.left, kMaxSourceSpan);
   EXPECT_EQ(small.right, kMax);
 }
@@ -166,7 +168,7 @@ std::vector<std::pair<int32_t, int32_t>> PointsOn(const ScreenRect& m) {
   const int32_t midY = m.top + (m.bottom - m.top) / 2;
   const int32_t lastX = m.right - 1;
   const int32_t lastY = m.bottom - 1;
-  return {{midX, midY},   {m.left, midY}, {lastX, midY},    {midX, m.top},   {midX, lastY},
+  return {{midX, midY},    {m.left, midY}, {lastX, midY},   {midX, m.top}, {midX, lastY},
           {m.left, m.top}, {lastX, m.top}, {m.left, lastY}, {lastX, lastY}};
 }
 
@@ -183,7 +185,7 @@ TEST(ComputeSourceRect, StaysInsideThePointersMonitorInEveryLayout) {
       {"smaller one left, higher", {{0, 0, 2560, 1440}, {-1024, -200, 0, 568}}},
   };
   const LensState lens{2.0F};
-  const int32_t lensWidth = 945;   // source 472 x 125
+  const int32_t lensWidth = 945;  // source 472 x 125
   const int32_t lensHeight = 250;
   for (const Layout& layout : layouts) {
     std::vector<std::pair<int32_t, int32_t>> points;
@@ -206,8 +208,8 @@ TEST(ComputeSourceRect, StaysInsideThePointersMonitorInEveryLayout) {
     for (const auto& [x, y] : points) {
       const ScreenRect monitor = MonitorAt(layout, x, y);
       const ScreenRect r = ComputeSourceRect(lens, x, y, lensWidth, lensHeight, monitor);
-      const std::string where = std::string(layout.name) + " at " + std::to_string(x) + "," +
-                                std::to_string(y);
+      const std::string where =
+          std::string(layout.name) + " at " + std::to_string(x) + "," + std::to_string(y);
       EXPECT_EQ(r.right - r.left, 472) << where;
       EXPECT_EQ(r.bottom - r.top, 125) << where;
       EXPECT_GE(r.left, monitor.left) << where;
@@ -228,7 +230,8 @@ TEST(ComputeSourceRect, StaysInsideThePointersMonitorInEveryLayout) {
 // The cases a primary-only clamp got wrong: the lens showed the primary's edge strip instead.
 TEST(ComputeSourceRect, MonitorsLeftOfAndAboveThePrimaryUseNegativeCoordinates) {
   const LensState lens{2.0F};
-  const ScreenRect left = ComputeSourceRect(lens, -800, 300, 945, 250, ScreenRect{-1280, 0, 0, 1024});
+  const ScreenRect left =
+      ComputeSourceRect(lens, -800, 300, 945, 250, ScreenRect{-1280, 0, 0, 1024});
   EXPECT_EQ(left.left, -1036);
   EXPECT_EQ(left.top, 238);
   EXPECT_EQ(left.right, -564);
@@ -240,7 +243,8 @@ TEST(ComputeSourceRect, MonitorsLeftOfAndAboveThePrimaryUseNegativeCoordinates) 
   EXPECT_EQ(above.right, 1196);
   EXPECT_EQ(above.bottom, -337);
   // At the far left edge of a monitor left of the primary the clamp is to its own edge.
-  const ScreenRect edge = ComputeSourceRect(lens, -1280, 0, 945, 250, ScreenRect{-1280, 0, 0, 1024});
+  const ScreenRect edge =
+      ComputeSourceRect(lens, -1280, 0, 945, 250, ScreenRect{-1280, 0, 0, 1024});
   EXPECT_EQ(edge.left, -1280);
   EXPECT_EQ(edge.top, 0);
 }
