@@ -2,6 +2,7 @@
 // belongs to. Run on the one-monitor test display and, with SCRIVLUME_MONITORS set, on two.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "tests/platform/contract_support.h"
@@ -12,8 +13,12 @@ using MonitorTest = ContractTest;
 
 // "(l,t)-(r,b)" for failure messages.
 std::string Describe(const RECT& r) {
-  return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" +
-         std::to_string(r.right) + "," + std::to_string(r.bottom) + ")";
+  // NOTE: snprintf rather than string sums: GCC 12 reports a false -Wrestrict inside
+  // std::string's copy for "(" + std::to_string(...) at -O2.
+  char text[64];
+  std::snprintf(text, sizeof text, "(%ld,%ld)-(%ld,%ld)", static_cast<long>(r.left),
+                static_cast<long>(r.top), static_cast<long>(r.right), static_cast<long>(r.bottom));
+  return text;
 }
 
 bool SameRect(const RECT& a, const RECT& b) {

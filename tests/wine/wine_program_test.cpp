@@ -16,6 +16,8 @@
 #include <leptonica/allheaders.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -530,6 +532,130 @@ TEST_F(WineProgramTest, ClosingTheWindowEndsWithExitCodeZero) {
   RequestClose(display_, window_);
   EXPECT_EQ(WaitExit(program_, 10000), std::optional<int>(0)) << Stderr();
   program_ = -1;
+}
+
+// The rig's second monitor in Windows screen coordinates (scripts/with-two-monitors sets
+// SCRIVLUME_MONITORS, primary first) and how far the root window's origin lies left of and above
+// the primary's corner; nullopt on a one-monitor display.
+struct SecondMonitor {
+  long left, top, right, bottom;
+  int rootX, rootY;  // root-window pixel = screen pixel + (rootX, rootY)
+};
+
+std::optional<SecondMonitor> SecondMonitorOfTheRig() {
+  const char* layout = std::getenv("SCRIVLUME_MONITORS");
+  int w[2] = {};
+  int h[2] = {};
+  int x[2] = {};
+  int y[2] = {};
+  if (layout == nullptr || std::sscanf(layout, "%dx%d%d%d,%dx%d%d%d", &w[0], &h[0], &x[0], &y[0],
+                                       &w[1], &h[1], &x[1], &y[1]) != 8) {
+    return std::nullopt;
+  }
+  return SecondMonitor{
+      x[1], y[1], x[1] + w[1], y[1] + h[1], -std::min(0, x[1]), -std::min(0, y[1])};
+}
+
+// A second monitor left of the primary (negative coordinates). The page on it reads exactly while
+// our window stays on the primary; dragged by its title bar onto that monitor, the window
+// photographs that monitor and reads what its lens shows there. Under Wine, with the stand-in
+// magnifier painting sources at negative coordinates.
+TEST_F(WineProgramTest, SecondMonitorLeftOfThePrimaryReadsWhereverTheWindowIs) {
+  const std::optional<SecondMonitor> second = SecondMonitorOfTheRig();
+  if (!second) GTEST_SKIP() << "runs under scripts/with-two-monitors";
+  const long pageLeft = second->left + 150;
+  const long pageTop = 720;
+  const pid_t page =
+      Spawn({launcher, helperExe, "page", std::to_string(pageLeft), std::to_string(pageTop), "700",
+             "200", "fffffe", kPageLine1, kPageLine2},
+            work_, work_ / "page2.err");
+  const auto pageBox = WaitForWindow(display_, "Scrivlume Wine page fffffe", 60000);
+  ASSERT_TRUE(pageBox.has_value());
+  StartProgram();
+  auto state = State();
+  ASSERT_TRUE(state.has_value()) << StateFailure();
+  EXPECT_EQ(state->numbers.at("window")[0], 0) << "opens at the primary's corner";
+  const int primaryWidth = static_cast<int>(state->numbers.at("screen")[0]);
+  const int primaryHeight = static_cast<int>(state->numbers.at("screen")[1]);
+
+  // The pointer on the page, in root-window pixels, below the text as in the other cases.
+  const int pointerX = static_cast<int>(pageLeft + (kBelowTextX - kPageX)) + second->rootX;
+  const int pointerY = static_cast<int>(pageTop + (kBelowTextY - kPageY)) + second->rootY;
+  const auto chordOnPage = [&] {
+    Activate(pageBox->window);
+    MovePointer(display_, pointerX - 5, pointerY - 5);
+    SleepMs(50);
+    MovePointer(display_, pointerX, pointerY);
+    SleepMs(300);
+    PressChord();
+  };
+  chordOnPage();
+  ASSERT_TRUE(WaitForCaptures(1)) << Stderr();
+  state = State();
+  ASSERT_TRUE(state.has_value()) << StateFailure();
+  EXPECT_EQ(state->text, kPageText);
+  {
+    const Image out(work_ / "out.png");
+    ASSERT_NE(out.pix, nullptr);
+    EXPECT_EQ(pixGetWidth(out.pix), primaryWidth);
+    EXPECT_EQ(pixGetHeight(out.pix), primaryHeight);
+  }
+
+  // Drag the window by its title bar (just above the X window's client area) onto the second
+  // monitor, in steps, as a hand does.
+  const WindowBox client = WindowGeometry(display_, window_);
+  const int grabX = client.x + 300;
+  const int grabY = client.y - 8;
+  const int dropX = static_cast<int>(second->left + 60) + second->rootX + 300;
+  const int dropY = static_cast<int>(second->top) + second->rootY + 30;
+  Activate(window_);
+  MovePointer(display_, grabX, grabY);
+  SleepMs(100);
+  PressButton(display_, 1, true);
+  for (int step = 1; step <= 20; ++step) {
+    MovePointer(display_, grabX + (dropX - grabX) * step / 20, grabY + (dropY - grabY) * step / 20);
+    SleepMs(30);
+  }
+  PressButton(display_, 1, false);
+  SleepMs(500);
+  state = State();
+  ASSERT_TRUE(state.has_value()) << StateFailure();
+  const std::vector<long> moved = state->numbers.at("window");
+  ASSERT_GE(moved[0], second->left) << "the window did not reach the second monitor";
+  ASSERT_LE(moved[2], second->right);
+
+  chordOnPage();
+  ASSERT_TRUE(WaitForCaptures(2)) << Stderr();
+  state = State();
+  ASSERT_TRUE(state.has_value()) << StateFailure();
+  EXPECT_EQ(state->text, kPageText);
+  const Image out(work_ / "out.png");
+  const Image cropped(work_ / "cropped.bmp");
+  ASSERT_NE(out.pix, nullptr);
+  ASSERT_NE(cropped.pix, nullptr);
+  EXPECT_EQ(pixGetWidth(out.pix), second->right - second->left);
+  EXPECT_EQ(pixGetHeight(out.pix), second->bottom - second->top);
+  // The cut-out is exactly the lens's part of that photograph, at the lens's place less the
+  // monitor's corner, and shows the magnified text.
+  const std::vector<long> lens = LensOnScreen(*state);
+  const int width = static_cast<int>(lens[2] - lens[0]);
+  const int height = static_cast<int>(lens[3] - lens[1]);
+  ASSERT_EQ(pixGetWidth(cropped.pix), width);
+  ASSERT_EQ(pixGetHeight(cropped.pix), height);
+  int differing = 0;
+  int dark = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const Rgb a = cropped.At(x, y);
+      const Rgb b = out.At(static_cast<int>(lens[0] - second->left) + x,
+                           static_cast<int>(lens[1] - second->top) + y);
+      if (a.r != b.r || a.g != b.g || a.b != b.b) ++differing;
+      dark += Dark(a) ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(dark, 500) << "the lens showed no magnified text";
+  Stop(page);
 }
 
 }  // namespace
