@@ -113,6 +113,26 @@ class ScreenGrab {
 
 bool Dark(Rgb p) { return p.r + p.g + p.b < 200; }
 
+// How a cut-out compares with the photograph's `width` x `height` rectangle at (left, top).
+struct CutOutCheck {
+  int differing;  // pixels not the same in both
+  int dark;       // dark pixels in the cut-out
+};
+
+CutOutCheck CompareCutOut(const Image& cutOut, const Image& photograph, int left, int top,
+                          int width, int height) {
+  CutOutCheck check{0, 0};
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const Rgb a = cutOut.At(x, y);
+      const Rgb b = photograph.At(left + x, top + y);
+      if (a.r != b.r || a.g != b.g || a.b != b.b) ++check.differing;
+      check.dark += Dark(a) ? 1 : 0;
+    }
+  }
+  return check;
+}
+
 class WineProgramTest : public ::testing::Test {
  protected:
   // One window manager, one wineserver and one page for the whole suite: starting them takes
@@ -397,18 +417,10 @@ TEST_F(WineProgramTest, ChordPutsThePageTextInTheBoxAndWritesBothSnapshots) {
   EXPECT_GT(darkOnPage, 200);
   EXPECT_FALSE(Dark(out.At(kPageX + 600, kPageY + 150)));
   // The cut-out is exactly the lens's part of the photograph.
-  int differing = 0;
-  int dark = 0;
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const Rgb a = cropped.At(x, y);
-      const Rgb b = out.At(static_cast<int>(lens[0]) + x, static_cast<int>(lens[1]) + y);
-      if (a.r != b.r || a.g != b.g || a.b != b.b) ++differing;
-      dark += Dark(a) ? 1 : 0;
-    }
-  }
-  EXPECT_EQ(differing, 0);
-  EXPECT_GT(dark, 500) << "the lens showed no magnified text";
+  const CutOutCheck check = CompareCutOut(cropped, out, static_cast<int>(lens[0]),
+                                          static_cast<int>(lens[1]), width, height);
+  EXPECT_EQ(check.differing, 0);
+  EXPECT_GT(check.dark, 500) << "the lens showed no magnified text";
 }
 
 // Pure red: the pointer as the lens draws it under Wine, never the black and white page or any
@@ -581,6 +593,7 @@ TEST_F(WineProgramTest, SecondMonitorLeftOfThePrimaryReadsWhereverTheWindowIs) {
   // The pointer on the page, in root-window pixels, below the text as in the other cases.
   const int pointerX = static_cast<int>(pageLeft + (kBelowTextX - kPageX)) + second->rootX;
   const int pointerY = static_cast<int>(pageTop + (kBelowTextY - kPageY)) + second->rootY;
+  int captures = 0;
   const auto chordOnPage = [&] {
     Activate(pageBox->window);
     MovePointer(display_, pointerX - 5, pointerY - 5);
@@ -588,12 +601,13 @@ TEST_F(WineProgramTest, SecondMonitorLeftOfThePrimaryReadsWhereverTheWindowIs) {
     MovePointer(display_, pointerX, pointerY);
     SleepMs(300);
     PressChord();
+    ASSERT_TRUE(WaitForCaptures(++captures)) << Stderr();
+    state = State();
+    ASSERT_TRUE(state.has_value()) << StateFailure();
+    EXPECT_EQ(state->text, kPageText);
   };
   chordOnPage();
-  ASSERT_TRUE(WaitForCaptures(1)) << Stderr();
-  state = State();
-  ASSERT_TRUE(state.has_value()) << StateFailure();
-  EXPECT_EQ(state->text, kPageText);
+  if (HasFatalFailure()) return;
   {
     const Image out(work_ / "out.png");
     ASSERT_NE(out.pix, nullptr);
@@ -625,10 +639,7 @@ TEST_F(WineProgramTest, SecondMonitorLeftOfThePrimaryReadsWhereverTheWindowIs) {
   ASSERT_LE(moved[2], second->right);
 
   chordOnPage();
-  ASSERT_TRUE(WaitForCaptures(2)) << Stderr();
-  state = State();
-  ASSERT_TRUE(state.has_value()) << StateFailure();
-  EXPECT_EQ(state->text, kPageText);
+  if (HasFatalFailure()) return;
   const Image out(work_ / "out.png");
   const Image cropped(work_ / "cropped.bmp");
   ASSERT_NE(out.pix, nullptr);
@@ -642,20 +653,10 @@ TEST_F(WineProgramTest, SecondMonitorLeftOfThePrimaryReadsWhereverTheWindowIs) {
   const int height = static_cast<int>(lens[3] - lens[1]);
   ASSERT_EQ(pixGetWidth(cropped.pix), width);
   ASSERT_EQ(pixGetHeight(cropped.pix), height);
-  int differing = 0;
-  int dark = 0;
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const Rgb a = cropped.At(x, y);
-      const Rgb b = out.At(static_cast<int>(lens[0] - second->left) + x,
-                           static_cast<int>(lens[1] - second->top) + y);
-      if (a.r != b.r || a.g != b.g || a.b != b.b) ++differing;
-      dark += Dark(a) ? 1 : 0;
-    }
-  }
-  EXPECT_EQ(differing, 0);
-  EXPECT_GT(dark, 500) << "the lens showed no magnified text";
-  Stop(page);
+  const CutOutCheck check = CompareCutOut(cropped, out, static_cast<int>(lens[0] - second->left),
+                                          static_cast<int>(lens[1] - second->top), width, height);
+  EXPECT_EQ(check.differing, 0);
+  EXPECT_GT(check.dark, 500) << "the lens showed no magnified text";
 }
 
 }  // namespace
