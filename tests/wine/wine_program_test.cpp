@@ -581,6 +581,11 @@ TEST_F(WineProgramTest, SecondMonitorLeftOfThePrimaryReadsWhereverTheWindowIs) {
       Spawn({launcher, helperExe, "page", std::to_string(pageLeft), std::to_string(pageTop), "700",
              "200", "fffffe", kPageLine1, kPageLine2},
             work_, work_ / "page2.err");
+  // Closed however the test ends.
+  struct StopOnExit {
+    pid_t pid;
+    ~StopOnExit() { Stop(pid); }
+  } stopPage{page};
   const auto pageBox = WaitForWindow(display_, "Scrivlume Wine page fffffe", 60000);
   ASSERT_TRUE(pageBox.has_value());
   StartProgram();
