@@ -620,28 +620,22 @@ TEST_F(WineProgramTest, SecondMonitorLeftOfThePrimaryReadsWhereverTheWindowIs) {
     EXPECT_EQ(pixGetHeight(out.pix), primaryHeight);
   }
 
-  // Drag the window by its title bar (just above the X window's client area) onto the second
-  // monitor, in steps, as a hand does.
-  const WindowBox client = WindowGeometry(display_, window_);
-  const int grabX = client.x + 300;
-  const int grabY = client.y - 8;
-  const int dropX = static_cast<int>(second->left + 60) + second->rootX + 300;
-  const int dropY = static_cast<int>(second->top) + second->rootY + 30;
-  Activate(window_);
-  MovePointer(display_, grabX, grabY);
-  SleepMs(100);
-  PressButton(display_, 1, true);
-  for (int step = 1; step <= 20; ++step) {
-    MovePointer(display_, grabX + (dropX - grabX) * step / 20, grabY + (dropY - grabY) * step / 20);
-    SleepMs(30);
-  }
-  PressButton(display_, 1, false);
+  // Move the window onto the second monitor through the window manager.
+  // NOTE: a drag of the caption with XTest did not move it under Wine 8 here (the layered window
+  // is managed undecorated, with Wine's own caption; the window stayed at (0, 0) with the button
+  // held 300 ms before moving and 60 ms a step), while the same drag moves the native program's
+  // window. The window manager's move reaches the program as a drag's does, as a new position.
+  const int dropX = static_cast<int>(second->left + 60) + second->rootX;
+  const int dropY = static_cast<int>(second->top + 20) + second->rootY;
+  ASSERT_EQ(Shell("xdotool windowmove --sync " + std::to_string(window_) + " " +
+                  std::to_string(dropX) + " " + std::to_string(dropY)),
+            0);
   SleepMs(500);
   state = State();
   ASSERT_TRUE(state.has_value()) << StateFailure();
   const std::vector<long> moved = state->numbers.at("window");
   ASSERT_GE(moved[0], second->left) << "the window did not reach the second monitor";
-  ASSERT_LE(moved[2], second->right);
+  ASSERT_LE(moved[2], second->right) << "the window did not reach the second monitor";
 
   chordOnPage();
   if (HasFatalFailure()) return;
