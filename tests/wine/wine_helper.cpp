@@ -14,6 +14,9 @@
 //       rectangles inside the client area, whether it is topmost, the screen size, and then the
 //       text box's text exactly (read with WM_GETTEXT: Wine's edit box ignores Ctrl+A, so it cannot
 //       be copied out like a user would).
+//   wine_helper move X Y
+//       moves the program's window to (X, Y) on the screen with SetWindowPos, as a program that
+//       arranges windows does.
 // Exit status 0 on success, 1 when the program's window is not there, 2 on bad arguments.
 #include <windows.h>
 
@@ -193,14 +196,26 @@ int WriteState(int argc, char** argv) {
   return 0;
 }
 
+// Moves the program's main window, keeping its size and stacking.
+int MoveProgram(int argc, char** argv) {
+  if (argc != 4) return 2;
+  HWND window = FindWindowA("LoupewiseWindow", nullptr);
+  if (window == nullptr) return 1;
+  return SetWindowPos(window, nullptr, std::atoi(argv[2]), std::atoi(argv[3]), 0, 0,
+                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE)
+             ? 0
+             : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::string(argv[1]) == "move") return MoveProgram(argc, argv);
   if (argc >= 2 && std::string(argv[1]) == "page") return ShowPage(argc, argv);
   if (argc >= 2 && std::string(argv[1]) == "state") return WriteState(argc, argv);
   if (argc >= 2 && std::string(argv[1]) == "cursor") return SetShape(argc, argv);
   std::fprintf(stderr,
                "usage: wine_helper page X Y W H RRGGBB [--bar WIDTH] [LINE...] | state FILE | "
-               "cursor arrow|ibeam|hand\n");
+               "cursor arrow|ibeam|hand | move X Y\n");
   return 2;
 }

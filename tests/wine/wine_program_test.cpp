@@ -569,8 +569,8 @@ std::optional<SecondMonitor> SecondMonitorOfTheRig() {
 }
 
 // A second monitor left of the primary (negative coordinates). The page on it reads exactly while
-// our window stays on the primary; dragged by its title bar onto that monitor, the window
-// photographs that monitor and reads what its lens shows there. Under Wine, with the stand-in
+// our window stays on the primary; moved onto that monitor, the window photographs that monitor
+// and reads what its lens shows there. Under Wine, with the stand-in
 // magnifier painting sources at negative coordinates.
 TEST_F(WineProgramTest, SecondMonitorLeftOfThePrimaryReadsWhereverTheWindowIs) {
   const std::optional<SecondMonitor> second = SecondMonitorOfTheRig();
@@ -620,16 +620,19 @@ TEST_F(WineProgramTest, SecondMonitorLeftOfThePrimaryReadsWhereverTheWindowIs) {
     EXPECT_EQ(pixGetHeight(out.pix), primaryHeight);
   }
 
-  // Move the window onto the second monitor through the window manager.
-  // NOTE: a drag of the caption with XTest did not move it under Wine 8 here (the layered window
-  // is managed undecorated, with Wine's own caption; the window stayed at (0, 0) with the button
-  // held 300 ms before moving and 60 ms a step), while the same drag moves the native program's
-  // window. The window manager's move reaches the program as a drag's does, as a new position.
-  const int dropX = static_cast<int>(second->left + 60) + second->rootX;
-  const int dropY = static_cast<int>(second->top + 20) + second->rootY;
-  ASSERT_EQ(Shell("xdotool windowmove --sync " + std::to_string(window_) + " " +
-                  std::to_string(dropX) + " " + std::to_string(dropY)),
-            0);
+  // Move the window onto the second monitor.
+  // NOTE: not by the window manager: under Wine 8 the program's window cannot be moved that way.
+  // Openbox moved it (seen at its new place on the X screen), and within 100 ms it was back at
+  // (0, 0), in 5 of 7 runs of a window-manager move and in all 3 caption drags; with the tick's
+  // keep-on-top SetWindowPos (SWP_NOMOVE) left out it stayed, twice out of twice. Wine then
+  // applies its own, older idea of the window's place. On Windows the move loop updates the
+  // window's place before the next tick. So the window is moved through Windows, as a
+  // window-arranging program would.
+  ASSERT_EQ(WaitExit(Spawn({launcher, helperExe, "move", std::to_string(second->left + 60),
+                            std::to_string(second->top + 20)},
+                           work_, work_ / "move.err"),
+                     30000),
+            std::optional<int>(0));
   SleepMs(500);
   state = State();
   ASSERT_TRUE(state.has_value()) << StateFailure();
