@@ -12,14 +12,13 @@ std::FILE* CaptureTimes = nullptr;
 
 }  // namespace
 
-// Opens the times file named in the environment, if any.
 void OpenCaptureTimes() {
   const char* path = std::getenv("SCRIVLUME_CAPTURE_TIMES");
   if (path == nullptr || *path == '\0' || CaptureTimes != nullptr) return;
   CaptureTimes = std::fopen(path, "a");
 }
 
-// Writes the current monotonic time, flushed at once so the benchmark can read it.
+// Flushed at once, so that the benchmark reads the line while the capture runs.
 void NoteCaptureStart() {
   if (CaptureTimes == nullptr) return;
   const auto now = std::chrono::steady_clock::now().time_since_epoch();

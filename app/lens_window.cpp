@@ -8,16 +8,26 @@
 
 namespace {
 
-// Gives the lens control the upper half of the client area and the text box the rest.
+// Moves the children to their places in the window's present client area.
 void LayOutChildren(HWND window) {
   RECT client{};
   GetClientRect(window, &client);
-  SetWindowPos(LensControl, nullptr, client.left, client.top, client.right, client.bottom / 2, 0);
-  SetWindowPos(TextBox, nullptr, client.left, client.bottom / 2, client.right,
-               client.bottom - client.bottom / 2, SWP_NOZORDER);
+  const auto [lens, text] = PlaceChildren(client);
+  // The two never overlap, so their stacking order does not matter: it stays as created.
+  SetWindowPos(LensControl, nullptr, lens.x, lens.y, lens.width, lens.height, SWP_NOZORDER);
+  SetWindowPos(TextBox, nullptr, text.x, text.y, text.width, text.height, SWP_NOZORDER);
 }
 
 }  // namespace
+
+ChildPlaces PlaceChildren(const RECT& client) {
+  const int left = static_cast<int>(client.left);
+  const int top = static_cast<int>(client.top);
+  const int width = static_cast<int>(client.right - client.left);
+  const int height = static_cast<int>(client.bottom - client.top);
+  return ChildPlaces{ChildPlace{left, top, width, height / 2},
+                     ChildPlace{left, top + height / 2, width, height - height / 2}};
+}
 
 LRESULT CALLBACK LensWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {

@@ -13,7 +13,7 @@ void PrepareCaptureMemory() {
 }
 
 void RehearseFirstCapture() {
-  // NOTE: the arrays are demand-zero pages; faulting in 128 MiB costs about 170 ms per buffer
+  // NOTE: the arrays are demand-zero pages; faulting in one 64 MiB buffer costs about 170 ms
   // here, which would otherwise land inside the first capture.
   std::memset(FrameBuffer, 0, sizeof FrameBuffer);
   std::memset(TextBuffer, 0, sizeof TextBuffer);

@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-// Builds the notice from the conditions that keep recognition from working, if any.
 std::string StartText(bool engineReady, const char* workingFolder, const char* screenNotice) {
   if (engineReady) return screenNotice != nullptr ? screenNotice : "EditWindow";
   const std::string before =

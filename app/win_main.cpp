@@ -40,18 +40,17 @@ std::string InitialText() {
   return StartText(TextRecognizer != nullptr, WorkingFolder, notice);
 }
 
-// Creates the magnifier and the text box inside the main window's client area.
+// Creates the magnifier and the text box at their places in the main window's client area.
 bool CreateChildren(HWND window, HINSTANCE instance) {
   RECT client{};
   GetClientRect(window, &client);
+  const auto [lens, text] = PlaceChildren(client);
   LensControl =
       CreateWindowExA(0, WC_MAGNIFIERA, kClassName, WS_CHILD | WS_VISIBLE | MS_SHOWMAGNIFIEDCURSOR,
-                      client.left, client.bottom / 2, client.right,
-                      client.bottom - client.bottom / 2, window, nullptr, instance, nullptr);
+                      lens.x, lens.y, lens.width, lens.height, window, nullptr, instance, nullptr);
   TextBox = CreateWindowExA(WS_EX_CLIENTEDGE, "edit", InitialText().c_str(),
-                            WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_MULTILINE,
-                            client.left, client.bottom / 2, client.right, client.bottom, window,
-                            nullptr, instance, nullptr);
+                            WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_MULTILINE, text.x,
+                            text.y, text.width, text.height, window, nullptr, instance, nullptr);
   return LensControl != nullptr && TextBox != nullptr;
 }
 

@@ -25,11 +25,6 @@ constexpr std::size_t kIdatChunkBytes = 1 << 20;
 // How the encoding between the error return point and the image end came out.
 enum class EncodeResult { kDone, kLibraryError, kNoRowPointers };
 
-// Allocates the row-pointer array from the general heap.
-unsigned char** AllocateRowPointersFromHeap(std::size_t count) {
-  return static_cast<unsigned char**>(std::malloc(count * sizeof(unsigned char*)));
-}
-
 // Points row `rows` - 1 - i of the image at buffer row i (the buffer is bottom-up) and makes every
 // pixel of those rows opaque.
 void PrepareRows(unsigned char** rowPointers, int32_t width, int32_t rows, unsigned char* pixels) {
@@ -100,6 +95,10 @@ bool EncodeToFile(std::FILE* file, int32_t width, int32_t height, unsigned char*
 }
 
 }  // namespace
+
+unsigned char** AllocateRowPointersFromHeap(std::size_t count) {
+  return static_cast<unsigned char**>(std::malloc(count * sizeof(unsigned char*)));
+}
 
 // Flushes, checks the stream's error flag (a failed earlier write leaves it set) and closes.
 int FlushAndCloseFile(std::FILE* file) {

@@ -21,6 +21,9 @@ using RowPointerAllocator = unsigned char** (*)(std::size_t count);
 // the system, EOF otherwise (as std::fclose does).
 using FileFinisher = int (*)(std::FILE* file);
 
+// The allocator WriteSnapshotPng uses: the general heap (std::malloc).
+unsigned char** AllocateRowPointersFromHeap(std::size_t count);
+
 // The finisher WriteSnapshotPng uses: flush, check the stream's error flag, close.
 int FlushAndCloseFile(std::FILE* file);
 

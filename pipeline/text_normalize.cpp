@@ -5,14 +5,12 @@
 #include <cstring>
 #include <regex>
 
-// Replaces every line break, whichever convention the engine used, by CR LF.
 std::string NormalizeLineBreaks(const char* text) {
   // The alternatives are tried in order, so a CR LF pair matches as one break.
   static const std::regex kLineBreak("\r\n|\r|\n");
   return std::regex_replace(text, kLineBreak, "\r\n");
 }
 
-// Copies as much of the text as fits, always NUL-terminated, never ending in half a CR LF.
 std::size_t CopyTextBounded(const std::string& normalized, char* textBuffer,
                             std::size_t textBufferSize) {
   if (textBufferSize == 0) return 0;

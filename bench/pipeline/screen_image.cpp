@@ -62,7 +62,6 @@ void DrawPhoto(unsigned char* data, int stride, int x0, int y0, int width, int h
 
 }  // namespace
 
-// Renders the screen with cairo and turns it into the frame-buffer layout.
 void RenderScreen(unsigned char* frame) {
   cairo_surface_t* surface =
       cairo_image_surface_create(CAIRO_FORMAT_RGB24, kScreenWidth, kScreenHeight);

@@ -7,9 +7,9 @@
 namespace {
 
 // The timer that has been due longest (the earliest started on ties), or null.
-FakeTimerState* DueTimer() {
-  FakeTimerState* due = nullptr;
-  for (FakeTimerState& t : Fake().timers) {
+FakeTimer* DueTimer() {
+  FakeTimer* due = nullptr;
+  for (FakeTimer& t : Fake().timers) {
     if (t.nextDue <= Fake().now && (due == nullptr || t.nextDue < due->nextDue)) due = &t;
   }
   return due;
@@ -20,7 +20,7 @@ std::optional<uint64_t> NextEventTime() {
   std::optional<uint64_t> next;
   const FakeState& s = Fake();
   if (!s.script.empty()) next = s.script.begin()->first;
-  for (const FakeTimerState& t : s.timers) {
+  for (const FakeTimer& t : s.timers) {
     if (!next || t.nextDue < *next) next = t.nextDue;
   }
   return next;
@@ -51,8 +51,6 @@ LRESULT FakeSendImpl(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return w->proc(window, message, wParam, lParam);
 }
 
-// Takes the next message: posted ones first, then the quit request, then a due timer; when
-// there is none, virtual time jumps to the next timer or scripted action (not past `deadline`).
 FakeNext FakeNextMessage(MSG* msg, uint64_t deadline) {
   FakeState& s = Fake();
   for (;;) {
@@ -69,7 +67,7 @@ FakeNext FakeNextMessage(MSG* msg, uint64_t deadline) {
     }
     // NOTE: as on Windows, paints come once the posted messages are done, before timers.
     FakePaintInvalidLenses();
-    if (FakeTimerState* timer = DueTimer()) {
+    if (FakeTimer* timer = DueTimer()) {
       *msg = MakeMessage(timer->window, WM_TIMER, timer->id,
                          reinterpret_cast<LPARAM>(timer->callback));
       // NOTE: missed periods are not made up; one WM_TIMER stands for all of them, as on Windows.

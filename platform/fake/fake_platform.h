@@ -167,6 +167,7 @@ struct FakeMessageBox {
 };
 const std::vector<FakeMessageBox>& FakeMessageBoxes();
 
+// A running SetTimer timer; WM_TIMER comes due at `nextDue` in virtual time.
 struct FakeTimer {
   HWND window;
   UINT_PTR id;
@@ -174,8 +175,8 @@ struct FakeTimer {
   TIMERPROC callback;
   uint64_t nextDue;
 };
-// Running timers.
-std::vector<FakeTimer> FakeTimers();
+// Running timers, in the order they were first set.
+const std::vector<FakeTimer>& FakeTimers();
 
 struct FakeInvalidation {
   HWND window;

@@ -67,14 +67,6 @@ struct FakeBitmapState {
   std::vector<uint32_t> pixels;  // top-down, 0xXXRRGGBB
 };
 
-struct FakeTimerState {
-  HWND window;
-  UINT_PTR id;
-  UINT period;
-  TIMERPROC callback;
-  uint64_t nextDue;
-};
-
 struct FakeState {
   // Screen, pointer, keys.
   int screenWidth = 1920, screenHeight = 1080;
@@ -98,7 +90,7 @@ struct FakeState {
   bool quitPosted = false;
   int quitCode = 0;
   std::optional<int> pumpQuitCode;
-  std::vector<FakeTimerState> timers;
+  std::vector<FakeTimer> timers;
   bool inTimerCallback = false;
   int zCounter = 0;
   HWND desktop = nullptr;
@@ -167,7 +159,9 @@ LRESULT FakeDefWindowProcImpl(HWND window, UINT message, WPARAM wParam, LPARAM l
 void FakeKillTimersOf(HWND window);
 
 enum class FakeNext { kMessage, kQuit, kDeadline, kIdle };
-// Takes the next message as GetMessageA does, advancing virtual time up to `deadline`.
+// Takes the next message as GetMessageA does: posted ones first, then the quit request, then a
+// due timer; when there is none, virtual time jumps to the next timer or scripted action (not
+// past `deadline`).
 FakeNext FakeNextMessage(MSG* msg, uint64_t deadline);
 // Runs the scripted actions whose time has come, in time and scheduling order.
 void FakeRunDueActions();

@@ -17,8 +17,8 @@ UINT_PTR WINAPI SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC timerF
   if (FakeConsumeFailure("SetTimer")) return 0;
   if (FakeWindowOf(window) == nullptr) return 0;
   const UINT period = elapse < kMinimumPeriod ? kMinimumPeriod : elapse;
-  const FakeTimerState timer{window, id, period, timerFunc, s.now + period};
-  for (FakeTimerState& existing : s.timers) {
+  const FakeTimer timer{window, id, period, timerFunc, s.now + period};
+  for (FakeTimer& existing : s.timers) {
     if (existing.window == window && existing.id == id) {
       existing = timer;
       return id == 0 ? 1 : id;
@@ -44,12 +44,7 @@ BOOL WINAPI KillTimer(HWND window, UINT_PTR id) {
 
 // Stops every timer of a window that is being destroyed.
 void FakeKillTimersOf(HWND window) {
-  std::erase_if(Fake().timers, [window](const FakeTimerState& t) { return t.window == window; });
+  std::erase_if(Fake().timers, [window](const FakeTimer& t) { return t.window == window; });
 }
 
-std::vector<FakeTimer> FakeTimers() {
-  std::vector<FakeTimer> out;
-  for (const FakeTimerState& t : Fake().timers)
-    out.push_back(FakeTimer{t.window, t.id, t.period, t.callback, t.nextDue});
-  return out;
-}
+const std::vector<FakeTimer>& FakeTimers() { return Fake().timers; }

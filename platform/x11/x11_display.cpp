@@ -11,7 +11,7 @@
 #include "platform/monitors/monitor_layout.h"
 #include "platform/x11/x11_screen_state.h"
 
-// The one instance of the screen state; a function-local static so it exists before first use.
+// A function-local static, so that it exists before its first use.
 X11Screen& X11ScreenState() {
   static X11Screen state;
   return state;

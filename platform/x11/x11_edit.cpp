@@ -101,7 +101,7 @@ void OnCut(GtkTextView* view, gpointer /*data*/) {
 
 }  // namespace
 
-// Creates the text view inside a scroll-bar-free frame and shows the initial window text.
+// The text view sits in a frame without scroll bars.
 void X11CreateEditWidgets(HWND window) {
   // NOTE: a text view outside a scrolled window asks to be as tall as its text; the external
   // policy shows no scroll bars and still lets the view be smaller than its content.

@@ -101,8 +101,6 @@ HWND FindMagnifier(HWND window) {
 
 }  // namespace
 
-// Paints the magnifier's view into `cr` in device pixels: black, then the source rectangle
-// scaled by the transform from the control's top-left corner, then the pointer.
 void X11PaintMagnifier(HWND window, cairo_t* cr) {
   cairo_set_source_rgb(cr, 0, 0, 0);
   cairo_paint(cr);
@@ -178,7 +176,6 @@ bool X11PaintMagnifierNow(HWND window) {
   return true;
 }
 
-// Creates the drawing area behind a WC_MAGNIFIER control.
 void X11CreateMagnifierWidgets(HWND window) {
   GtkWidget* area = gtk_drawing_area_new();
   g_signal_connect(area, "draw", G_CALLBACK(OnDraw), window);

@@ -38,9 +38,7 @@ bool TakeMessage(HWND window, UINT filterMin, UINT filterMax, bool timers, MSG* 
     *out = *it;
     queue.erase(it);
     if (out->message == WM_TIMER) {
-      for (const std::unique_ptr<X11Timer>& timer : X11WindowsState().timers) {
-        if (timer->window == out->hwnd && timer->id == out->wParam) timer->pending = false;
-      }
+      if (X11Timer* timer = X11FindTimer(out->hwnd, out->wParam)) timer->pending = false;
     }
     return true;
   }
@@ -49,21 +47,14 @@ bool TakeMessage(HWND window, UINT filterMin, UINT filterMax, bool timers, MSG* 
 
 // Runs the timer's callback unless it is already running further up the stack.
 LRESULT DispatchTimerCallback(const MSG& msg) {
-  X11Windows& state = X11WindowsState();
-  auto find = [&state, &msg]() -> X11Timer* {
-    for (const std::unique_ptr<X11Timer>& timer : state.timers) {
-      if (timer->window == msg.hwnd && timer->id == msg.wParam) return timer.get();
-    }
-    return nullptr;
-  };
-  X11Timer* timer = find();
+  X11Timer* timer = X11FindTimer(msg.hwnd, msg.wParam);
   if (timer == nullptr || reinterpret_cast<LPARAM>(timer->proc) != msg.lParam || timer->running) {
     return 0;
   }
   timer->running = true;
   timer->proc(msg.hwnd, WM_TIMER, msg.wParam, msg.time);
   // The callback may have killed (or replaced) its own timer.
-  if (X11Timer* after = find()) after->running = false;
+  if (X11Timer* after = X11FindTimer(msg.hwnd, msg.wParam)) after->running = false;
   return 0;
 }
 

@@ -10,14 +10,6 @@ namespace {
 // Windows never fires faster than this (USER_TIMER_MINIMUM).
 constexpr UINT kMinimumPeriod = 10;
 
-// The timer of `window` with `id`, or nullptr.
-X11Timer* FindTimer(HWND window, UINT_PTR id) {
-  for (const std::unique_ptr<X11Timer>& timer : X11WindowsState().timers) {
-    if (timer->window == window && timer->id == id) return timer.get();
-  }
-  return nullptr;
-}
-
 // Queues the timer's WM_TIMER unless one is still waiting: like Windows, a slow consumer sees
 // one message, not a backlog.
 gboolean OnTimeout(gpointer data) {
@@ -29,18 +21,30 @@ gboolean OnTimeout(gpointer data) {
   return G_SOURCE_CONTINUE;
 }
 
-// Stops the GLib source, drops a queued WM_TIMER and forgets the timer.
-void RemoveTimer(X11Timer* timer) {
-  X11Windows& state = X11WindowsState();
+// Stops the timer's GLib source and drops its queued WM_TIMER, if any.
+void StopTicking(X11Timer* timer) {
   g_source_remove(timer->source);
-  std::erase_if(state.queue, [timer](const MSG& msg) {
+  std::erase_if(X11WindowsState().queue, [timer](const MSG& msg) {
     return msg.message == WM_TIMER && msg.hwnd == timer->window && msg.wParam == timer->id;
   });
-  std::erase_if(state.timers,
+  timer->pending = false;
+}
+
+// Stops the timer and forgets it.
+void RemoveTimer(X11Timer* timer) {
+  StopTicking(timer);
+  std::erase_if(X11WindowsState().timers,
                 [timer](const std::unique_ptr<X11Timer>& entry) { return entry.get() == timer; });
 }
 
 }  // namespace
+
+X11Timer* X11FindTimer(HWND window, UINT_PTR id) {
+  for (const std::unique_ptr<X11Timer>& timer : X11WindowsState().timers) {
+    if (timer->window == window && timer->id == id) return timer.get();
+  }
+  return nullptr;
+}
 
 void X11KillWindowTimers(HWND window) {
   X11Windows& state = X11WindowsState();
@@ -58,14 +62,10 @@ UINT_PTR WINAPI SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC timerF
   X11Windows& state = X11WindowsState();
   if (X11FindWindow(window) == nullptr) return 0;
   const UINT period = std::clamp<UINT>(elapse, kMinimumPeriod, 0x7FFFFFFF);
-  X11Timer* timer = FindTimer(window, id);
+  X11Timer* timer = X11FindTimer(window, id);
   if (timer != nullptr) {
     // A queued tick of the old setting would no longer match the new callback.
-    g_source_remove(timer->source);
-    std::erase_if(state.queue, [timer](const MSG& msg) {
-      return msg.message == WM_TIMER && msg.hwnd == timer->window && msg.wParam == timer->id;
-    });
-    timer->pending = false;
+    StopTicking(timer);
   } else {
     state.timers.push_back(std::make_unique<X11Timer>());
     timer = state.timers.back().get();
@@ -80,7 +80,7 @@ UINT_PTR WINAPI SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC timerF
 
 // Stops the timer and drops its queued WM_TIMER.
 BOOL WINAPI KillTimer(HWND window, UINT_PTR id) {
-  X11Timer* timer = FindTimer(window, id);
+  X11Timer* timer = X11FindTimer(window, id);
   if (timer == nullptr) return FALSE;
   RemoveTimer(timer);
   return TRUE;

@@ -153,15 +153,11 @@ GtkWidget* NewContainer(HWND window) {
 
 }  // namespace
 
-// Connects the handler that turns wheel events on `widget` into WM_MOUSEWHEEL for `window`'s
-// top-level; it also keeps the controls from scrolling themselves.
 void X11ConnectWheel(GtkWidget* widget, HWND window) {
   gtk_widget_add_events(widget, GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK);
   g_signal_connect(widget, "scroll-event", G_CALLBACK(OnScroll), window);
 }
 
-// Creates the GtkWindow with its container; size and place follow the record (outer = client
-// until a window manager reports its frame).
 void X11CreateTopLevelWidgets(HWND window) {
   GtkWidget* top = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gchar* title = g_utf8_make_valid(window->text.c_str(), -1);
@@ -208,8 +204,6 @@ void X11CreateChildWidgets(HWND window) {
   X11PlaceChild(window);
 }
 
-// Places a child's widget in its parent's container at its recorded place and size; a child of
-// zero width or height is hidden, since GTK cannot make a widget smaller than one pixel.
 void X11PlaceChild(HWND window) {
   HWND parent = X11FindWindow(window->parent);
   if (parent == nullptr || parent->container == nullptr || window->widget == nullptr) return;

@@ -54,7 +54,7 @@ void DisconnectHandlers(HWND window) {
 
 }  // namespace
 
-// The one instance of the windowing state; a function-local static so it exists before first use.
+// A function-local static, so that it exists before its first use.
 X11Windows& X11WindowsState() {
   static X11Windows state;
   return state;

@@ -140,15 +140,18 @@ void X11PurgeMessages(HWND window);
 
 // Stops every timer of `window` (it is being destroyed).
 void X11KillWindowTimers(HWND window);
+// The running timer of `window` with `id`, or nullptr.
+X11Timer* X11FindTimer(HWND window, UINT_PTR id);
 
 // Milliseconds since an arbitrary start, for MSG::time and timer callbacks.
 DWORD X11TickCount();
 
-// Connects the handlers that turn wheel events on `widget` into WM_MOUSEWHEEL for `window`'s
-// top-level.
+// Connects the handler that turns wheel events on `widget` into WM_MOUSEWHEEL for `window`'s
+// top-level; it also keeps the controls from scrolling themselves.
 void X11ConnectWheel(GtkWidget* widget, HWND window);
 
-// Creates the widgets of a top-level window.
+// Creates the GtkWindow of a top-level window with its container; size and place follow the
+// record (outer = client until a window manager reports its frame).
 void X11CreateTopLevelWidgets(HWND window);
 
 // Creates the widgets of a child of a registered class (a plain container).
@@ -172,11 +175,13 @@ void X11RequestClientSize(HWND window, int width, int height);
 // told us the size of its frame.
 void X11FitIntoFrame(HWND window);
 
-// Places a child's widget in its parent's container at its recorded place and size.
+// Places a child's widget in its parent's container at its recorded place and size; a child of
+// zero width or height is hidden, since GTK cannot make a widget smaller than one pixel.
 void X11PlaceChild(HWND window);
 
 // Paints the magnifier's current view into `cr` (device pixels: the caller has undone GTK's
-// scale); exposed for the lens frame benchmark.
+// scale): black, then the source rectangle scaled by the transform from the control's top-left
+// corner, then the pointer; exposed for the lens frame benchmark.
 void X11PaintMagnifier(HWND window, cairo_t* cr);
 
 // Paints the magnifier into its window at once and has the server draw it (UpdateWindow);

@@ -1,19 +1,27 @@
 // Shared set-up for the program's tests on the fake platform.
 #include "tests/app/app_test_support.h"
 
+#include <cstring>
+
 #include "app/app_state.h"
 #include "pipeline/snapshot_png.h"
 #include "platform/fake/fake_platform.h"
 
 namespace {
 
-// Puts the program's process-global state back to how a fresh start finds it.
+// Puts every process-global of the program (app/app_state.h) back to how a fresh start finds it;
+// of the two buffers, zeroes what the last capture wrote, so that the rest-is-zero rule holds.
 void ResetProgramState() {
+  std::memset(FrameBuffer, 0, FrameBufferUsed);
+  std::memset(TextBuffer, 0, TextBufferUsed);
+  FrameBufferUsed = 0;
+  TextBufferUsed = 0;
   LensZoom = LensState{};
   LensControl = nullptr;
   TextBox = nullptr;
   TextRecognizer = nullptr;
   CaptureChord = false;
+  std::memset(WorkingFolder, 0, sizeof WorkingFolder);
   WriteSnapshot = WriteSnapshotPng;
 }
 
@@ -22,6 +30,10 @@ void ResetProgramState() {
 void AppTest::SetUp() {
   folder_.emplace(false);
   workDirectory_ = folder_->folder;
+  StartAfresh();
+}
+
+void AppTest::StartAfresh() {
   FakeReset();
   ResetProgramState();
 }

@@ -16,6 +16,8 @@ class AppTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // Resets the fake platform and the program's state, for a test that runs the program again.
+  void StartAfresh();
   // Links `tessdata` in the working folder to the installed English data; false if there is none.
   bool LinkTessdata();
   // Runs WinMain on the fake, with `script` scheduled at virtual time `at`, closing the main

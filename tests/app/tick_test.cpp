@@ -2,7 +2,6 @@
 // button chord triggers exactly one capture per press, on the fake platform.
 #include <cairo.h>
 #include <gtest/gtest.h>
-#include <leptonica/allheaders.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,6 +16,7 @@
 #include "pipeline/snapshot_png.h"
 #include "platform/fake/fake_platform.h"
 #include "tests/app/app_test_support.h"
+#include "tests/support/image_file.h"
 
 namespace {
 
@@ -69,9 +69,7 @@ TEST_F(TickTest, CaptureHidesThePointerRepaintsCapturesAndRestoresInThatOrder) {
     bool minimized;
   };
   for (const Case c : {Case{"shown", false}, Case{"minimized", true}}) {
-    FakeReset();
-    CaptureChord = false;
-    LensZoom = LensState{};
+    StartAfresh();
     std::vector<std::string> calls;
     std::vector<FakePaint> paints;
     DWORD styleAfter = 0;
@@ -176,9 +174,7 @@ TEST_F(TickTest, ChordRisingEdgesTriggerCaptures) {
        1},
   };
   for (const ChordCase& c : cases) {
-    FakeReset();
-    CaptureChord = false;
-    LensZoom = LensState{};
+    StartAfresh();
     for (const KeyEvent& e : c.events) {
       FakeAt(e.at, [e] { FakeSetKeyDown(e.key, e.down); });
     }
@@ -218,19 +214,6 @@ void PressChord() {
   FakeSetKeyDown(VK_LBUTTON, true);
 }
 
-// Reads the width and height from a PNG file's header.
-bool PngSize(const char* path, int* width, int* height) {
-  std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return false;
-  unsigned char header[24] = {};
-  const size_t got = std::fread(header, 1, sizeof header, file);
-  std::fclose(file);
-  if (got != sizeof header) return false;
-  *width = (header[16] << 24) | (header[17] << 16) | (header[18] << 8) | header[19];
-  *height = (header[20] << 24) | (header[21] << 16) | (header[22] << 8) | header[23];
-  return true;
-}
-
 // A working folder in which the engine cannot start.
 struct MissingDataCase {
   const char* name;
@@ -259,8 +242,7 @@ TEST_F(TickTest, WithoutRecognitionDataTheBoxSaysWhyAndEachCaptureStillWritesThe
     std::filesystem::remove_all("tessdata");
     std::filesystem::remove("out.png");
     c.prepare();
-    FakeReset();
-    CaptureChord = false;
+    StartAfresh();
     std::string before;
     std::vector<std::string> crop;
     RunProgram(
@@ -274,11 +256,7 @@ TEST_F(TickTest, WithoutRecognitionDataTheBoxSaysWhyAndEachCaptureStillWritesThe
     EXPECT_EQ(before, expected) << c.name;
     ASSERT_EQ(Captures(), 1) << c.name;
     EXPECT_EQ(FakeText(EditWindow()), expected) << c.name;
-    int width = 0;
-    int height = 0;
-    ASSERT_TRUE(PngSize("out.png", &width, &height)) << c.name;
-    EXPECT_EQ(width, 1920);
-    EXPECT_EQ(height, 1080);
+    EXPECT_EQ(ImageFileSize("out.png"), std::make_pair(1920, 1080)) << c.name;
     // Both corners of the lens client area are mapped to the screen.
     EXPECT_EQ(crop.size(), 2U);
     EXPECT_FALSE(std::filesystem::exists("cropped.bmp")) << c.name;
@@ -319,13 +297,7 @@ TEST_F(TickTest, CaptureRecognizesTheLensAreaIntoTheTextBox) {
   ASSERT_EQ(Captures(), 1);
   EXPECT_EQ(FakeText(EditWindow()), "Scrivlume reads\r\nthe screen 42\r\n");
   // The cut-out is the lens control's screen rectangle: 960 x 270 at (0, 0).
-  std::FILE* bmp = std::fopen("cropped.bmp", "rb");
-  ASSERT_NE(bmp, nullptr);
-  unsigned char header[26] = {};
-  ASSERT_EQ(std::fread(header, 1, sizeof header, bmp), sizeof header);
-  std::fclose(bmp);
-  EXPECT_EQ(header[18] | (header[19] << 8), 960);
-  EXPECT_EQ(header[22] | (header[23] << 8), 270);
+  EXPECT_EQ(ImageFileSize("cropped.bmp"), std::make_pair(960, 270));
 }
 
 // A second monitor beside the primary (1920 x 1080 at (0, 0)).
@@ -382,35 +354,23 @@ TEST_F(TickTest, OnASecondMonitorTheLensStaysOnItAndThePhotographHoldsTheMovedLe
     EXPECT_EQ(edge->right - edge->left, 480);
     ASSERT_EQ(Captures(), 1);
 
-    int width = 0;
-    int height = 0;
-    ASSERT_TRUE(PngSize("out.png", &width, &height));
-    EXPECT_EQ(width, 1280);
-    EXPECT_EQ(height, 1024);
-    PIX* photograph = pixRead("out.png");
-    PIX* cutOut = pixRead("cropped.bmp");
-    ASSERT_NE(photograph, nullptr);
-    ASSERT_NE(cutOut, nullptr) << "the crop missed the photograph";
+    EXPECT_EQ(ImageFileSize("out.png"), std::make_pair(1280, 1024));
+    const auto [photograph, photographWidth] = ImageFilePixels("out.png");
+    const auto [cutOut, cutOutWidth] = ImageFilePixels("cropped.bmp");
+    ASSERT_EQ(photographWidth, 1280);
+    ASSERT_EQ(ImageFileSize("cropped.bmp"), std::make_pair(960, 270)) << "the crop missed";
     // The photograph's corner is the second monitor's corner on the screen.
-    l_uint32 corner = 0;
-    pixGetPixel(photograph, 0, 0, &corner);
-    EXPECT_EQ(corner >> 8, FakeDefaultPixel(c.second.left, c.second.top) & 0xFFFFFFU);
-    EXPECT_EQ(pixGetWidth(cutOut), 960);
-    EXPECT_EQ(pixGetHeight(cutOut), 270);
-    PIX* cutOutRgb = pixConvertTo32(cutOut);
+    EXPECT_EQ(photograph[0], FakeDefaultPixel(c.second.left, c.second.top) & 0xFFFFFFU);
     int differing = 0;
-    for (int y = 0; y < 270 && cutOutRgb != nullptr; ++y) {
+    for (int y = 0; y < 270; ++y) {
       for (int x = 0; x < 960; ++x) {
-        l_uint32 inPhotograph = 0;
-        l_uint32 inCutOut = 0;
-        pixGetPixel(photograph, lensCorner.x - c.second.left + x, lensCorner.y - c.second.top + y,
-                    &inPhotograph);
-        pixGetPixel(cutOutRgb, x, y, &inCutOut);
-        if (inPhotograph >> 8 != inCutOut >> 8) ++differing;
+        const std::size_t inPhotograph =
+            static_cast<std::size_t>(lensCorner.y - c.second.top + y) * 1280 +
+            static_cast<std::size_t>(lensCorner.x - c.second.left + x);
+        if (photograph[inPhotograph] != cutOut[static_cast<std::size_t>(y) * 960 + x]) ++differing;
       }
     }
     EXPECT_EQ(differing, 0) << "cropped.bmp is not the lens's part of out.png";
-    for (PIX* pix : {photograph, cutOut, cutOutRgb}) pixDestroy(&pix);
   }
 }
 
@@ -446,11 +406,6 @@ TEST_F(TickTest, EachCaptureStartsFromZeroedBuffersAfterALargerScreenAndALongerT
   EXPECT_TRUE(AllZero(reinterpret_cast<const unsigned char*>(TextBuffer), 0, sizeof TextBuffer));
 }
 
-// Row pointers from the heap, as the program takes them.
-unsigned char** AllocateRowPointers(std::size_t count) {
-  return static_cast<unsigned char**>(std::malloc(count * sizeof(unsigned char*)));
-}
-
 // Releases the file but reports the final flush as failed, as a disk that just filled does.
 int CloseButFailTheFlush(std::FILE* file) {
   std::fclose(file);
@@ -477,15 +432,14 @@ TEST_F(TickTest, FailedSnapshotWriteSkipsRecognitionAndEmptiesTheBox) {
       {"final flush fails",
        [](const char* path, int32_t width, int32_t height, unsigned char* pixels,
           std::size_t capacity) {
-         return WriteSnapshotPngWith(path, width, height, pixels, capacity, AllocateRowPointers,
-                                     CloseButFailTheFlush);
+         return WriteSnapshotPngWith(path, width, height, pixels, capacity,
+                                     AllocateRowPointersFromHeap, CloseButFailTheFlush);
        },
        "Error writing out.png\n"},
   };
   const std::vector<uint32_t> screen = ScreenWithText();
   for (const FailedWriteCase& c : cases) {
-    FakeReset();
-    CaptureChord = false;
+    StartAfresh();
     // An older photograph whose text recognition would find.
     std::vector<unsigned char> old(screen.size() * 4);
     for (std::size_t y = 0; y < 1080; ++y) {
@@ -506,7 +460,6 @@ TEST_F(TickTest, FailedSnapshotWriteSkipsRecognitionAndEmptiesTheBox) {
         },
         300);
     const std::string messages = testing::internal::GetCapturedStderr();
-    WriteSnapshot = WriteSnapshotPng;
     ASSERT_EQ(Captures(), 2) << c.name;  // the script's own text, then the capture's
     EXPECT_EQ(FakeText(EditWindow()), "") << c.name;
     EXPECT_FALSE(std::filesystem::exists("cropped.bmp")) << c.name;

@@ -1,6 +1,8 @@
 // Start-up, layout, wheel and shut-down of the main window, on the fake platform.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -192,6 +194,47 @@ TEST_F(WindowTest, ScaleChangeTakesTheSuggestedRectangleAndLaysTheChildrenOutAga
   EXPECT_TRUE(checked);
 }
 
+// The place a child was created at, read from the logged CreateWindowExA call of its class.
+std::optional<RECT> CreatedAt(const std::string& className) {
+  const std::regex call(
+      "CreateWindowExA\\(0x[0-9A-F]+,\"" + className +
+      "\",.*,0x[0-9A-F]+,(-?[0-9]+),(-?[0-9]+),(-?[0-9]+),(-?[0-9]+),[^,]*,[^,]*\\)");
+  for (const std::string& line : FakeCallsOf("CreateWindowExA")) {
+    std::smatch m;
+    if (!std::regex_search(line, m, call)) continue;
+    const int x = std::stoi(m[1]), y = std::stoi(m[2]), width = std::stoi(m[3]),
+              height = std::stoi(m[4]);
+    return RECT{x, y, x + width, y + height};
+  }
+  return std::nullopt;
+}
+
+// The children start where the window's layout keeps them: creation and resizing agree, so that
+// neither overlaps the other before the first WM_SIZE (the start-up rehearsal runs then).
+TEST_F(WindowTest, ChildrenAreCreatedWhereTheLayoutPutsThem) {
+  RECT lens{};
+  RECT edit{};
+  RunProgram(
+      50,
+      [&] {
+        lens = FakeScreenRect(LensWindow());
+        edit = FakeScreenRect(EditWindow());
+      },
+      100);
+  const std::optional<RECT> lensCreated = CreatedAt("Magnifier");
+  const std::optional<RECT> editCreated = CreatedAt("edit");
+  ASSERT_TRUE(lensCreated.has_value() && editCreated.has_value());
+  // The main window has no frame on the fake: client and screen coordinates coincide.
+  const auto corners = [](const RECT& r) {
+    return std::vector<LONG>{r.left, r.top, r.right, r.bottom};
+  };
+  EXPECT_EQ(corners(*lensCreated), corners(lens));
+  EXPECT_EQ(corners(*editCreated), corners(edit));
+  EXPECT_EQ(lens.bottom, 270);
+  EXPECT_EQ(edit.top, 270);
+  EXPECT_EQ(edit.bottom, 540);
+}
+
 TEST_F(WindowTest, WheelNotchChangesTheZoomAtTheNextTick) {
   std::vector<float> zooms;
   RunProgram(
@@ -234,10 +277,7 @@ TEST_F(WindowTest, StartUpFailuresExitNonZero) {
       {"another instance in the folder", "ClaimWorkingFolder", "", kExitAlreadyRunning, false},
   };
   for (const FailureCase& c : cases) {
-    FakeReset();
-    LensZoom = LensState{};
-    LensControl = nullptr;
-    TextBox = nullptr;
+    StartAfresh();
     FakeFailNext(c.function, c.className);
     testing::internal::CaptureStderr();
     EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, SW_SHOWNORMAL), c.exitCode) << c.name;
@@ -260,7 +300,7 @@ TEST_F(WindowTest, StartUpFailuresExitNonZero) {
     }
   }
   // The failed main-window creation (and the failing children) left state; start clean.
-  FakeReset();
+  StartAfresh();
 }
 
 }  // namespace

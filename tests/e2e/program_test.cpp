@@ -15,15 +15,16 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "tests/pipeline/styled_pages.h"
 #include "tests/support/child_process.h"
+#include "tests/support/image_file.h"
 #include "tests/support/work_folder.h"
 #include "tools/xdrive.h"
 
@@ -50,56 +51,6 @@ constexpr int kStyledPointerY = kStyledY + kStyledHeight / 2 + 5;
 // Table cells stand this many pixels apart, as on the pipeline's drawn pages.
 constexpr int kStyledColumn = 112;
 
-// Reads a PNG file's width and height from its header.
-std::optional<std::pair<int, int>> PngSize(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  unsigned char h[24] = {};
-  if (!file.read(reinterpret_cast<char*>(h), sizeof h)) return std::nullopt;
-  return std::make_pair((h[16] << 24) | (h[17] << 16) | (h[18] << 8) | h[19],
-                        (h[20] << 24) | (h[21] << 16) | (h[22] << 8) | h[23]);
-}
-
-// Reads a BMP file's width and height (absolute) from its header.
-std::optional<std::pair<int, int>> BmpSize(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  unsigned char h[26] = {};
-  if (!file.read(reinterpret_cast<char*>(h), sizeof h) || h[0] != 'B' || h[1] != 'M') {
-    return std::nullopt;
-  }
-  const int32_t width = h[18] | (h[19] << 8) | (h[20] << 16) | (h[21] << 24);
-  const int32_t height = h[22] | (h[23] << 8) | (h[24] << 16) | (h[25] << 24);
-  return std::make_pair(width, height < 0 ? -height : height);
-}
-
-// A 24- or 32-bit BMP's pixels as 0xRRGGBB, top-down, and its width; empty if unreadable.
-std::pair<std::vector<uint32_t>, int> BmpPixels(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)),
-                                         std::istreambuf_iterator<char>());
-  if (bytes.size() < 54) return {};
-  const auto le32 = [&](std::size_t at) {
-    return static_cast<int32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
-                                static_cast<uint32_t>(bytes[at + 3]) << 24);
-  };
-  const std::size_t offset = static_cast<std::size_t>(le32(10));
-  const int width = le32(18);
-  const int rawHeight = le32(22);
-  const int height = rawHeight < 0 ? -rawHeight : rawHeight;
-  const int channels = (bytes[28] | bytes[29] << 8) / 8;
-  if (channels < 3 || width <= 0) return {};
-  const std::size_t stride = (static_cast<std::size_t>(width) * channels + 3) / 4 * 4;
-  if (bytes.size() < offset + stride * height) return {};
-  std::vector<uint32_t> pixels(static_cast<std::size_t>(width) * height);
-  for (int row = 0; row < height; ++row) {
-    const int y = rawHeight < 0 ? row : height - 1 - row;
-    const unsigned char* p = bytes.data() + offset + stride * row;
-    for (int x = 0; x < width; ++x, p += channels) {
-      pixels[static_cast<std::size_t>(y) * width + x] = p[2] << 16 | p[1] << 8 | p[0];
-    }
-  }
-  return {pixels, width};
-}
-
 // The style of that name from the styled pages the pipeline's accuracy tests draw.
 const TextStyle& StyleNamed(const std::string& name) {
   for (const TextStyle& style : TextStyles()) {
@@ -120,6 +71,21 @@ std::string PageText(const TextStyle& style) {
     }
   }
   return text;
+}
+
+// The text with each escaped "\\n" turned into a line break.
+std::string WithLineBreaks(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+      out += '\n';
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
 }
 
 // 0xRRGGBB as six hex digits.
@@ -218,7 +184,7 @@ class ProgramTest : public ::testing::Test {
     SleepMs(100);
     ClickChord(display_);
     writes_->WaitFor("cropped.bmp", 1, 15000, 50);
-    return BmpSize(work_ / "cropped.bmp");
+    return ImageFileSize(work_ / "cropped.bmp");
   }
 
   // Returns once the program answers again: copying from its text box needs its event loop, so
@@ -356,7 +322,7 @@ TEST_F(ProgramTest, PointerOnTheTextIsLeftOutOfThePhotographButShownInTheLiveLen
     WaitUntilIdle();
     EXPECT_EQ(WaitForText(""), "The quick brown fox\r\njumps over 42 dogs\r\n") << name;
 
-    const auto [photograph, width] = BmpPixels(work_ / "cropped.bmp");
+    const auto [photograph, width] = ImageFilePixels(work_ / "cropped.bmp");
     ASSERT_EQ(width, 960) << name;
     ASSERT_EQ(photograph.size(), std::size_t{960} * 270) << name;
     if (firstPhotograph.empty()) {
@@ -458,10 +424,7 @@ TEST_F(ProgramTest, StyledPanelsOnDesktopsReadTheirText) {
     const std::string read = WaitForText(previous);
     EXPECT_NE(read, previous) << name << ": the box came back empty";
     previous = read;
-    std::string body = c.text != nullptr ? c.text : ExpectedText(style);
-    for (std::size_t at = body.find("\\n"); at != std::string::npos; at = body.find("\\n", at)) {
-      body.replace(at, 2, "\n");
-    }
+    const std::string body = WithLineBreaks(c.text != nullptr ? c.text : ExpectedText(style));
     const std::string expected =
         (c.title != nullptr ? std::string(c.title) + "\n" : std::string()) + body;
     const double rate = CharacterErrorRate(expected, read);
@@ -486,9 +449,9 @@ TEST_F(ProgramTest, OpensTopLeftAtHalfTheScreenAndReadsTheTextUnderTheLens) {
   ClickChord(display_);
   ASSERT_TRUE(WaitForCaptures(1)) << Stderr();
   EXPECT_EQ(WaitForText(before), "The quick brown fox\r\njumps over 42 dogs\r\n");
-  EXPECT_EQ(PngSize(work_ / "out.png"), std::make_pair(1920, 1080));
+  EXPECT_EQ(ImageFileSize(work_ / "out.png"), std::make_pair(1920, 1080));
   // The cut-out is the lens: the upper half of the 960 x 540 client area.
-  EXPECT_EQ(BmpSize(work_ / "cropped.bmp"), std::make_pair(960, 270));
+  EXPECT_EQ(ImageFileSize(work_ / "cropped.bmp"), std::make_pair(960, 270));
 }
 
 struct ChordCase {
@@ -572,10 +535,11 @@ TEST_F(ProgramTest, TextOnTheSecondMonitorReadsExactly) {
   ClickChord(display_);
   ASSERT_TRUE(WaitForCaptures(1)) << Stderr();
   EXPECT_EQ(WaitForText("EditWindow"), "The quick brown fox\r\njumps over 42 dogs\r\n");
-  EXPECT_EQ(PngSize(work_ / "out.png"), std::make_pair(primary.width, primary.height));
+  EXPECT_EQ(ImageFileSize(work_ / "out.png"), std::make_pair(primary.width, primary.height));
   // The window manager's frame has taken its share of the window by now.
   window_ = WindowGeometry(display_, window_.window);
-  EXPECT_EQ(BmpSize(work_ / "cropped.bmp"), std::make_pair(window_.width, window_.height / 2));
+  EXPECT_EQ(ImageFileSize(work_ / "cropped.bmp"),
+            std::make_pair(window_.width, window_.height / 2));
 }
 
 // The user drags the window by its title bar onto the second monitor: the photograph is then that
@@ -612,8 +576,9 @@ TEST_F(ProgramTest, WindowDraggedToTheSecondMonitorStillReadsWhatItsLensShows) {
   ClickChord(display_);
   ASSERT_TRUE(WaitForCaptures(1)) << Stderr();
   EXPECT_EQ(WaitForText("EditWindow"), "The quick brown fox\r\njumps over 42 dogs\r\n");
-  EXPECT_EQ(PngSize(work_ / "out.png"), std::make_pair(second.width, second.height));
-  EXPECT_EQ(BmpSize(work_ / "cropped.bmp"), std::make_pair(window_.width, window_.height / 2));
+  EXPECT_EQ(ImageFileSize(work_ / "out.png"), std::make_pair(second.width, second.height));
+  EXPECT_EQ(ImageFileSize(work_ / "cropped.bmp"),
+            std::make_pair(window_.width, window_.height / 2));
 }
 
 TEST_F(ProgramTest, ChordPressedAgainDuringRecognitionIsNotQueued) {
@@ -677,7 +642,7 @@ TEST_F(ProgramTest, WithoutRecognitionDataTheTextBoxSaysWhyBeforeAndAfterACaptur
   WaitUntilIdle();
   EXPECT_EQ(WaitForText(""), notice);
   EXPECT_EQ(writes_->Count("cropped.bmp"), 0);
-  EXPECT_EQ(PngSize(work_ / "out.png"), std::make_pair(1920, 1080));
+  EXPECT_EQ(ImageFileSize(work_ / "out.png"), std::make_pair(1920, 1080));
 }
 
 TEST_F(ProgramTest, OneProgramPerFolderAndSideBySideInTwoFolders) {

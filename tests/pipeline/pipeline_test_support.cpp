@@ -21,7 +21,6 @@ static uint32_t BigEndian32(const unsigned char* bytes) {
          uint32_t{bytes[3]};
 }
 
-// Walks the signature and the chunk headers; stops at the first incomplete chunk.
 PngFileInfo InspectPng(const std::string& path) {
   static const unsigned char kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
   const std::string file = ReadFileBytes(path);
@@ -50,7 +49,6 @@ PngFileInfo InspectPng(const std::string& path) {
   return info;
 }
 
-// Decodes through libpng's simplified reading interface into 8-bit RGBA.
 RgbaImage DecodePng(const std::string& path) {
   RgbaImage result;
   png_image image{};
@@ -68,7 +66,6 @@ RgbaImage DecodePng(const std::string& path) {
   return result;
 }
 
-// Converts a fixture into the capture's layout, bottom-up, fourth byte 0.
 Frame LoadFixtureFrame(const std::string& name) {
   Frame frame;
   const std::string path = std::string(SCRIVLUME_FIXTURES_DIR) + "/" + name;
@@ -95,7 +92,6 @@ Frame LoadFixtureFrame(const std::string& name) {
   return frame;
 }
 
-// Reads a whole file.
 std::string ReadFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -25,7 +25,8 @@ struct PngFileInfo {
   int interlace = -1;
 };
 
-// Walks the chunks of the PNG file at `path` without decoding it.
+// Walks the signature and the chunk headers of the PNG file at `path` without decoding it; stops
+// at the first incomplete chunk.
 PngFileInfo InspectPng(const std::string& path);
 
 // A decoded image as red, green, blue, alpha bytes, top row first.
@@ -36,7 +37,7 @@ struct RgbaImage {
   std::vector<unsigned char> pixels;
 };
 
-// Decodes the PNG at `path` with libpng.
+// Decodes the PNG at `path` into 8-bit RGBA with libpng's simplified reading interface.
 RgbaImage DecodePng(const std::string& path);
 
 // A screen photograph as the capture leaves it: bottom-up rows of blue, green, red, 0.
@@ -46,7 +47,7 @@ struct Frame {
   std::vector<unsigned char> bytes;
 };
 
-// Loads a committed fixture image into a frame.
+// Loads a committed fixture image into a frame in the capture's layout: bottom-up, fourth byte 0.
 Frame LoadFixtureFrame(const std::string& name);
 
 // The bytes of a file, empty when it cannot be read.

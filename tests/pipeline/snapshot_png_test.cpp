@@ -207,11 +207,6 @@ TEST_F(SnapshotPngTest, RowPointerAllocationFailureReportsOneLineAndReleasesEver
   EXPECT_FALSE(DecodePng("out.png").ok);
 }
 
-// Row pointers from the heap, as the program takes them.
-unsigned char** AllocateRowPointers(std::size_t count) {
-  return static_cast<unsigned char**>(std::malloc(count * sizeof(unsigned char*)));
-}
-
 // Stands in for a disk that filled while the last buffered bytes went out: the file is released
 // but the flush reports failure.
 int CloseButFailTheFlush(std::FILE* file) {
@@ -224,7 +219,7 @@ TEST_F(SnapshotPngTest, FailedFinalFlushIsReportedAsAFailedWrite) {
   const std::size_t descriptorsBefore = OpenDescriptorCount();
   testing::internal::CaptureStderr();
   EXPECT_FALSE(WriteSnapshotPngWith("out.png", 2, 2, frame.data(), frame.size(),
-                                    AllocateRowPointers, CloseButFailTheFlush));
+                                    AllocateRowPointersFromHeap, CloseButFailTheFlush));
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error writing out.png\n");
   EXPECT_EQ(OpenDescriptorCount(), descriptorsBefore);
 }

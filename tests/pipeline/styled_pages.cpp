@@ -108,7 +108,6 @@ const std::vector<Desktop>& Desktops() {
   return desktops;
 }
 
-// Draws at screen size, then paints that twice as large through a bilinear filter.
 std::vector<unsigned char> DrawLensPage(const TextStyle& style, const Desktop& desktop) {
   cairo_surface_t* screen =
       cairo_image_surface_create(CAIRO_FORMAT_RGB24, kPageWidth / 2, kPageHeight / 2);
@@ -141,7 +140,6 @@ std::vector<unsigned char> DrawLensPage(const TextStyle& style, const Desktop& d
   return frame;
 }
 
-// Joins each row's cells with single spaces.
 std::string ExpectedText(const TextStyle& style) {
   std::string text;
   for (const auto& row : style.rows) {

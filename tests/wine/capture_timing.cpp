@@ -1,6 +1,6 @@
 // Times CaptureScreen, the photograph of the whole primary screen into the frame buffer. Built
-// natively (our X11 layer) and for Windows from the same source, so scripts/test-windows --timing
-// can compare the Wine run with the native one on the same virtual display.
+// natively (our X11 layer) and for Windows from the same source, so scripts/bench-wine-chain can
+// compare the Wine run with the native one on the same virtual display.
 //
 // Usage: capture_timing <runs>   (needs a display)
 // Prints the screen size and the median and fastest of the runs in milliseconds.

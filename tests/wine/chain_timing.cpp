@@ -1,6 +1,6 @@
 // Times the chain from frame buffer to text (snapshot PNG, read-back, crop, BMP, recognition) on
 // a 1920 x 1080 screen with text in the lens area. Built natively and for Windows from the same
-// source, so scripts/test-windows can compare the Wine run with the native one in one go.
+// source, so scripts/bench-wine-chain can compare the Wine run with the native one in one go.
 //
 // Usage: chain_timing <text image> <runs>   (in a folder with "tessdata"; writes out.png there)
 // Prints the medians of the whole chain and of its two steps in milliseconds, then the text.

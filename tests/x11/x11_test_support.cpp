@@ -5,7 +5,6 @@
 
 #include <vector>
 
-// Maps an override-redirect window filled with a solid colour.
 Window MapSolidWindow(Display* display, const PaintedRect& rect) {
   XSetWindowAttributes attributes{};
   attributes.override_redirect = True;
@@ -19,7 +18,6 @@ Window MapSolidWindow(Display* display, const PaintedRect& rect) {
   return window;
 }
 
-// Sets the root background to one colour.
 void PaintRootSolid(Display* display, uint32_t rgb) {
   XSetWindowBackground(display, DefaultRootWindow(display), rgb);
   XClearWindow(display, DefaultRootWindow(display));
@@ -62,7 +60,6 @@ void PaintRootGradient(Display* display) {
   XSync(display, False);
 }
 
-// Reads B, G, R as 0xRRGGBB.
 uint32_t RgbAt(const uint8_t* pixel) {
   return (static_cast<uint32_t>(pixel[2]) << 16) | (static_cast<uint32_t>(pixel[1]) << 8) |
          pixel[0];
