@@ -12,5 +12,7 @@ HWND LensControl = nullptr;
 HWND TextBox = nullptr;
 Recognizer TextRecognizer = nullptr;
 bool CaptureChord = false;
+bool ChordPressed = false;
+bool ChordPressesIgnored = false;
 char WorkingFolder[kWorkingFolderSize] = {};
 SnapshotWriter WriteSnapshot = WriteSnapshotPng;

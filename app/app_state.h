@@ -23,8 +23,12 @@ extern HWND LensControl;
 extern HWND TextBox;
 // The recognition engine, created with the main window; null when its data could not be loaded.
 extern Recognizer TextRecognizer;
-// Whether left Ctrl + left button was down at the previous tick.
+// Whether left Ctrl + the primary button was down at the previous tick.
 extern bool CaptureChord;
+// A press of the primary button with left Ctrl held arrived since the previous tick.
+extern bool ChordPressed;
+// Presses arriving now were made while a capture ran; the next tick stops ignoring them.
+extern bool ChordPressesIgnored;
 // The working folder's full path as the start-up claim found it; empty if it could not be found.
 inline constexpr std::size_t kWorkingFolderSize = 4096;
 extern char WorkingFolder[kWorkingFolderSize];

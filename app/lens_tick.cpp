@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/app_state.h"
+#include "app/capture_chord.h"
 #include "app/capture_times.h"
 #include "app/start_text.h"
 #include "lens/lens.h"
@@ -11,12 +12,6 @@
 #include "pipeline/screen_capture.h"
 
 namespace {
-
-// True while left Ctrl and the left button are both down; the button is asked only when the key is.
-bool ChordDown() {
-  return (GetAsyncKeyState(VK_LCONTROL) & 0x8000) != 0 &&
-         (GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0;
-}
 
 // A monitor's rectangle in screen coordinates; the primary display when the platform cannot say.
 ScreenRect MonitorRect(HMONITOR monitor) {
@@ -122,10 +117,8 @@ void CALLBACK LensTick(HWND window, UINT /*message*/, UINT_PTR /*timerId*/, DWOR
   SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
   InvalidateRect(LensControl, nullptr, TRUE);
 
-  const bool chordDown = ChordDown();
-  const bool trigger = chordDown && !CaptureChord;
-  CaptureChord = chordDown;
-  if (!trigger) return;
+  if (!TakeChordTrigger()) return;
   NoteCaptureStart();
   CaptureAndRecognize(lensClient);
+  ForgetPressesDuringCapture();
 }

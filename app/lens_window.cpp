@@ -2,6 +2,7 @@
 #include "app/lens_window.h"
 
 #include "app/app_state.h"
+#include "app/capture_chord.h"
 #include "app/lens_tick.h"
 #include "lens/lens.h"
 #include "pipeline/recognizer.h"
@@ -33,6 +34,7 @@ LRESULT CALLBACK LensWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
   switch (message) {
     case WM_CREATE:
       SetTimer(window, 0, 16, LensTick);
+      WatchMouseButtons(window);
       TextRecognizer = CreateRecognizer();
       return 0;
     case WM_DESTROY:
@@ -61,6 +63,10 @@ LRESULT CALLBACK LensWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_MOUSEWHEEL:
       ApplyWheelZoom(LensZoom, static_cast<int16_t>(GET_WHEEL_DELTA_WPARAM(wParam)));
       return 0;
+    case WM_INPUT:
+      NoteRawInput(reinterpret_cast<HRAWINPUT>(lParam));
+      // The system frees the input's data here.
+      return DefWindowProcA(window, message, wParam, lParam);
     default:
       return DefWindowProcA(window, message, wParam, lParam);
   }

@@ -10,7 +10,7 @@ if(NOT WIN32)
   pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
   # cairo draws the tests' and benchmarks' styled pages (GTK brings it along).
   pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET GLOBAL cairo)
-  pkg_check_modules(X11LIBS REQUIRED IMPORTED_TARGET x11 xext xfixes xtst)
+  pkg_check_modules(X11LIBS REQUIRED IMPORTED_TARGET x11 xext xfixes xi xtst)
   # Debian's libtesseract uses OpenMP; the recognizer talks to the same OpenMP runtime to keep the
   # engine on one thread. The Windows build's engine has no OpenMP, so it needs none.
   find_package(OpenMP COMPONENTS CXX)

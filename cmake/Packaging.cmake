@@ -30,7 +30,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "magnifying lens that reads the text under
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Scrivlume keeps a small window on top of the others: its upper half is a live
 magnifying lens that follows the pointer (the mouse wheel zooms), its lower
-half a text box. Left Ctrl + left click photographs the screen, cuts out what
+half a text box. Left Ctrl + click photographs the screen, cuts out what
 the lens shows, reads the English text in it with Tesseract and puts the text
 in the box, ready to copy.
 

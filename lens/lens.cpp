@@ -37,9 +37,18 @@ void PlaceSpan(int32_t pointer, int32_t span, int32_t first, int32_t end, int32_
 }  // namespace
 
 void ApplyWheelZoom(LensState& state, int16_t delta) {
-  if (delta >= 120) {
+  // Touchpads and free-spinning wheels send fractions of a notch (8, 15, 40, ...); a reversal
+  // drops what was gathered the other way, so turning back acts from the first full notch.
+  if ((delta > 0 && state.wheelRemainder < 0) || (delta < 0 && state.wheelRemainder > 0)) {
+    state.wheelRemainder = 0;
+  }
+  state.wheelRemainder += delta;
+  while (state.wheelRemainder >= kWheelNotch) {
+    state.wheelRemainder -= kWheelNotch;
     state.zoom = state.zoom + kZoomStep;
-  } else if (delta <= -120) {
+  }
+  while (state.wheelRemainder <= -kWheelNotch) {
+    state.wheelRemainder += kWheelNotch;
     state.zoom = state.zoom - kZoomStep;
     if (!(state.zoom > 0.0F)) state.zoom = kZoomStep;
   }

@@ -7,6 +7,7 @@
 #include <windows.h>
 // windows.h must come first: magnification.h and dwmapi.h rely on its types.
 #include <dwmapi.h>
+#include <hidusage.h>
 #include <magnification.h>
 // MinGW-w64's magnification.h has only the types: the calls and constants come from here.
 #include "platform/win32/magnification_api.h"

@@ -109,6 +109,16 @@ void ClickChord(Display* display) {
   PressKey(display, XK_Control_L, false);
 }
 
+void TapChord(Display* display, unsigned long keysym, unsigned int button) {
+  PressKey(display, keysym, true);
+  SleepMs(100);
+  XTestFakeButtonEvent(display, button, True, CurrentTime);
+  XTestFakeButtonEvent(display, button, False, CurrentTime);
+  XSync(display, False);
+  SleepMs(100);
+  PressKey(display, keysym, false);
+}
+
 void SelectAllAndCopy(Display* display, int x, int y) {
   MovePointer(display, x, y);
   PressButton(display, 1, true);

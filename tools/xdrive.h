@@ -30,6 +30,9 @@ void PressKey(Display* display, unsigned long keysym, bool down);
 void PressButton(Display* display, unsigned int button, bool down);
 // Left Ctrl down, left button down and up, left Ctrl up.
 void ClickChord(Display* display);
+// The key `keysym` held, and a press and release of `button` with no pause between them, as a
+// touchpad tap sends them: no poll of the button's state can see it down.
+void TapChord(Display* display, unsigned long keysym, unsigned int button);
 // Clicks at (x, y), then selects all and copies with Ctrl+A, Ctrl+C.
 void SelectAllAndCopy(Display* display, int x, int y);
 // The CLIPBOARD selection as UTF-8 text; nullopt if nobody owns it within `timeoutMs`.

@@ -46,13 +46,16 @@ void FakeSetScreenImage(const std::vector<uint32_t>& topDownPixels) {
   };
 }
 
-// The primary display's size, the virtual screen and the monitor count; 0 for anything else.
+// The primary display's size, whether the buttons are swapped, the virtual screen and the
+// monitor count; 0 for anything else.
 int WINAPI GetSystemMetrics(int index) {
-  FakeLog(index == SM_CXSCREEN   ? std::string("GetSystemMetrics(SM_CXSCREEN)")
-          : index == SM_CYSCREEN ? std::string("GetSystemMetrics(SM_CYSCREEN)")
-                                 : FakeFmt("GetSystemMetrics(%d)", index));
+  FakeLog(index == SM_CXSCREEN     ? std::string("GetSystemMetrics(SM_CXSCREEN)")
+          : index == SM_CYSCREEN   ? std::string("GetSystemMetrics(SM_CYSCREEN)")
+          : index == SM_SWAPBUTTON ? std::string("GetSystemMetrics(SM_SWAPBUTTON)")
+                                   : FakeFmt("GetSystemMetrics(%d)", index));
   if (index == SM_CXSCREEN) return Fake().screenWidth;
   if (index == SM_CYSCREEN) return Fake().screenHeight;
+  if (index == SM_SWAPBUTTON) return Fake().buttonsSwapped ? 1 : 0;
   return VirtualScreenMetric(FakeMonitorRects(), index);
 }
 

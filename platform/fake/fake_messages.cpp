@@ -234,7 +234,9 @@ bool FakePumpUntil(const std::function<bool()>& done, uint64_t maxMilliseconds) 
 
 std::optional<int> FakeQuitCode() { return Fake().pumpQuitCode; }
 
-void FakeWheel(int notches) {
+void FakeWheel(int notches) { FakeWheelDelta(notches * WHEEL_DELTA); }
+
+void FakeWheelDelta(int delta) {
   const FakeState& s = Fake();
   HWND target = nullptr;
   int bestZ = 0;
@@ -255,8 +257,7 @@ void FakeWheel(int notches) {
     }
   }
   if (target == nullptr) return;
-  FakePostImpl(target, WM_MOUSEWHEEL, MAKEWPARAM(0, notches * WHEEL_DELTA),
-               MAKELPARAM(s.cursor.x, s.cursor.y));
+  FakePostImpl(target, WM_MOUSEWHEEL, MAKEWPARAM(0, delta), MAKELPARAM(s.cursor.x, s.cursor.y));
 }
 
 void FakeUserClose(HWND window) { FakePostImpl(window, WM_CLOSE, 0, 0); }

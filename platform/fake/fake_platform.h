@@ -56,10 +56,16 @@ void FakeSetScreenImage(const std::vector<uint32_t>& topDownPixels);
 uint32_t FakeDefaultPixel(int x, int y);
 // Moves the pointer that GetCursorPos reports.
 void FakeSetCursorPos(int x, int y);
-// Presses or releases a virtual key or mouse button (VK_LCONTROL, VK_RCONTROL, VK_LBUTTON...).
-// GetAsyncKeyState reports 0x8000 while down; VK_CONTROL is down while either Ctrl is, as on
-// Windows; bit 0 is set when the key went down since the previous query of that key.
+// Presses or releases a virtual key or physical mouse button (VK_LCONTROL, VK_RCONTROL,
+// VK_RMENU, VK_LBUTTON, VK_RBUTTON...). GetAsyncKeyState reports 0x8000 while down; VK_CONTROL is
+// down while either Ctrl is, as on Windows; bit 0 is set when the key went down since the
+// previous query of that key. A change of a mouse button also posts WM_INPUT (wParam
+// RIM_INPUTSINK) to the window registered for the mouse with RIDEV_INPUTSINK: the fake has no
+// active window, so raw input registered without that flag never arrives.
 void FakeSetKeyDown(int virtualKey, bool down);
+// Swaps the mouse buttons (GetSystemMetrics(SM_SWAPBUTTON) nonzero), as a left-handed user does;
+// key state and raw input still name the physical buttons, as on Windows.
+void FakeSetButtonsSwapped(bool swapped);
 
 // The notice ScreenAccessNotice() returns (empty, the default after a reset: none).
 void FakeSetScreenAccessNotice(std::string_view notice);
@@ -91,6 +97,8 @@ std::optional<int> FakeQuitCode();
 // Posts WM_MOUSEWHEEL (high word notches * 120, low word 0, lParam the pointer) to the top-level
 // window under the pointer, else to the most recently created visible top-level window.
 void FakeWheel(int notches);
+// The same with any delta in the high word, as touchpads and free-spinning wheels send.
+void FakeWheelDelta(int delta);
 // Posts WM_CLOSE to the window, as the close button does.
 void FakeUserClose(HWND window);
 // Minimizes or restores the window as the title-bar buttons do (sends WM_SIZE).

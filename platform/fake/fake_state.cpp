@@ -132,6 +132,8 @@ std::string FakeMessageLabel(UINT message) {
       return "WM_TIMER";
     case WM_MOUSEWHEEL:
       return "WM_MOUSEWHEEL";
+    case WM_INPUT:
+      return "WM_INPUT";
     default:
       return FakeHex(message);
   }

@@ -75,6 +75,11 @@ struct FakeState {
   POINT cursor{0, 0};
   bool keyDown[256] = {};
   bool keyPressedSinceQuery[256] = {};
+  bool buttonsSwapped = false;
+  // Raw input: the window registered for the mouse with RIDEV_INPUTSINK, and every event
+  // delivered, its handle being its index + 1.
+  HWND rawMouseTarget = nullptr;
+  std::vector<RAWINPUT> rawInputs;
   RECT frame{0, 0, 0, 0};
   std::string screenAccessNotice;  // empty: none
 

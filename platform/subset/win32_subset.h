@@ -14,6 +14,9 @@ typedef uint16_t WORD;
 typedef uint32_t DWORD;
 typedef int32_t LONG;
 typedef int16_t SHORT;
+typedef uint16_t USHORT;
+typedef uint32_t ULONG;
+typedef uint16_t USAGE;
 typedef unsigned int UINT;
 typedef uintptr_t UINT_PTR;
 typedef intptr_t LONG_PTR;
@@ -69,6 +72,63 @@ typedef struct tagMSG {
   DWORD time;
   POINT pt;
 } MSG, *LPMSG;
+
+// Raw input: the registration of a device class, and one event as GetRawInputData returns it.
+typedef struct HRAWINPUT__* HRAWINPUT;
+
+typedef struct tagRAWINPUTDEVICE {
+  USHORT usUsagePage;
+  USHORT usUsage;
+  DWORD dwFlags;
+  HWND hwndTarget;
+} RAWINPUTDEVICE, *PRAWINPUTDEVICE;
+typedef const RAWINPUTDEVICE* PCRAWINPUTDEVICE;
+
+typedef struct tagRAWINPUTHEADER {
+  DWORD dwType;
+  DWORD dwSize;
+  HANDLE hDevice;
+  WPARAM wParam;
+} RAWINPUTHEADER;
+
+typedef struct tagRAWMOUSE {
+  USHORT usFlags;
+  union {
+    ULONG ulButtons;
+    struct {
+      USHORT usButtonFlags;
+      USHORT usButtonData;
+    };
+  };
+  ULONG ulRawButtons;
+  LONG lLastX;
+  LONG lLastY;
+  ULONG ulExtraInformation;
+} RAWMOUSE;
+
+typedef struct tagRAWKEYBOARD {
+  USHORT MakeCode;
+  USHORT Flags;
+  USHORT Reserved;
+  USHORT VKey;
+  UINT Message;
+  ULONG ExtraInformation;
+} RAWKEYBOARD;
+
+typedef struct tagRAWHID {
+  DWORD dwSizeHid;
+  DWORD dwCount;
+  BYTE bRawData[1];
+} RAWHID;
+
+typedef struct tagRAWINPUT {
+  RAWINPUTHEADER header;
+  union {
+    RAWMOUSE mouse;
+    RAWKEYBOARD keyboard;
+    RAWHID hid;
+  } data;
+} RAWINPUT;
 
 typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef void(CALLBACK* TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
@@ -159,12 +219,29 @@ typedef struct tagMAGTRANSFORM {
 #define WM_PAINT 0x000F
 #define WM_CLOSE 0x0010
 #define WM_QUIT 0x0012
+#define WM_INPUT 0x00FF
 #define WM_TIMER 0x0113
 #define WM_MOUSEWHEEL 0x020A
 #define WM_DPICHANGED 0x02E0
 #define WM_USER 0x0400
 
 #define WHEEL_DELTA 120
+
+// Raw input.
+#define HID_USAGE_PAGE_GENERIC ((USAGE)0x01)
+#define HID_USAGE_GENERIC_MOUSE ((USAGE)0x02)
+#define RIDEV_INPUTSINK 0x00000100
+#define RID_INPUT 0x10000003
+#define RIM_INPUT 0
+#define RIM_INPUTSINK 1
+#define GET_RAWINPUT_CODE_WPARAM(wParam) ((wParam)&0xff)
+#define RIM_TYPEMOUSE 0
+#define RI_MOUSE_LEFT_BUTTON_DOWN 0x0001
+#define RI_MOUSE_LEFT_BUTTON_UP 0x0002
+#define RI_MOUSE_RIGHT_BUTTON_DOWN 0x0004
+#define RI_MOUSE_RIGHT_BUTTON_UP 0x0008
+#define RI_MOUSE_MIDDLE_BUTTON_DOWN 0x0010
+#define RI_MOUSE_MIDDLE_BUTTON_UP 0x0020
 
 // WM_SIZE kinds.
 #define SIZE_RESTORED 0
@@ -229,10 +306,12 @@ typedef struct tagMAGTRANSFORM {
 #define VK_CONTROL 0x11
 #define VK_LCONTROL 0xA2
 #define VK_RCONTROL 0xA3
+#define VK_RMENU 0xA5
 
 // System metrics.
 #define SM_CXSCREEN 0
 #define SM_CYSCREEN 1
+#define SM_SWAPBUTTON 23
 #define SM_XVIRTUALSCREEN 76
 #define SM_YVIRTUALSCREEN 77
 #define SM_CXVIRTUALSCREEN 78
@@ -298,6 +377,9 @@ int WINAPI GetSystemMetrics(int index);
 HMONITOR WINAPI MonitorFromPoint(POINT point, DWORD flags);
 HMONITOR WINAPI MonitorFromWindow(HWND window, DWORD flags);
 BOOL WINAPI GetMonitorInfoA(HMONITOR monitor, LPMONITORINFO info);
+BOOL WINAPI RegisterRawInputDevices(PCRAWINPUTDEVICE devices, UINT count, UINT size);
+UINT WINAPI GetRawInputData(HRAWINPUT input, UINT command, LPVOID data, UINT* size,
+                            UINT headerSize);
 int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 BOOL WINAPI SetRect(LPRECT rect, int left, int top, int right, int bottom);
 HWND WINAPI GetDesktopWindow(void);

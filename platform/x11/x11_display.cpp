@@ -136,8 +136,9 @@ POINT X11RootFromScreen(int x, int y) {
 }
 
 // The primary display's size, the virtual screen around all monitors and their count, in
-// physical pixels; 0 for other indexes or without a display.
+// physical pixels, and whether the buttons are swapped; 0 for other indexes or without a display.
 int WINAPI GetSystemMetrics(int index) {
+  if (index == SM_SWAPBUTTON) return X11ButtonsSwapped() ? 1 : 0;
   if (index == SM_CXSCREEN || index == SM_CYSCREEN) {
     const X11Rect primary = X11PrimaryRect();
     return index == SM_CXSCREEN ? primary.width : primary.height;

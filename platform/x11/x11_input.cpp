@@ -41,12 +41,29 @@ bool KeysymDown(KeySym keysym) {
   return false;
 }
 
-// True while the given pointer button mask bit is set.
-bool ButtonDown(unsigned int mask) {
+// The logical button the pointer mapping makes of physical button `physical` (1 to 3); 0 when it
+// is switched off or there is no display.
+int LogicalButton(int physical) {
+  Display* display = X11Display();
+  if (!display) return 0;
+  unsigned char map[32] = {};
+  const int count = XGetPointerMapping(display, map, sizeof map);
+  return physical <= count ? map[physical - 1] : 0;
+}
+
+// True while physical button `physical` is down.
+// NOTE: X reports the state of logical buttons (after the pointer mapping), Windows' key state
+// that of physical ones; with the buttons swapped, VK_LBUTTON is the button that acts as the
+// right one.
+bool ButtonDown(int physical) {
+  static constexpr unsigned int kMasks[] = {Button1Mask, Button2Mask, Button3Mask, Button4Mask,
+                                            Button5Mask};
+  const int logical = LogicalButton(physical);
+  if (logical < 1 || logical > 5) return false;
   int x = 0;
   int y = 0;
   unsigned int buttons = 0;
-  return QueryPointer(&x, &y, &buttons) && (buttons & mask) != 0;
+  return QueryPointer(&x, &y, &buttons) && (buttons & kMasks[logical - 1]) != 0;
 }
 
 }  // namespace
@@ -67,13 +84,13 @@ SHORT WINAPI GetAsyncKeyState(int virtualKey) {
   bool down = false;
   switch (virtualKey) {
     case VK_LBUTTON:
-      down = ButtonDown(Button1Mask);
+      down = ButtonDown(1);
       break;
     case VK_MBUTTON:
-      down = ButtonDown(Button2Mask);
+      down = ButtonDown(2);
       break;
     case VK_RBUTTON:
-      down = ButtonDown(Button3Mask);
+      down = ButtonDown(3);
       break;
     case VK_LCONTROL:
       down = KeysymDown(XK_Control_L);
@@ -84,6 +101,10 @@ SHORT WINAPI GetAsyncKeyState(int virtualKey) {
     case VK_CONTROL:
       down = KeysymDown(XK_Control_L) || KeysymDown(XK_Control_R);
       break;
+    case VK_RMENU:
+      // The right Alt key: Alt_R, or AltGr where the layout makes it ISO_Level3_Shift.
+      down = KeysymDown(XK_Alt_R) || KeysymDown(XK_ISO_Level3_Shift);
+      break;
     default:
       return 0;
   }
@@ -93,4 +114,9 @@ SHORT WINAPI GetAsyncKeyState(int virtualKey) {
   const bool pressed = down && !before;
   before = down;
   return static_cast<SHORT>((down ? kKeyDown : 0) | (pressed ? 1 : 0));
+}
+
+bool X11ButtonsSwapped() {
+  // Left-handed: the physical right button acts as the primary one.
+  return LogicalButton(3) == 1;
 }

@@ -37,3 +37,6 @@ bool X11GrabScreen(X11GrabSlot slot, int x, int y, int width, int height, X11Ima
 POINT X11ScreenFromRoot(int rootX, int rootY);
 // Converts a screen point to root-window pixels.
 POINT X11RootFromScreen(int x, int y);
+
+// True when the pointer mapping makes the physical right button the primary (left) one.
+bool X11ButtonsSwapped();

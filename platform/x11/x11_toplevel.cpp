@@ -101,41 +101,41 @@ gboolean OnWindowState(GtkWidget* /*widget*/, GdkEventWindowState* event, gpoint
   return FALSE;
 }
 
-// Turns a scroll event into WM_MOUSEWHEEL messages, one per notch, for the top-level window.
+// Turns a scroll event into WM_MOUSEWHEEL for the top-level window: WHEEL_DELTA per wheel notch,
+// fractions of it for touchpads and high-resolution wheels, as Windows sends them.
 gboolean OnScroll(GtkWidget* /*widget*/, GdkEventScroll* event, gpointer data) {
   HWND window = LiveWindow(data);
   HWND topLevel = X11TopLevelOf(window);
   if (topLevel == nullptr) return FALSE;
-  int notches = 0;  // positive = away from the user ("up"), as Windows counts
+  int delta = 0;  // positive = away from the user ("up"), as Windows counts
   switch (event->direction) {
     case GDK_SCROLL_UP:
     case GDK_SCROLL_DOWN:
       // NOTE: with XInput 2 smooth scrolling GDK may also hand out the core button 4/5 events it
       // emulates; the smooth twin already carried that notch.
       if (gdk_event_get_pointer_emulated(reinterpret_cast<GdkEvent*>(event))) return TRUE;
-      notches = event->direction == GDK_SCROLL_UP ? 1 : -1;
+      delta = event->direction == GDK_SCROLL_UP ? WHEEL_DELTA : -WHEEL_DELTA;
       break;
     case GDK_SCROLL_SMOOTH: {
-      // Touchpads and high-resolution wheels report fractions; a notch is a whole unit.
-      topLevel->scrollRemainder -= event->delta_y;
-      const double whole = std::trunc(topLevel->scrollRemainder);
-      notches = static_cast<int>(whole);
+      // NOTE: GDK's smooth delta counts notches (1.0 is one click of a wheel, downwards
+      // positive). Rounded to whole units, the rest carried to the next event: a third of a
+      // notch is 40 although 120 / 3 is not exact in binary.
+      topLevel->scrollRemainder -= event->delta_y * WHEEL_DELTA;
+      const double whole = std::round(topLevel->scrollRemainder);
       topLevel->scrollRemainder -= whole;
+      delta = static_cast<int>(std::clamp(whole, -32768.0, 32767.0));
       break;
     }
     default:
       return TRUE;  // horizontal scrolling has no message here
   }
+  if (delta == 0) return TRUE;
   const int scale = X11ScaleFactor();
   const POINT at = X11ScreenFromRoot(static_cast<int>(event->x_root * scale),
                                      static_cast<int>(event->y_root * scale));
-  const int x = at.x;
-  const int y = at.y;
-  const WORD delta =
-      static_cast<WORD>(static_cast<SHORT>(notches > 0 ? WHEEL_DELTA : -WHEEL_DELTA));
-  for (int i = 0; i < std::abs(notches); ++i) {
-    X11PostMessage(topLevel, WM_MOUSEWHEEL, MAKEWPARAM(0, delta), MAKELPARAM(x, y));
-  }
+  X11PostMessage(topLevel, WM_MOUSEWHEEL,
+                 MAKEWPARAM(0, static_cast<WORD>(static_cast<SHORT>(delta))),
+                 MAKELPARAM(at.x, at.y));
   return TRUE;
 }
 

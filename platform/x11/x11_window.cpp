@@ -171,6 +171,7 @@ BOOL WINAPI DestroyWindow(HWND window) {
   for (HWND childWindow : children) DestroyWindow(childWindow);
   X11KillWindowTimers(record);
   X11PurgeMessages(record);
+  X11ForgetRawInputTarget(record);
   DisconnectHandlers(record);
   if (record->widget != nullptr) gtk_widget_destroy(record->widget);
   if (HWND parent = X11FindWindow(record->parent)) {

@@ -77,7 +77,7 @@ struct HWND__ {
   // The magnifier control.
   X11Magnifier magnifier;
 
-  // Accumulated smooth-scroll distance not yet turned into whole notches.
+  // Smooth-scroll distance, in units of wheel delta, not yet sent (less than one unit).
   double scrollRemainder = 0.0;
 };
 
@@ -104,6 +104,19 @@ struct X11Timer {
   bool running = false;  // its callback is executing right now
 };
 
+// Raw input: the connection that hears every button press on the display, the window registered
+// for the mouse, and the latest events, found by handle (their serial number, from 1).
+struct X11RawInput {
+  // Its own connection (Xlib's Display), so GTK's XInput set-up stays untouched.
+  struct _XDisplay* display = nullptr;
+  int opcode = 0;    // the XInput extension's major opcode
+  guint source = 0;  // the GLib watch on the connection
+  HWND mouseTarget = nullptr;
+  bool sink = false;  // RIDEV_INPUTSINK: also while none of our windows is active
+  std::deque<RAWINPUT> events;
+  uintptr_t firstSerial = 1;  // serial of events.front()
+};
+
 // Everything the windowing half keeps between calls.
 struct X11Windows {
   std::vector<X11WindowClass> classes;
@@ -117,6 +130,7 @@ struct X11Windows {
   char arrowCursor = 0;  // its address is the arrow cursor's handle
   int xfixes = -1;       // -1 not yet asked, 0 missing, 1 usable
   X11CursorCache cursor;
+  X11RawInput rawInput;
 };
 
 // The one instance of the windowing state.
@@ -137,6 +151,9 @@ LRESULT X11CopyWindowText(const std::string& text, WPARAM capacity, LPARAM buffe
 
 // Removes every queued message addressed to `window`.
 void X11PurgeMessages(HWND window);
+
+// Stops sending raw input to `window` (it is being destroyed; its handle may be reused).
+void X11ForgetRawInputTarget(HWND window);
 
 // Stops every timer of `window` (it is being destroyed).
 void X11KillWindowTimers(HWND window);

@@ -21,6 +21,8 @@ void ResetProgramState() {
   TextBox = nullptr;
   TextRecognizer = nullptr;
   CaptureChord = false;
+  ChordPressed = false;
+  ChordPressesIgnored = false;
   std::memset(WorkingFolder, 0, sizeof WorkingFolder);
   WriteSnapshot = WriteSnapshotPng;
 }

@@ -143,38 +143,98 @@ struct KeyEvent {
 
 struct ChordCase {
   const char* name;
+  bool swapped;  // left-handed: the physical right button is the primary one
   std::vector<KeyEvent> events;
   int captures;
 };
 
-TEST_F(TickTest, ChordRisingEdgesTriggerCaptures) {
+// Ticks come at 16, 32, ... ms: events at 120 and 121 fall between the ticks at 112 and 128, so a
+// press and release there is a tap that no tick sees down.
+TEST_F(TickTest, ChordCapturesOncePerPressOfThePrimaryButtonWithLeftCtrl) {
   const ChordCase cases[] = {
-      {"held across many ticks", {{100, VK_LCONTROL, true}, {120, VK_LBUTTON, true}}, 1},
-      {"held before the first tick", {{0, VK_LCONTROL, true}, {0, VK_LBUTTON, true}}, 1},
-      {"right Ctrl never", {{100, VK_RCONTROL, true}, {120, VK_LBUTTON, true}}, 0},
-      {"button first, then left Ctrl", {{100, VK_LBUTTON, true}, {300, VK_LCONTROL, true}}, 1},
-      {"Ctrl alone", {{100, VK_LCONTROL, true}}, 0},
+      {"held across many ticks", false, {{100, VK_LCONTROL, true}, {120, VK_LBUTTON, true}}, 1},
+      {"held before the first tick", false, {{0, VK_LCONTROL, true}, {0, VK_LBUTTON, true}}, 1},
+      {"tap between two ticks",
+       false,
+       {{100, VK_LCONTROL, true}, {120, VK_LBUTTON, true}, {121, VK_LBUTTON, false}},
+       1},
+      {"tap, and Ctrl let go before the next tick",
+       false,
+       {{100, VK_LCONTROL, true},
+        {120, VK_LBUTTON, true},
+        {121, VK_LBUTTON, false},
+        {122, VK_LCONTROL, false}},
+       1},
+      {"tap before Ctrl",
+       false,
+       {{120, VK_LBUTTON, true}, {121, VK_LBUTTON, false}, {122, VK_LCONTROL, true}},
+       0},
+      {"right Ctrl never", false, {{100, VK_RCONTROL, true}, {120, VK_LBUTTON, true}}, 0},
+      {"right Ctrl tap never",
+       false,
+       {{100, VK_RCONTROL, true}, {120, VK_LBUTTON, true}, {121, VK_LBUTTON, false}},
+       0},
+      {"AltGr (left Ctrl with right Alt) held never",
+       false,
+       {{100, VK_LCONTROL, true}, {100, VK_RMENU, true}, {120, VK_LBUTTON, true}},
+       0},
+      {"AltGr tap never",
+       false,
+       {{100, VK_LCONTROL, true},
+        {100, VK_RMENU, true},
+        {120, VK_LBUTTON, true},
+        {121, VK_LBUTTON, false}},
+       0},
+      {"swapped: the right button held",
+       true,
+       {{100, VK_LCONTROL, true}, {120, VK_RBUTTON, true}},
+       1},
+      {"swapped: a tap of the right button",
+       true,
+       {{100, VK_LCONTROL, true}, {120, VK_RBUTTON, true}, {121, VK_RBUTTON, false}},
+       1},
+      {"swapped: the left button held never",
+       true,
+       {{100, VK_LCONTROL, true}, {120, VK_LBUTTON, true}},
+       0},
+      {"swapped: a tap of the left button never",
+       true,
+       {{100, VK_LCONTROL, true}, {120, VK_LBUTTON, true}, {121, VK_LBUTTON, false}},
+       0},
+      {"unswapped: the right button never",
+       false,
+       {{100, VK_LCONTROL, true}, {120, VK_RBUTTON, true}, {121, VK_RBUTTON, false}},
+       0},
+      {"button first, then left Ctrl",
+       false,
+       {{100, VK_LBUTTON, true}, {300, VK_LCONTROL, true}},
+       1},
+      {"Ctrl alone", false, {{100, VK_LCONTROL, true}}, 0},
       {"button again while Ctrl held",
+       false,
        {{100, VK_LCONTROL, true},
         {120, VK_LBUTTON, true},
         {200, VK_LBUTTON, false},
         {300, VK_LBUTTON, true}},
        2},
       {"Ctrl again while button held",
+       false,
        {{100, VK_LCONTROL, true},
         {120, VK_LBUTTON, true},
         {200, VK_LCONTROL, false},
         {300, VK_LCONTROL, true}},
        2},
-      {"released and pressed between two ticks",
+      {"released and pressed again between two ticks",
+       false,
        {{100, VK_LCONTROL, true},
         {120, VK_LBUTTON, true},
         {200, VK_LBUTTON, false},
         {201, VK_LBUTTON, true}},
-       1},
+       2},
   };
   for (const ChordCase& c : cases) {
     StartAfresh();
+    FakeSetButtonsSwapped(c.swapped);
     for (const KeyEvent& e : c.events) {
       FakeAt(e.at, [e] { FakeSetKeyDown(e.key, e.down); });
     }
@@ -185,27 +245,32 @@ TEST_F(TickTest, ChordRisingEdgesTriggerCaptures) {
   }
 }
 
-// The user lets go of the button and presses it again while the pipeline runs: the next tick
-// sees the chord still down, so nothing is queued.
+// The user lets go of the button and presses it again while the pipeline runs, and holds it or
+// lets go again: nothing is queued. Held, the next tick sees the chord still down; tapped, the
+// press arrives after the capture and is dropped with everything the user did during it.
 TEST_F(TickTest, ChordPressedAgainDuringACaptureIsNotQueued) {
-  bool releasedDuringCapture = false;
-  FakeSetScreenPixels([&](int x, int y) {
-    if (x == 0 && y == 0) {
-      FakeSetKeyDown(VK_LBUTTON, false);
-      FakeSetKeyDown(VK_LBUTTON, true);
-      releasedDuringCapture = true;
-    }
-    return FakeDefaultPixel(x, y);
-  });
-  RunProgram(
-      100,
-      [] {
-        FakeSetKeyDown(VK_LCONTROL, true);
+  for (const bool tapped : {false, true}) {
+    StartAfresh();
+    bool releasedDuringCapture = false;
+    FakeSetScreenPixels([&](int x, int y) {
+      if (x == 0 && y == 0 && !releasedDuringCapture) {
+        FakeSetKeyDown(VK_LBUTTON, false);
         FakeSetKeyDown(VK_LBUTTON, true);
-      },
-      500);
-  EXPECT_TRUE(releasedDuringCapture);
-  EXPECT_EQ(Captures(), 1);
+        if (tapped) FakeSetKeyDown(VK_LBUTTON, false);
+        releasedDuringCapture = true;
+      }
+      return FakeDefaultPixel(x, y);
+    });
+    RunProgram(
+        100,
+        [] {
+          FakeSetKeyDown(VK_LCONTROL, true);
+          FakeSetKeyDown(VK_LBUTTON, true);
+        },
+        500);
+    EXPECT_TRUE(releasedDuringCapture) << (tapped ? "tapped" : "held");
+    EXPECT_EQ(Captures(), 1) << (tapped ? "tapped" : "held");
+  }
 }
 
 // Holds left Ctrl and the left button down.

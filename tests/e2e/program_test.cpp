@@ -458,32 +458,56 @@ struct ChordCase {
   const char* name;
   unsigned long key;
   bool buttonFirst;
+  bool tap;      // the button pressed and released at once, as a touchpad tap
+  bool swapped;  // left-handed pointer mapping: the chord's button is the physical right one
   int captures;
 };
+
+// Swaps the pointer mapping's buttons 1 and 3, or puts them back.
+void SwapButtons(Display* display, bool swapped) {
+  unsigned char map[32] = {};
+  const int count = XGetPointerMapping(display, map, sizeof map);
+  ASSERT_GE(count, 3);
+  map[0] = swapped ? 3 : 1;
+  map[2] = swapped ? 1 : 3;
+  ASSERT_EQ(XSetPointerMapping(display, map, count), MappingSuccess);
+  XSync(display, False);
+}
 
 TEST_F(ProgramTest, ChordTriggersOncePerPressWithLeftCtrlOnly) {
   StartPage();
   StartProgram();
   MovePointer(display_, kPointerX, kPointerY);
   const ChordCase cases[] = {
-      {"left Ctrl then button, held", XK_Control_L, false, 1},
-      {"button then left Ctrl, held", XK_Control_L, true, 1},
-      {"right Ctrl never", XK_Control_R, false, 0},
+      {"left Ctrl then button, held", XK_Control_L, false, false, false, 1},
+      {"button then left Ctrl, held", XK_Control_L, true, false, false, 1},
+      {"right Ctrl never", XK_Control_R, false, false, false, 0},
+      {"left Ctrl and a tap", XK_Control_L, false, true, false, 1},
+      {"right Ctrl and a tap never", XK_Control_R, false, true, false, 0},
+      {"swapped: left Ctrl and a tap of the right button", XK_Control_L, false, true, true, 1},
+      {"swapped: left Ctrl and the left button never", XK_Control_L, false, false, true, 0},
   };
   for (const ChordCase& c : cases) {
     WaitUntilIdle();
+    SwapButtons(display_, c.swapped);
     MovePointer(display_, kPointerX, kPointerY);
     const int start = writes_->Count("out.png");
-    if (c.buttonFirst) PressButton(display_, 1, true);
-    if (!c.buttonFirst) PressKey(display_, c.key, true);
-    SleepMs(100);
-    if (c.buttonFirst) PressKey(display_, c.key, true);
-    if (!c.buttonFirst) PressButton(display_, 1, true);
-    // Held across many ticks (and through the recognition).
-    SleepMs(1500);
-    PressButton(display_, 1, false);
-    PressKey(display_, c.key, false);
+    const unsigned int button = c.swapped && c.tap ? 3 : 1;
+    if (c.tap) {
+      TapChord(display_, c.key, button);
+    } else {
+      if (c.buttonFirst) PressButton(display_, button, true);
+      if (!c.buttonFirst) PressKey(display_, c.key, true);
+      SleepMs(100);
+      if (c.buttonFirst) PressKey(display_, c.key, true);
+      if (!c.buttonFirst) PressButton(display_, button, true);
+      // Held across many ticks (and through the recognition).
+      SleepMs(1500);
+      PressButton(display_, button, false);
+      PressKey(display_, c.key, false);
+    }
     WaitUntilIdle();
+    SwapButtons(display_, false);
     EXPECT_EQ(writes_->Count("out.png") - start, c.captures) << c.name;
   }
 }

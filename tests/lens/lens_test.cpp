@@ -18,16 +18,12 @@ struct WheelCase {
   float expected;
 };
 
-TEST(ApplyWheelZoom, StepsOnceForEachFullNotchAndIgnoresSmallDeltas) {
+TEST(ApplyWheelZoom, NotchesStepOnceEachAndTheFloorHolds) {
   const WheelCase cases[] = {
       {"notch forward from start", 2.0F, {120}, 2.1F},
       {"notch back from start", 2.0F, {-120}, 1.9F},
       {"119 does nothing", 2.0F, {119}, 2.0F},
       {"-119 does nothing", 2.0F, {-119}, 2.0F},
-      {"small deltas do not add up", 2.0F, {60, 60, 60, -60, -60}, 2.0F},
-      {"240 is one step", 2.0F, {240}, 2.1F},
-      {"-32768 is one step", 2.0F, {-32768}, 1.9F},
-      {"32767 is one step", 2.0F, {32767}, 2.1F},
       {"floor from 0.1", 0.1F, {-120}, 0.1F},
       {"floor below 0.1", 0.05F, {-120}, 0.1F},
   };
@@ -35,6 +31,36 @@ TEST(ApplyWheelZoom, StepsOnceForEachFullNotchAndIgnoresSmallDeltas) {
     LensState state{c.start};
     for (int16_t delta : c.deltas) ApplyWheelZoom(state, delta);
     EXPECT_EQ(state.zoom, c.expected) << c.name;
+  }
+}
+
+struct FractionCase {
+  const char* name;
+  std::vector<int16_t> deltas;
+  std::vector<int> notches;  // the whole notches the deltas must amount to, in order
+};
+
+// Small deltas add up to notches in one direction; a reversal starts afresh; a large delta is as
+// many notches as it holds. The zoom must end exactly where those notches take it.
+TEST(ApplyWheelZoom, SmallDeltasAddUpInOneDirection) {
+  const FractionCase cases[] = {
+      {"40, 40, 40 is one notch", {40, 40, 40}, {+1}},
+      {"fifteen 8s are one notch", std::vector<int16_t>(15, 8), {+1}},
+      {"fourteen 8s are none yet", std::vector<int16_t>(14, 8), {}},
+      {"-40 three times is one back", {-40, -40, -40}, {-1}},
+      {"-120 then +40 is the notch back alone", {-120, 40}, {-1}},
+      {"a reversal drops what was gathered", {100, -40, 100}, {}},
+      {"60s up then down", {60, 60, 60, -60, -60}, {+1, -1}},
+      {"the rest carries over", {200, 40}, {+1, +1}},
+      {"240 is two notches", {240}, {+1, +1}},
+      {"-360 is three back", {-360}, {-1, -1, -1}},
+  };
+  for (const FractionCase& c : cases) {
+    LensState state{};
+    for (int16_t delta : c.deltas) ApplyWheelZoom(state, delta);
+    LensState expected{};
+    for (int notch : c.notches) ApplyWheelZoom(expected, static_cast<int16_t>(notch * 120));
+    EXPECT_EQ(state.zoom, expected.zoom) << c.name;
   }
 }
 

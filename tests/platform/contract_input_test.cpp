@@ -59,3 +59,84 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// --- Raw input: every press and release of a mouse button reaches the window registered for the
+// mouse with RIDEV_INPUTSINK as WM_INPUT, wherever the pointer is, however short the press. ----
+
+class RawInputTest : public ContractTest {
+ protected:
+  // A shown window registered for the mouse in the background; the pointer far away from it, over
+  // no window of ours.
+  HWND RegisteredWindow() {
+    HWND window = MakeTopLevel(100, 100, 300, 200);
+    if (window == nullptr) return nullptr;
+    ShowWindow(window, SW_SHOWNORMAL);
+    UpdateWindow(window);
+    const RAWINPUTDEVICE mouse{HID_USAGE_PAGE_GENERIC, HID_USAGE_GENERIC_MOUSE, RIDEV_INPUTSINK,
+                               window};
+    EXPECT_TRUE(RegisterRawInputDevices(&mouse, 1, sizeof mouse));
+    DriverMovePointer(1500, 900);
+    PumpFor(100);
+    return window;
+  }
+  void TearDown() override {
+    DriverSwapButtons(false);
+    ContractTest::TearDown();
+  }
+};
+
+// The button flags of the raw mouse events the window has been sent (movements left out).
+std::vector<USHORT> ButtonFlags(HWND window) {
+  std::vector<USHORT> flags;
+  for (const Seen& seen : SeenOf(window, WM_INPUT)) {
+    EXPECT_EQ(seen.rawResult, sizeof(RAWINPUT));
+    EXPECT_EQ(seen.raw.header.dwType, static_cast<DWORD>(RIM_TYPEMOUSE));
+    const WPARAM code = GET_RAWINPUT_CODE_WPARAM(seen.wParam);
+    EXPECT_TRUE(code == RIM_INPUT || code == RIM_INPUTSINK) << code;
+    if (seen.raw.data.mouse.usButtonFlags != 0) flags.push_back(seen.raw.data.mouse.usButtonFlags);
+  }
+  return flags;
+}
+
+TEST_F(RawInputTest, APressAndReleaseBetweenTwoLooksAtTheQueueAreBothReported) {
+  HWND window = RegisteredWindow();
+  ASSERT_NE(window, nullptr);
+  // Down and up with nothing dispatched in between: a tap that falls between two ticks.
+  DriverPress(VK_LBUTTON, true);
+  DriverPress(VK_LBUTTON, false);
+  EXPECT_TRUE(PumpUntil([&] { return ButtonFlags(window).size() >= 2; }));
+  PumpFor(50);
+  const std::vector<USHORT> expected{RI_MOUSE_LEFT_BUTTON_DOWN, RI_MOUSE_LEFT_BUTTON_UP};
+  EXPECT_EQ(ButtonFlags(window), expected);
+  EXPECT_EQ(GetAsyncKeyState(VK_LBUTTON) & 0x8000, 0) << "polling alone sees the button up";
+}
+
+class SwappedButtonsTest : public RawInputTest, public ::testing::WithParamInterface<bool> {};
+
+// Swapped or not, key state and raw input name the physical button; only the metric tells that
+// the physical right one is the user's primary button.
+TEST_P(SwappedButtonsTest, TheMetricTellsTheSwapAndInputNamesThePhysicalButton) {
+  const bool swapped = GetParam();
+  HWND window = RegisteredWindow();
+  ASSERT_NE(window, nullptr);
+  DriverSwapButtons(swapped);
+  EXPECT_EQ(GetSystemMetrics(SM_SWAPBUTTON) != 0, swapped);
+  DriverPress(VK_RBUTTON, true);
+  PumpFor(60);  // Wine's key-state cache is refreshed after 50 ms
+  EXPECT_NE(GetAsyncKeyState(VK_RBUTTON) & 0x8000, 0) << "physical right, while down";
+  EXPECT_EQ(GetAsyncKeyState(VK_LBUTTON) & 0x8000, 0) << "physical left, while right is down";
+  DriverPress(VK_RBUTTON, false);
+  EXPECT_TRUE(PumpUntil([&] { return ButtonFlags(window).size() >= 2; }));
+  PumpFor(50);
+  const std::vector<USHORT> expected{RI_MOUSE_RIGHT_BUTTON_DOWN, RI_MOUSE_RIGHT_BUTTON_UP};
+  EXPECT_EQ(ButtonFlags(window), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Mapping, SwappedButtonsTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "Swapped" : "RightHanded");
+                         });
+
+}  // namespace

@@ -4,7 +4,9 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "lens/lens.h"
 #include "tests/platform/contract_support.h"
 
 namespace {
@@ -180,6 +182,48 @@ INSTANTIATE_TEST_SUITE_P(Directions, WheelTest,
                          [](const ::testing::TestParamInfo<WheelCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// --- Fractions of a notch, as touchpads send them, arrive as they were sent: 40, 40, 40 add up
+// to one zoom step; -120 then 40 is one step back and nothing more. ---------------------------
+
+struct WheelDeltaCase {
+  const char* name;
+  std::vector<int> deltas;
+  float zoom;  // after the delivered deltas, from the start zoom
+};
+
+class WheelDeltaTest : public ContractTest, public ::testing::WithParamInterface<WheelDeltaCase> {};
+
+TEST_P(WheelDeltaTest, DeltasArriveAsSentAndZoomByTheNotchesTheyAddUpTo) {
+  HWND window = MakeTopLevel(200, 200, 400, 300);
+  ASSERT_NE(window, nullptr);
+  ShowWindow(window, SW_SHOWNORMAL);
+  UpdateWindow(window);
+  PumpFor(200);
+  DriverMovePointer(400, 260);
+  PumpFor(50);
+
+  for (int delta : GetParam().deltas) DriverWheelDelta(delta);
+  const size_t count = GetParam().deltas.size();
+  EXPECT_TRUE(PumpUntil([&] { return SeenOf(window, WM_MOUSEWHEEL).size() >= count; }));
+  PumpFor(100);
+  std::vector<int> delivered;
+  LensState lens;
+  for (const Seen& seen : SeenOf(window, WM_MOUSEWHEEL)) {
+    delivered.push_back(GET_WHEEL_DELTA_WPARAM(seen.wParam));
+    ApplyWheelZoom(lens, static_cast<int16_t>(GET_WHEEL_DELTA_WPARAM(seen.wParam)));
+  }
+  EXPECT_EQ(delivered, GetParam().deltas);
+  EXPECT_EQ(lens.zoom, GetParam().zoom);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Touchpad, WheelDeltaTest,
+    ::testing::Values(WheelDeltaCase{"ThreeFortiesAreOneStep", {40, 40, 40}, 2.1F},
+                      WheelDeltaCase{"BackThenFortyIsOneStepBack", {-120, 40}, 1.9F}),
+    [](const ::testing::TestParamInfo<WheelDeltaCase>& info) {
+      return std::string(info.param.name);
+    });
 
 // --- The window-text calls send WM_SETTEXT, WM_GETTEXT and WM_GETTEXTLENGTH, as on Windows, so a
 // window procedure sees them and DefWindowProcA answers them. ---------------------------------

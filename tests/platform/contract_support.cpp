@@ -35,6 +35,12 @@ LRESULT CALLBACK RecorderProc(HWND window, UINT message, WPARAM wParam, LPARAM l
   }
   // The program lays its children out from GetClientRect inside WM_SIZE, not from lParam.
   if (message == WM_SIZE) GetClientRect(window, &seen.clientDuringSize);
+  // The event's data is readable only until DefWindowProcA has seen the message.
+  if (message == WM_INPUT) {
+    UINT size = sizeof seen.raw;
+    seen.rawResult = GetRawInputData(reinterpret_cast<HRAWINPUT>(lParam), RID_INPUT, &seen.raw,
+                                     &size, sizeof(RAWINPUTHEADER));
+  }
   State().seen.push_back(seen);
   if (message == WM_SIZE || message == WM_MOUSEWHEEL || message == WM_TIMER) return 0;
   return DefWindowProcA(window, message, wParam, lParam);

@@ -21,6 +21,9 @@ struct Seen {
   int createCy = 0;
   std::string createName;
   RECT clientDuringSize{-1, -1, -1, -1};  // GetClientRect while WM_SIZE was being handled
+  // What GetRawInputData gave while WM_INPUT was being handled (its result, the event).
+  UINT rawResult = 0;
+  RAWINPUT raw{};
 };
 
 // The recording window class name.

@@ -19,10 +19,16 @@ void DriverTearDown();
 uint64_t DriverClockMs();
 // Moves the pointer to screen pixel (x, y), as the mouse does.
 void DriverMovePointer(int x, int y);
-// Presses or releases VK_LCONTROL, VK_RCONTROL or VK_LBUTTON, as the keyboard or mouse does.
+// Presses or releases VK_LCONTROL, VK_RCONTROL, or the physical VK_LBUTTON or VK_RBUTTON, as the
+// keyboard or mouse does.
 void DriverPress(int virtualKey, bool down);
+// Swaps the mouse buttons for a left-handed user, or puts them back, as the system settings do.
+void DriverSwapButtons(bool swapped);
 // Turns the wheel at the pointer: +1 one notch away from the user, -1 towards.
 void DriverWheel(int notches);
+// Scrolls at the pointer by `delta` in WM_MOUSEWHEEL's units (120 a notch, positive away from the
+// user), as a touchpad or a free-spinning wheel does.
+void DriverWheelDelta(int delta);
 // Asks the top-level window (shown with `caption`) to close, as its close button does.
 void DriverClose(HWND window, const char* caption);
 // Puts a pattern on the screen inside `area` and returns once it is visible there.

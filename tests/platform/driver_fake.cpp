@@ -28,8 +28,12 @@ void DriverMovePointer(int x, int y) { FakeSetCursorPos(x, y); }
 // Key and button state as GetAsyncKeyState will report it.
 void DriverPress(int virtualKey, bool down) { FakeSetKeyDown(virtualKey, down); }
 
+// The swap GetSystemMetrics(SM_SWAPBUTTON) reports.
+void DriverSwapButtons(bool swapped) { FakeSetButtonsSwapped(swapped); }
+
 // A wheel message for the window under the pointer.
 void DriverWheel(int notches) { FakeWheel(notches); }
+void DriverWheelDelta(int delta) { FakeWheelDelta(delta); }
 
 // The close button posts WM_CLOSE.
 void DriverClose(HWND window, const char*) { FakeUserClose(window); }

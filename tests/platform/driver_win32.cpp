@@ -119,10 +119,14 @@ void DriverMovePointer(int x, int y) {
   Send(input);
 }
 
-// A key (with its scan code; right Ctrl is an extended key) or the left mouse button.
+// A key (with its scan code; right Ctrl is an extended key) or a physical mouse button.
 void DriverPress(int virtualKey, bool down) {
   if (virtualKey == VK_LBUTTON) {
     SendMouse(down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP);
+    return;
+  }
+  if (virtualKey == VK_RBUTTON) {
+    SendMouse(down ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP);
     return;
   }
   INPUT input{};
@@ -141,6 +145,12 @@ void DriverWheel(int notches) {
     SendMouse(MOUSEEVENTF_WHEEL, static_cast<DWORD>(step));
   }
 }
+
+// The mouse settings' swap, for this session only.
+void DriverSwapButtons(bool swapped) { SwapMouseButton(swapped ? TRUE : FALSE); }
+
+// One wheel event with the delta as it is.
+void DriverWheelDelta(int delta) { SendMouse(MOUSEEVENTF_WHEEL, static_cast<DWORD>(delta)); }
 
 // The close button's message: WM_SYSCOMMAND with SC_CLOSE, which DefWindowProcA turns into
 // WM_CLOSE.

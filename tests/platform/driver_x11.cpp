@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <gdk/gdk.h>
 
 #include <chrono>
 #include <cstdio>
@@ -87,11 +88,11 @@ uint64_t DriverClockMs() {
 // XTest motion.
 void DriverMovePointer(int x, int y) { MovePointer(Driver().display, x, y); }
 
-// XTest key or button events: Control_L, Control_R, button 1.
+// XTest key or button events: Control_L, Control_R, physical button 1 or 3.
 void DriverPress(int virtualKey, bool down) {
   Display* d = Driver().display;
-  if (virtualKey == VK_LBUTTON) {
-    PressButton(d, 1, down);
+  if (virtualKey == VK_LBUTTON || virtualKey == VK_RBUTTON) {
+    PressButton(d, virtualKey == VK_LBUTTON ? 1 : 3, down);
   } else {
     PressKey(d, virtualKey == VK_RCONTROL ? XK_Control_R : XK_Control_L, down);
   }
@@ -105,6 +106,53 @@ void DriverWheel(int notches) {
     PressButton(d, button, true);
     PressButton(d, button, false);
   }
+}
+
+// The pointer mapping with buttons 1 and 3 exchanged, as left-handed settings make it.
+void DriverSwapButtons(bool swapped) {
+  Display* d = Driver().display;
+  unsigned char map[32] = {};
+  const int count = XGetPointerMapping(d, map, sizeof map);
+  if (count < 3) return;
+  map[0] = swapped ? 3 : 1;
+  map[2] = swapped ? 1 : 3;
+  // NOTE: the server refuses a new mapping (MappingBusy) while a button involved is down.
+  XSetPointerMapping(d, map, count);
+  XSync(d, False);
+}
+
+// A smooth-scroll event for our window under the pointer, as GDK makes one from a touchpad.
+// NOTE: Xvfb's only pointer is the XTest device, which has no scroll valuators, so no smooth
+// scrolling can come from the server here; the event is the one GDK would build from them
+// (delta_y in notches, downwards positive).
+void DriverWheelDelta(int delta) {
+  XSync(Driver().display, False);
+  GdkDisplay* display = gdk_display_get_default();
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+  int x = 0;
+  int y = 0;
+  GdkWindow* window = gdk_device_get_window_at_position(pointer, &x, &y);
+  if (window == nullptr) {
+    std::fprintf(stderr, "contract_x11: no window of ours under the pointer to scroll\n");
+    return;
+  }
+  int rootX = 0;
+  int rootY = 0;
+  gdk_device_get_position(pointer, nullptr, &rootX, &rootY);
+  GdkEvent* event = gdk_event_new(GDK_SCROLL);
+  event->scroll.window = GDK_WINDOW(g_object_ref(window));
+  event->scroll.send_event = FALSE;
+  event->scroll.time = GDK_CURRENT_TIME;
+  event->scroll.x = x;
+  event->scroll.y = y;
+  event->scroll.x_root = rootX;
+  event->scroll.y_root = rootY;
+  event->scroll.direction = GDK_SCROLL_SMOOTH;
+  event->scroll.delta_x = 0.0;
+  event->scroll.delta_y = -delta / 120.0;
+  gdk_event_set_device(event, pointer);
+  gdk_event_put(event);
+  gdk_event_free(event);
 }
 
 // WM_DELETE_WINDOW, as a window manager sends it when the close button is clicked.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,28 @@ TEST_F(FakePlatformTest, AFrameMakesTheClientAreaSmallerAndMovesItsOrigin) {
   ClientToScreen(window, &origin);
   EXPECT_EQ(origin.x, 18);
   EXPECT_EQ(origin.y, 51);
+}
+
+}  // namespace
+
+namespace {
+
+// The fake has no active window: raw input registered without RIDEV_INPUTSINK never arrives, as
+// on Windows while another program is in front, so a program that forgets the flag is caught.
+TEST_F(FakePlatformTest, RawMouseInputArrivesOnlyWithTheInputSinkFlag) {
+  for (const DWORD flags : {DWORD{0}, DWORD{RIDEV_INPUTSINK}}) {
+    FakeReset();
+    HWND window = MakePlainWindow();
+    const RAWINPUTDEVICE mouse{HID_USAGE_PAGE_GENERIC, HID_USAGE_GENERIC_MOUSE, flags, window};
+    ASSERT_TRUE(RegisterRawInputDevices(&mouse, 1, sizeof mouse));
+    FakeSetKeyDown(VK_LBUTTON, true);
+    FakeSetKeyDown(VK_LBUTTON, false);
+    FakePumpFor(10);
+    const auto inputs = std::count_if(FakeCalls().begin(), FakeCalls().end(), [](const auto& call) {
+      return call.rfind("DefWindowProcA(Plain,WM_INPUT,", 0) == 0;
+    });
+    EXPECT_EQ(inputs, flags == 0 ? 0 : 2) << "flags " << flags;
+  }
 }
 
 }  // namespace

@@ -14,10 +14,16 @@
 //       rectangles inside the client area, whether it is topmost, the screen size, and then the
 //       text box's text exactly (read with WM_GETTEXT: Wine's edit box ignores Ctrl+A, so it cannot
 //       be copied out like a user would).
+//   wine_helper tap
+//       holds left Ctrl and sends a left button press and release in one SendInput call, with no
+//       pause between them, as a touchpad tap does.
+//   wine_helper wheel DELTA...
+//       sends one wheel event per DELTA (WM_MOUSEWHEEL's units), 30 ms apart, through SendInput.
 //   wine_helper move X Y
 //       moves the program's window to (X, Y) on the screen with SetWindowPos, as a program that
 //       arranges windows does.
-// Exit status 0 on success, 1 when the program's window is not there, 2 on bad arguments.
+// Exit status 0 on success, 1 when the program's window is not there (or SendInput refused an
+// event), 2 on bad arguments.
 #include <windows.h>
 
 #include <cstdio>
@@ -207,6 +213,51 @@ int MoveProgram(int argc, char** argv) {
              : 1;
 }
 
+// One keyboard event for left Ctrl.
+INPUT LeftCtrl(bool down) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = VK_LCONTROL;
+  input.ki.wScan = static_cast<WORD>(MapVirtualKeyA(VK_LCONTROL, MAPVK_VK_TO_VSC));
+  input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+  return input;
+}
+
+// One mouse event with the given flags and data at the current position.
+INPUT Mouse(DWORD flags, DWORD data = 0) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = flags;
+  input.mi.mouseData = data;
+  return input;
+}
+
+// Sends the events in one call; false when any was refused.
+bool Send(std::vector<INPUT> inputs) {
+  const UINT count = static_cast<UINT>(inputs.size());
+  return SendInput(count, inputs.data(), sizeof(INPUT)) == count;
+}
+
+// Left Ctrl held around a press and release sent together.
+int Tap() {
+  bool sent = Send({LeftCtrl(true)});
+  Sleep(100);
+  sent = Send({Mouse(MOUSEEVENTF_LEFTDOWN), Mouse(MOUSEEVENTF_LEFTUP)}) && sent;
+  Sleep(100);
+  sent = Send({LeftCtrl(false)}) && sent;
+  return sent ? 0 : 1;
+}
+
+// One wheel event per argument from argv[2] on.
+int Wheel(int argc, char** argv) {
+  bool sent = true;
+  for (int i = 2; i < argc; ++i) {
+    sent = Send({Mouse(MOUSEEVENTF_WHEEL, static_cast<DWORD>(std::atoi(argv[i])))}) && sent;
+    Sleep(30);
+  }
+  return sent ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -214,8 +265,10 @@ int main(int argc, char** argv) {
   if (argc >= 2 && std::string(argv[1]) == "page") return ShowPage(argc, argv);
   if (argc >= 2 && std::string(argv[1]) == "state") return WriteState(argc, argv);
   if (argc >= 2 && std::string(argv[1]) == "cursor") return SetShape(argc, argv);
+  if (argc == 2 && std::string(argv[1]) == "tap") return Tap();
+  if (argc >= 3 && std::string(argv[1]) == "wheel") return Wheel(argc, argv);
   std::fprintf(stderr,
                "usage: wine_helper page X Y W H RRGGBB [--bar WIDTH] [LINE...] | state FILE | "
-               "cursor arrow|ibeam|hand | move X Y\n");
+               "cursor arrow|ibeam|hand | tap | wheel DELTA... | move X Y\n");
   return 2;
 }

@@ -497,6 +497,27 @@ TEST_F(WineProgramTest, HeldChordCapturesOnceAndTheNextPressAgain) {
   EXPECT_EQ(writes_->Count("out.png"), 2);
 }
 
+// A touchpad tap with left Ctrl held: the press and release come together, between two ticks,
+// from Windows' own input queue (SendInput) and from the X server through Wine (XTest).
+TEST_F(WineProgramTest, TapWithLeftCtrlCapturesOnce) {
+  StartProgram();
+  int captures = 0;
+  for (const bool sendInput : {true, false}) {
+    SCOPED_TRACE(sendInput ? "SendInput" : "XTest");
+    PointAt(kBelowTextX, kBelowTextY);
+    if (sendInput) {
+      ASSERT_EQ(WaitExit(Spawn({launcher, helperExe, "tap"}, work_, work_ / "tap.err"), 30000),
+                std::optional<int>(0));
+    } else {
+      TapChord(display_, XK_Control_L, 1);
+    }
+    ASSERT_TRUE(WaitForCaptures(++captures)) << Stderr();
+    ASSERT_TRUE(State().has_value()) << StateFailure();  // the capture has ended
+    SleepMs(300);
+    EXPECT_EQ(writes_->Count("out.png"), captures) << "one tap, one capture";
+  }
+}
+
 TEST_F(WineProgramTest, WheelNotchesOverTheFocusedWindowChangeTheLensZoom) {
   StartProgram();
   const auto state = State();
@@ -526,6 +547,23 @@ TEST_F(WineProgramTest, WheelNotchesOverTheFocusedWindowChangeTheLensZoom) {
   for (const Case& c : {Case{5, 2.5}, Case{-10, 1.5}, Case{3, 1.8}, Case{12, 3.0}}) {
     Wheel(c.notches);
     EXPECT_NEAR(measured(), c.zoom * kBarWidth, 2) << c.notches << " notches to " << c.zoom;
+  }
+  // A touchpad's fractions of a notch, sent as Windows' input: six 40s are two tenths; then 120
+  // back is one tenth and a 40 forward after it nothing.
+  struct DeltaCase {
+    std::vector<std::string> deltas;
+    double zoom;
+  };
+  for (const DeltaCase& c :
+       {DeltaCase{{"40", "40", "40", "40", "40", "40"}, 3.2}, DeltaCase{{"-120", "40"}, 3.1}}) {
+    Activate(window_);
+    MovePointer(display_, 480, 130);
+    SleepMs(100);
+    std::vector<std::string> command{launcher, helperExe, "wheel"};
+    command.insert(command.end(), c.deltas.begin(), c.deltas.end());
+    ASSERT_EQ(WaitExit(Spawn(command, work_, work_ / "wheel.err"), 30000), std::optional<int>(0));
+    SleepMs(100);
+    EXPECT_NEAR(measured(), c.zoom * kBarWidth, 2) << c.deltas.size() << " deltas to " << c.zoom;
   }
 }
 

@@ -68,20 +68,22 @@ class WheelTest : public WindowsTest, public ::testing::WithParamInterface<Smoot
   HWND edit_ = nullptr;
 };
 
-TEST_P(WheelTest, SmoothScrollingAddsUpToWholeNotches) {
+// Touchpads and high-resolution wheels: each smooth step becomes WM_MOUSEWHEEL with its share of
+// 120 a notch, as Windows sends them; what is left of a unit waits for the next step.
+TEST_P(WheelTest, SmoothScrollingBecomesWheelDeltas) {
   for (double delta : GetParam().deltas) Scroll(lens_->widget, GDK_SCROLL_SMOOTH, delta);
   EXPECT_EQ(WheelDeltas(), GetParam().wheel);
 }
 
-INSTANTIATE_TEST_SUITE_P(Deltas, WheelTest,
-                         ::testing::Values(SmoothCase{"TwoHalvesDown", {0.5, 0.5}, {-120}},
-                                           SmoothCase{"OneUp", {-1.0}, {120}},
-                                           SmoothCase{"NotYetANotch", {0.4, 0.4}, {}},
-                                           SmoothCase{"TwoAtOnce", {2.0}, {-120, -120}},
-                                           SmoothCase{"BackAndForth", {0.75, -0.5, 0.75}, {-120}}),
-                         [](const ::testing::TestParamInfo<SmoothCase>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Deltas, WheelTest,
+    ::testing::Values(SmoothCase{"TwoHalvesDown", {0.5, 0.5}, {-60, -60}},
+                      SmoothCase{"OneUp", {-1.0}, {120}},
+                      SmoothCase{"ThirdsUp", {-1.0 / 3, -1.0 / 3, -1.0 / 3}, {40, 40, 40}},
+                      SmoothCase{"FractionsOfAUnitWait", {0.003, 0.003, 0.003}, {-1}},
+                      SmoothCase{"TwoAtOnce", {2.0}, {-240}},
+                      SmoothCase{"BackAndForth", {0.75, -0.5, 0.75}, {-90, 60, -90}}),
+    [](const ::testing::TestParamInfo<SmoothCase>& info) { return std::string(info.param.name); });
 
 // A notch over either child reaches the top-level window, with its position in screen pixels;
 // the text view does not scroll itself instead.
