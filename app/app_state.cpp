@@ -15,4 +15,5 @@ bool CaptureChord = false;
 bool ChordPressed = false;
 bool ChordPressesIgnored = false;
 char WorkingFolder[kWorkingFolderSize] = {};
-SnapshotWriter WriteSnapshot = WriteSnapshotPng;
+char ProgramFolder[kWorkingFolderSize] = {};
+PngWriteFunction CapturePngWriter = WriteSnapshotPng;

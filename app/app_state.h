@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "common/screen_types.h"
 #include "lens/lens.h"
@@ -32,12 +33,16 @@ extern bool ChordPressesIgnored;
 // The working folder's full path as the start-up claim found it; empty if it could not be found.
 inline constexpr std::size_t kWorkingFolderSize = 4096;
 extern char WorkingFolder[kWorkingFolderSize];
+// The full path of the folder that holds the program's executable; empty if it is not known.
+extern char ProgramFolder[kWorkingFolderSize];
 
-// Stores the screen photograph as a PNG file; true only when the whole file was written.
-using SnapshotWriter = bool (*)(const char* path, int32_t width, int32_t height,
-                                unsigned char* pixels, std::size_t capacity);
-// The writer each capture uses: WriteSnapshotPng, replaced only by tests that make it fail.
-extern SnapshotWriter WriteSnapshot;
+// A function that stores the screen photograph as a PNG file: true only when the whole file was
+// written, otherwise the reason in `failure`.
+using PngWriteFunction = bool (*)(const char* path, int32_t width, int32_t height,
+                                  unsigned char* pixels, std::size_t capacity,
+                                  std::string* failure);
+// The PNG writer each capture calls: WriteSnapshotPng, replaced only by tests that make it fail.
+extern PngWriteFunction CapturePngWriter;
 
 // Exit codes of WinMain: 0 after a normal close, non-zero when start-up fails.
 inline constexpr int kExitMagnificationFailed = 2;

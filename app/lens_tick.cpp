@@ -2,10 +2,12 @@
 #include "app/lens_tick.h"
 
 #include <cstring>
+#include <string>
 
 #include "app/app_state.h"
 #include "app/capture_chord.h"
 #include "app/capture_times.h"
+#include "app/notices.h"
 #include "app/start_text.h"
 #include "lens/lens.h"
 #include "pipeline/recognizer.h"
@@ -78,18 +80,28 @@ void CaptureAndRecognize(const RECT& lensClient) {
   // The crop is the lens within the photograph, whose corner is the monitor's.
   const ScreenRect crop{topLeft.x - frame.left, topLeft.y - frame.top, bottomRight.x - frame.left,
                         bottomRight.y - frame.top};
-  const bool written = WriteSnapshot("out.png", frame.width, frame.rows, FrameBuffer, frame.bytes);
   std::memset(TextBuffer, 0, TextBufferUsed);
-  // Recognition reads out.png back: after a failed write that would be an older photograph or a
-  // cut-off one, so the box is emptied as when nothing is recognized.
-  if (written) RecognizeLensArea(TextRecognizer, crop, TextBuffer, sizeof TextBuffer);
+  TextBufferUsed = 0;
+  // A failed photograph is not written over the last good one, and a failed write is not read
+  // back (that would be an older photograph or a cut-off one): the box says what failed instead.
+  if (frame.failedCall != nullptr) {
+    SetWindowTextA(TextBox, CaptureFailureNotice(frame.failedCall).c_str());
+    return;
+  }
+  std::string failure;
+  if (!CapturePngWriter("out.png", frame.width, frame.rows, FrameBuffer, frame.bytes, &failure)) {
+    SetWindowTextA(TextBox, WriteFailureNotice(WorkingFolder, failure).c_str());
+    return;
+  }
+  RecognizeLensArea(TextRecognizer, crop, TextBuffer, sizeof TextBuffer);
   const void* end = std::memchr(TextBuffer, 0, sizeof TextBuffer);
   TextBufferUsed = end == nullptr
                        ? sizeof TextBuffer
                        : static_cast<std::size_t>(static_cast<const char*>(end) - TextBuffer) + 1;
   // Without an engine the box keeps saying why nothing is recognized.
   if (TextRecognizer == nullptr) {
-    SetWindowTextA(TextBox, StartText(false, WorkingFolder).c_str());
+    SetWindowTextA(TextBox,
+                   StartText(false, RecognitionDataFolders(WorkingFolder, ProgramFolder)).c_str());
     return;
   }
   SetWindowTextA(TextBox, TextBuffer);

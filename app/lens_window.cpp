@@ -1,9 +1,13 @@
 // The main window's procedure.
 #include "app/lens_window.h"
 
+#include <string>
+#include <vector>
+
 #include "app/app_state.h"
 #include "app/capture_chord.h"
 #include "app/lens_tick.h"
+#include "app/start_text.h"
 #include "lens/lens.h"
 #include "pipeline/recognizer.h"
 
@@ -17,6 +21,18 @@ void LayOutChildren(HWND window) {
   // The two never overlap, so their stacking order does not matter: it stays as created.
   SetWindowPos(LensControl, nullptr, lens.x, lens.y, lens.width, lens.height, SWP_NOZORDER);
   SetWindowPos(TextBox, nullptr, text.x, text.y, text.width, text.height, SWP_NOZORDER);
+}
+
+// Creates the recognizer from the working folder's "tessdata" (a relative path, as always), else
+// from the first other folder where the data is looked for (the one beside the program); null
+// when none holds usable data.
+Recognizer CreateRecognizerFromDataFolders() {
+  Recognizer recognizer = CreateRecognizer();
+  const std::vector<std::string> folders = RecognitionDataFolders(WorkingFolder, ProgramFolder);
+  for (std::size_t i = 1; i < folders.size() && recognizer == nullptr; ++i) {
+    recognizer = CreateRecognizerFrom(folders[i].c_str());
+  }
+  return recognizer;
 }
 
 }  // namespace
@@ -35,7 +51,7 @@ LRESULT CALLBACK LensWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_CREATE:
       SetTimer(window, 0, 16, LensTick);
       WatchMouseButtons(window);
-      TextRecognizer = CreateRecognizer();
+      TextRecognizer = CreateRecognizerFromDataFolders();
       return 0;
     case WM_DESTROY:
       DestroyRecognizer(TextRecognizer);

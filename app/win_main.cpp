@@ -5,8 +5,10 @@
 #include "app/app_state.h"
 #include "app/capture_times.h"
 #include "app/lens_window.h"
+#include "app/notices.h"
 #include "app/start_rehearsal.h"
 #include "app/start_text.h"
+#include "platform/program_folder.h"
 #include "platform/session_notice.h"
 #include "platform/single_instance.h"
 
@@ -28,16 +30,12 @@ bool RegisterLensClass(HINSTANCE instance) {
   return RegisterClassExA(&windowClass) != 0;
 }
 
-// Shows the one start-up message the program has.
-void ShowSetupFailure() {
-  MessageBoxA(nullptr, "Program requires Windows NT!", kCaption, MB_ICONERROR);
-}
-
 // The text box's first text; a screen-access notice is also printed on the standard error stream.
 std::string InitialText() {
   const char* notice = ScreenAccessNotice();
   if (notice != nullptr) std::fprintf(stderr, "scrivlume: %s\n", notice);
-  return StartText(TextRecognizer != nullptr, WorkingFolder, notice);
+  return StartText(TextRecognizer != nullptr, RecognitionDataFolders(WorkingFolder, ProgramFolder),
+                   notice);
 }
 
 // Creates the magnifier and the text box at their places in the main window's client area.
@@ -61,14 +59,18 @@ bool CreateChildren(HWND window, HINSTANCE instance) {
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, LPSTR /*commandLine*/,
                    int showCommand) {
   if (!ClaimWorkingFolder(WorkingFolder, sizeof WorkingFolder)) {
-    std::fprintf(stderr, "Scrivlume already runs in the folder %s\n", WorkingFolder);
+    ShowStartFailure(AlreadyRunningMessage(WorkingFolder));
     return kExitAlreadyRunning;
   }
+  FindProgramFolder(ProgramFolder, sizeof ProgramFolder);
   PrepareCaptureMemory();
   OpenCaptureTimes();
-  if (!MagInitialize()) return kExitMagnificationFailed;
+  if (!MagInitialize()) {
+    ShowStartFailure(MagnifierFailureMessage());
+    return kExitMagnificationFailed;
+  }
   if (!RegisterLensClass(instance)) {
-    ShowSetupFailure();
+    ShowStartFailure(WindowFailureMessage("RegisterClassExA"));
     return kExitClassFailed;
   }
   HWND window =
@@ -76,11 +78,16 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, LPSTR /*c
                       0, GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2,
                       nullptr, nullptr, instance, nullptr);
   if (window == nullptr) {
-    ShowSetupFailure();
+    ShowStartFailure(WindowFailureMessage("CreateWindowExA"));
     return kExitWindowFailed;
   }
   SetLayeredWindowAttributes(window, 0, 255, LWA_ALPHA);
-  if (!CreateChildren(window, instance)) return kExitChildFailed;
+  if (!CreateChildren(window, instance)) {
+    // The message box runs a message loop of its own: no tick may run on the half-made window.
+    KillTimer(window, 0);
+    ShowStartFailure(WindowFailureMessage("CreateWindowExA for the lens or the text box"));
+    return kExitChildFailed;
+  }
   RehearseFirstCapture();
 
   ShowWindow(window, showCommand);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <exception>
 #include <limits>
 
 #if defined(_OPENMP)
@@ -44,10 +45,42 @@ PIX* CutOut(PIX* photo, ScreenRect cropRect) {
   return cutOut;
 }
 
+// Initializes the engine with the English data under `dataPath`; 0 on success as Init returns.
+// NOTE: the engine throws (std::length_error, std::bad_alloc) on some damaged data files instead
+// of failing: 5 of 12 trials of one to three changed bytes in the offset table at the head of
+// eng.traineddata. Such a file counts as unusable data, as a missing one does.
+int InitEngine(tesseract::TessBaseAPI* engine, const char* dataPath) {
+  try {
+    return engine->Init(dataPath, "eng", tesseract::OEM_DEFAULT, nullptr, 0, nullptr, nullptr,
+                        false);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "The recognition data in %s is damaged: %s\n", dataPath, error.what());
+  } catch (...) {
+    std::fprintf(stderr, "The recognition data in %s is damaged.\n", dataPath);
+  }
+  return -1;
+}
+
+// The engine's text for `image`, or null when the engine failed; an exception the engine throws
+// while recognizing ends this capture only, not the program.
+char* RecognizeImage(tesseract::TessBaseAPI* engine, PIX* image) {
+  try {
+    engine->SetImage(image);
+    return engine->GetUTF8Text();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "Recognition failed: %s\n", error.what());
+  } catch (...) {
+    std::fprintf(stderr, "Recognition failed.\n");
+  }
+  return nullptr;
+}
+
 }  // namespace
 
+Recognizer CreateRecognizer() { return CreateRecognizerFrom("tessdata"); }
+
 // Allocates the engine and initializes it once for the whole run.
-Recognizer CreateRecognizer() {
+Recognizer CreateRecognizerFrom(const char* dataPath) {
 #if defined(_OPENMP)
   // NOTE: an engine built with OpenMP runs parts of each recognition on worker threads that spin
   // while they wait: several cores busy for no gain in wall time, and recognition several times
@@ -57,8 +90,7 @@ Recognizer CreateRecognizer() {
   omp_set_max_active_levels(0);
 #endif
   auto* engine = new tesseract::TessBaseAPI();
-  if (engine->Init("tessdata", "eng", tesseract::OEM_DEFAULT, nullptr, 0, nullptr, nullptr,
-                   false) != 0) {
+  if (InitEngine(engine, dataPath) != 0) {
     std::fprintf(stderr, "Could not initialize tesseract.\n");
     delete engine;
     return nullptr;
@@ -79,8 +111,8 @@ int32_t RecognizeLensArea(Recognizer recognizer, ScreenRect cropRect, char* text
   if (cutOut.pix != nullptr) {
     pixWrite("cropped.bmp", cutOut.pix, IFF_BMP);
     const PixHolder engineImage(MakeEngineImage(cutOut.pix));
-    recognizer->SetImage(engineImage.pix != nullptr ? engineImage.pix : cutOut.pix);
-    EngineText text(recognizer->GetUTF8Text());
+    EngineText text(
+        RecognizeImage(recognizer, engineImage.pix != nullptr ? engineImage.pix : cutOut.pix));
     if (text.text != nullptr) {
       CopyTextBounded(NormalizeLineBreaks(text.text), textBuffer, textBufferSize);
     }

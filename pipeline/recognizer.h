@@ -15,6 +15,8 @@ using Recognizer = tesseract::TessBaseAPI*;
 
 // Creates and initializes the engine with the English data under "tessdata"; null on failure.
 Recognizer CreateRecognizer();
+// The same with the data under `dataPath`; null on failure, also when the data file is damaged.
+Recognizer CreateRecognizerFrom(const char* dataPath);
 
 // Reads "out.png", cuts out `cropRect`, writes it to "cropped.bmp" and leaves the recognized text,
 // line breaks as CR LF, NUL-terminated, in `textBuffer`. Returns -1 for a null recognizer, else 0.

@@ -7,8 +7,7 @@
 #include "common/screen_types.h"
 #include "platform/seam.h"
 
-// The platform calls' results are ignored, so a failed capture leaves the buffer as the caller
-// left it.
+// Every resource is released whatever failed, and the first failed call is reported.
 CapturedFrame CaptureScreen(ScreenRect area, unsigned char* frameBuffer, std::size_t capacity) {
   HWND desktop = GetDesktopWindow();
   HDC screenDc = GetDC(nullptr);
@@ -32,8 +31,8 @@ CapturedFrame CaptureScreen(ScreenRect area, unsigned char* frameBuffer, std::si
   HGDIOBJ previous = SelectObject(memoryDc, bitmap);
   // The screen DC's origin is the primary's top-left corner, so another monitor's pixels are read
   // at its own, possibly negative, screen coordinates.
-  BitBlt(memoryDc, 0, 0, rect.right, rect.bottom, screenDc, area.left, area.top,
-         SRCCOPY | CAPTUREBLT);
+  const BOOL copied = BitBlt(memoryDc, 0, 0, rect.right, rect.bottom, screenDc, area.left, area.top,
+                             SRCCOPY | CAPTUREBLT);
   SelectObject(memoryDc, previous);
 
   BITMAPINFO info{};
@@ -43,8 +42,17 @@ CapturedFrame CaptureScreen(ScreenRect area, unsigned char* frameBuffer, std::si
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
-  GetDIBits(desktopDc, bitmap, 0, static_cast<UINT>(rect.bottom), frameBuffer, &info,
-            DIB_RGB_COLORS);
+  const int lines = GetDIBits(desktopDc, bitmap, 0, static_cast<UINT>(rect.bottom), frameBuffer,
+                              &info, DIB_RGB_COLORS);
+  // The first call that failed; each later one failed for want of what it returned. A display
+  // too large for even one row (said above) has no bitmap to make or fill.
+  const bool anyRows = rect.bottom > 0;
+  const char* failed = screenDc == nullptr || desktopDc == nullptr ? "GetDC"
+                       : memoryDc == nullptr                       ? "CreateCompatibleDC"
+                       : bitmap == nullptr && anyRows              ? "CreateCompatibleBitmap"
+                       : !copied && anyRows                        ? "BitBlt"
+                       : lines == 0 && anyRows                     ? "GetDIBits"
+                                                                   : nullptr;
 
   DeleteObject(bitmap);
   DeleteDC(memoryDc);
@@ -56,6 +64,8 @@ CapturedFrame CaptureScreen(ScreenRect area, unsigned char* frameBuffer, std::si
   frame.width = rows > 0 ? width : 0;
   frame.rows = rows;
   frame.bytes = static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(rows) * 4;
+  frame.failedCall = failed;
+  if (failed != nullptr) std::fprintf(stderr, "Could not capture the screen: %s failed\n", failed);
   return frame;
 }
 

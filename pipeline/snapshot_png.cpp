@@ -3,13 +3,16 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "common/screen_types.h"
 #include "pipeline/holders.h"
+#include "pipeline/snapshot_file.h"
 
 namespace {
 
@@ -62,33 +65,44 @@ EncodeResult EncodeFrame(png_structp png, png_infop info, std::FILE* file, int32
   return EncodeResult::kDone;
 }
 
+// Puts `why` in `failure` when the caller asked for the reason.
+void SetFailure(std::string* failure, const char* why) {
+  if (failure != nullptr) *failure = why;
+}
+
 // Encodes the frame into the open `file`, owning libpng's structures for the duration; prints
-// one line and returns false on any failure.
+// one line, sets `failure` and returns false on any failure.
 bool EncodeToFile(std::FILE* file, int32_t width, int32_t height, unsigned char* pixels,
-                  std::size_t capacity, RowPointerAllocator allocateRows,
-                  RowPointerArray* rowArray) {
+                  std::size_t capacity, RowPointerAllocator allocateRows, RowPointerArray* rowArray,
+                  std::string* failure) {
   PngWriteStructs png;
   png.write = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (png.write == nullptr) {
     std::fprintf(stderr, "Error creating PNG write structure\n");
+    SetFailure(failure, "the PNG library could not start (out of memory)");
     return false;
   }
   png.info = png_create_info_struct(png.write);
   if (png.info == nullptr) {
     std::fprintf(stderr, "Error creating PNG info structure\n");
+    SetFailure(failure, "the PNG library could not start (out of memory)");
     return false;
   }
   // A display larger than the frame buffer: the capture kept only the top rows that fit (and said
   // so).
   const int32_t rows = width > 0 && height > 0 ? RowsThatFit(width, height, capacity) : height;
+  // A write the system refused (a full disk) leaves its reason in errno when libpng gives up.
+  errno = 0;
   switch (EncodeFrame(png.write, png.info, file, width, rows, pixels, allocateRows, rowArray)) {
     case EncodeResult::kDone:
       return true;
     case EncodeResult::kLibraryError:
       std::fprintf(stderr, "Error during PNG creation\n");
+      SetFailure(failure, errno != 0 ? std::strerror(errno) : "the PNG library refused the image");
       return false;
     case EncodeResult::kNoRowPointers:
       std::fprintf(stderr, "Error allocating PNG row pointers\n");
+      SetFailure(failure, "out of memory");
       return false;
   }
   return false;
@@ -109,26 +123,31 @@ int FlushAndCloseFile(std::FILE* file) {
 
 // Writes the frame with the heap as the source of the row-pointer array.
 bool WriteSnapshotPng(const char* path, int32_t width, int32_t height, unsigned char* pixels,
-                      std::size_t capacity) {
-  return WriteSnapshotPngWith(path, width, height, pixels, capacity, AllocateRowPointersFromHeap);
+                      std::size_t capacity, std::string* failure) {
+  return WriteSnapshotPngWith(path, width, height, pixels, capacity, AllocateRowPointersFromHeap,
+                              FlushAndCloseFile, failure);
 }
 
 // Writes the frame; every acquired resource is released on every path, the structures first,
 // then the file, then the row-pointer array.
 bool WriteSnapshotPngWith(const char* path, int32_t width, int32_t height, unsigned char* pixels,
                           std::size_t capacity, RowPointerAllocator allocateRows,
-                          FileFinisher finishFile) {
+                          FileFinisher finishFile, std::string* failure) {
   RowPointerArray rowArray;
-  FileCloser file(std::fopen(path, "wb"));
+  FileCloser file(OpenSnapshotFile(path, failure));
   if (file.file == nullptr) {
     std::fprintf(stderr, "Error opening %s for writing\n", path);
     return false;
   }
   const bool encoded =
-      EncodeToFile(file.file, width, height, pixels, capacity, allocateRows, &rowArray);
+      EncodeToFile(file.file, width, height, pixels, capacity, allocateRows, &rowArray, failure);
   // NOTE: most of the file is still in the stream's buffer here; a full disk shows only now.
+  errno = 0;
   if (finishFile(std::exchange(file.file, nullptr)) != 0) {
-    if (encoded) std::fprintf(stderr, "Error writing %s\n", path);
+    if (encoded) {
+      std::fprintf(stderr, "Error writing %s\n", path);
+      SetFailure(failure, errno != 0 ? std::strerror(errno) : "the file could not be completed");
+    }
     return false;
   }
   return encoded;

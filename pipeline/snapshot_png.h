@@ -4,15 +4,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // Writes the bottom-up 32-bit blue-green-red frame in `pixels` to `path`, top screen row first,
 // every pixel opaque. Sets the fourth byte of every encoded pixel to 255 in place. Never reads
 // past `capacity` bytes: when width x height pixels do not fit, only the top rows that fit (as
 // the screen capture stores them) are written. Returns true only when the whole file reached the
 // system; every failure (open, library, allocation, final flush or close) prints one line on
-// stderr and returns false.
+// stderr, puts the reason in a few words in `failure` (when given) and returns false. Only a
+// regular file is written: a FIFO, a device or a folder named `path` is a failure.
 bool WriteSnapshotPng(const char* path, int32_t width, int32_t height, unsigned char* pixels,
-                      std::size_t capacity);
+                      std::size_t capacity, std::string* failure = nullptr);
 
 // Allocates an array of `count` row pointers from the general heap, or returns null.
 using RowPointerAllocator = unsigned char** (*)(std::size_t count);
@@ -32,4 +34,5 @@ int FlushAndCloseFile(std::FILE* file);
 // with std::free.
 bool WriteSnapshotPngWith(const char* path, int32_t width, int32_t height, unsigned char* pixels,
                           std::size_t capacity, RowPointerAllocator allocateRows,
-                          FileFinisher finishFile = FlushAndCloseFile);
+                          FileFinisher finishFile = FlushAndCloseFile,
+                          std::string* failure = nullptr);

@@ -14,8 +14,26 @@
 
 namespace {
 
-// Searches the children of `parent` for a mapped window named `name`.
-Window FindNamed(Display* display, Window parent, const char* name) {
+// The process id a window's client put in its _NET_WM_PID, or -1.
+long WindowPid(Display* display, Window window) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  long pid = -1;
+  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False,
+                         XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+      data != nullptr && count == 1 && format == 32) {
+    pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
+  }
+  if (data != nullptr) XFree(data);
+  return pid;
+}
+
+// Searches the children of `parent` for a mapped window named `name`, of the process `pid`
+// unless that is -1.
+Window FindNamed(Display* display, Window parent, const char* name, long pid = -1) {
   Window root = 0;
   Window parentOut = 0;
   Window* children = nullptr;
@@ -30,13 +48,27 @@ Window FindNamed(Display* display, Window parent, const char* name) {
     }
     char* windowName = nullptr;
     if (XFetchName(display, children[i], &windowName) != 0 && windowName != nullptr) {
-      if (std::strcmp(windowName, name) == 0) found = children[i];
+      if (std::strcmp(windowName, name) == 0 &&
+          (pid == -1 || WindowPid(display, children[i]) == pid)) {
+        found = children[i];
+      }
       XFree(windowName);
     }
-    if (found == 0) found = FindNamed(display, children[i], name);
+    if (found == 0) found = FindNamed(display, children[i], name, pid);
   }
   if (children != nullptr) XFree(children);
   return found;
+}
+
+// The driver's window that owns the clipboard while it holds nothing, and its display.
+struct ClipboardClaim {
+  Display* display = nullptr;
+  Window owner = 0;
+};
+
+ClipboardClaim& Claim() {
+  static ClipboardClaim claim;
+  return claim;
 }
 
 }  // namespace
@@ -46,6 +78,16 @@ void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)
 std::optional<WindowBox> WaitForWindow(Display* display, const char* name, int timeoutMs) {
   for (int waited = 0; waited <= timeoutMs; waited += 50) {
     const Window window = FindNamed(display, DefaultRootWindow(display), name);
+    if (window != 0) return WindowGeometry(display, window);
+    SleepMs(50);
+  }
+  return std::nullopt;
+}
+
+std::optional<WindowBox> WaitForWindowOf(Display* display, const char* name, long pid,
+                                         int timeoutMs) {
+  for (int waited = 0; waited <= timeoutMs; waited += 50) {
+    const Window window = FindNamed(display, DefaultRootWindow(display), name, pid);
     if (window != 0) return WindowGeometry(display, window);
     SleepMs(50);
   }
@@ -119,7 +161,19 @@ void TapChord(Display* display, unsigned long keysym, unsigned int button) {
   PressKey(display, keysym, false);
 }
 
+void ClaimClipboard(Display* display) {
+  // NOTE: a window per claim, not one kept for the display: a display closed and opened again may
+  // come back at the same address, and a window of the closed connection is gone. The small
+  // unmapped windows go with the connection.
+  ClipboardClaim& claim = Claim();
+  claim.display = display;
+  claim.owner = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+  XSetSelectionOwner(display, XInternAtom(display, "CLIPBOARD", False), claim.owner, CurrentTime);
+  XSync(display, False);
+}
+
 void SelectAllAndCopy(Display* display, int x, int y) {
+  ClaimClipboard(display);
   MovePointer(display, x, y);
   PressButton(display, 1, true);
   PressButton(display, 1, false);
@@ -138,6 +192,19 @@ std::optional<std::string> ReadClipboard(Display* display, int timeoutMs) {
   const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
   const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
   const Atom property = XInternAtom(display, "SCRIVLUME_CLIPBOARD", False);
+  // NOTE: a copy from an empty text box takes nothing and leaves the clipboard as it was, so
+  // reading it would give an earlier copy's text; with the driver's own claim still in place,
+  // nothing was copied.
+  const ClipboardClaim& claim = Claim();
+  if (claim.display == display) {
+    int waited = 0;
+    while (XGetSelectionOwner(display, clipboard) == claim.owner && waited < timeoutMs) {
+      SleepMs(10);
+      waited += 10;
+    }
+    if (XGetSelectionOwner(display, clipboard) == claim.owner) return std::string();
+    timeoutMs -= waited;
+  }
   const Window requestor =
       XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
   XConvertSelection(display, clipboard, utf8, property, requestor, CurrentTime);

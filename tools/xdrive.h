@@ -17,6 +17,10 @@ struct WindowBox {
 
 // Finds a mapped top-level window whose name is `name`; waits up to `timeoutMs`.
 std::optional<WindowBox> WaitForWindow(Display* display, const char* name, int timeoutMs);
+// Finds a mapped top-level window named `name` that the process `pid` made (by its _NET_WM_PID,
+// which GTK sets); waits up to `timeoutMs`.
+std::optional<WindowBox> WaitForWindowOf(Display* display, const char* name, long pid,
+                                         int timeoutMs);
 // Waits until the window's area on the screen shows more than one colour and then stays the same
 // across two looks 100 ms apart (mapped is not yet drawn); false after `timeoutMs`.
 bool WaitUntilDrawn(Display* display, const WindowBox& box, int timeoutMs);
@@ -33,9 +37,15 @@ void ClickChord(Display* display);
 // The key `keysym` held, and a press and release of `button` with no pause between them, as a
 // touchpad tap sends them: no poll of the button's state can see it down.
 void TapChord(Display* display, unsigned long keysym, unsigned int button);
-// Clicks at (x, y), then selects all and copies with Ctrl+A, Ctrl+C.
+// Makes a window of the driver's own the owner of the CLIPBOARD selection, holding nothing: a
+// copy that takes nothing (Ctrl+C in an empty box) leaves it so, and ReadClipboard then answers
+// an empty text instead of whatever an earlier copy left there.
+void ClaimClipboard(Display* display);
+// Claims the clipboard, clicks at (x, y), then selects all and copies with Ctrl+A, Ctrl+C.
 void SelectAllAndCopy(Display* display, int x, int y);
-// The CLIPBOARD selection as UTF-8 text; nullopt if nobody owns it within `timeoutMs`.
+// The CLIPBOARD selection as UTF-8 text, once another program has taken it from the driver's
+// claim; an empty text when nobody took it within `timeoutMs` (nothing was copied); nullopt if
+// nobody owns it or the owner does not answer.
 std::optional<std::string> ReadClipboard(Display* display, int timeoutMs);
 // Asks the window to close the way a window manager's close button does (WM_DELETE_WINDOW).
 void RequestClose(Display* display, Window window);

@@ -69,6 +69,8 @@ void FakeSetButtonsSwapped(bool swapped);
 
 // The notice ScreenAccessNotice() returns (empty, the default after a reset: none).
 void FakeSetScreenAccessNotice(std::string_view notice);
+// The folder FindProgramFolder() reports (empty, the default after a reset: not found).
+void FakeSetProgramFolder(std::string_view folder);
 
 // --- Virtual time and scripts -----------------------------------------------------------------
 

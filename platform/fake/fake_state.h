@@ -82,6 +82,7 @@ struct FakeState {
   std::vector<RAWINPUT> rawInputs;
   RECT frame{0, 0, 0, 0};
   std::string screenAccessNotice;  // empty: none
+  std::string programFolder;       // empty: not found
 
   // Time and script.
   uint64_t now = 0;

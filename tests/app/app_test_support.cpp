@@ -24,7 +24,8 @@ void ResetProgramState() {
   ChordPressed = false;
   ChordPressesIgnored = false;
   std::memset(WorkingFolder, 0, sizeof WorkingFolder);
-  WriteSnapshot = WriteSnapshotPng;
+  std::memset(ProgramFolder, 0, sizeof ProgramFolder);
+  CapturePngWriter = WriteSnapshotPng;
 }
 
 }  // namespace

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -286,7 +289,31 @@ struct MissingDataCase {
   std::function<void()> prepare;
 };
 
+// A byte of the data file and the value it is changed to.
+struct ByteChange {
+  std::size_t offset;
+  unsigned char value;
+};
+
+// Copies the installed English data into "tessdata" with `changes` made to it.
+void WriteDamagedData(const std::vector<ByteChange>& changes) {
+  std::filesystem::create_directory("tessdata");
+  std::ifstream in(std::filesystem::path(SCRIVLUME_TESSDATA_DIR) / "eng.traineddata",
+                   std::ios::binary);
+  std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(data.size(), 200U);
+  for (const ByteChange& change : changes) data[change.offset] = static_cast<char>(change.value);
+  std::ofstream("tessdata/eng.traineddata", std::ios::binary)
+      .write(data.data(), static_cast<std::streamsize>(data.size()));
+}
+
 TEST_F(TickTest, WithoutRecognitionDataTheBoxSaysWhyAndEachCaptureStillWritesTheScreen) {
+  // The damaged files change one to three bytes of the table of 24 eight-byte offsets that
+  // follows the entry count at the head of the file: the engine threw std::length_error from
+  // its Init for each (the program ended with status 134 before it caught them). Changes that make
+  // it throw std::bad_alloc are left out: the sanitizer build's allocator ends the process on
+  // such a request instead of throwing.
+  const bool data = EnglishDataInstalled();
   const MissingDataCase cases[] = {
       {"no tessdata", [] {}},
       {"empty tessdata", [] { std::filesystem::create_directory("tessdata"); }},
@@ -298,12 +325,25 @@ TEST_F(TickTest, WithoutRecognitionDataTheBoxSaysWhyAndEachCaptureStillWritesThe
          std::fputs("not recognition data at all", data);
          std::fclose(data);
        }},
+      {"offset table: byte 67 = 80",
+       [] {
+         WriteDamagedData({{67, 80}});
+       }},
+      {"offset table: byte 181 = 143",
+       [] {
+         WriteDamagedData({{181, 143}});
+       }},
+      {"offset table: byte 19 = 56",
+       [] {
+         WriteDamagedData({{19, 56}});
+       }},
   };
   const std::string expected =
       "Could not initialize tesseract.\r\nThe English recognition data (eng.traineddata) could "
       "not be loaded from " +
       (workDirectory_ / "tessdata").string() + ".";
   for (const MissingDataCase& c : cases) {
+    if (!data && std::strncmp(c.name, "offset table", 12) == 0) continue;
     std::filesystem::remove_all("tessdata");
     std::filesystem::remove("out.png");
     c.prepare();
@@ -474,33 +514,47 @@ TEST_F(TickTest, EachCaptureStartsFromZeroedBuffersAfterALargerScreenAndALongerT
 // Releases the file but reports the final flush as failed, as a disk that just filled does.
 int CloseButFailTheFlush(std::FILE* file) {
   std::fclose(file);
+  errno = ENOSPC;
   return EOF;
 }
 
-// A capture whose photograph could not be written completely, and the line it must print.
+// A capture whose photograph could not be written completely: what stands in the working folder
+// or which writer the capture uses, the line it must print and the reason the box must give.
 struct FailedWriteCase {
   const char* name;
-  SnapshotWriter writer;
+  std::function<void()> prepare;
+  PngWriteFunction writer;
   const char* message;
+  const char* reason;
 };
 
-TEST_F(TickTest, FailedSnapshotWriteSkipsRecognitionAndEmptiesTheBox) {
+// A failed write leaves one line in the box that names out.png, the folder and the reason, instead
+// of recognizing an older photograph or leaving an empty box; the next good capture replaces it.
+TEST_F(TickTest, FailedSnapshotWriteSaysWhyInTheBoxAndTheNextGoodCaptureReplacesIt) {
   if (!LinkTessdata()) GTEST_SKIP() << "no English recognition data installed";
   const FailedWriteCase cases[] = {
       // The open fails before anything is touched: the older photograph stays in out.png.
-      {"open fails",
-       [](const char*, int32_t width, int32_t height, unsigned char* pixels, std::size_t capacity) {
-         return WriteSnapshotPng("no-such-folder/out.png", width, height, pixels, capacity);
+      {"open fails", [] {},
+       [](const char*, int32_t width, int32_t height, unsigned char* pixels, std::size_t capacity,
+          std::string* failure) {
+         return WriteSnapshotPng("no-such-folder/out.png", width, height, pixels, capacity,
+                                 failure);
        },
-       "Error opening no-such-folder/out.png for writing\n"},
+       "Error opening no-such-folder/out.png for writing\n", "No such file or directory"},
       // Everything but the final flush went through: out.png may look whole but is not trusted.
-      {"final flush fails",
+      {"final flush fails", [] {},
        [](const char* path, int32_t width, int32_t height, unsigned char* pixels,
-          std::size_t capacity) {
+          std::size_t capacity, std::string* failure) {
          return WriteSnapshotPngWith(path, width, height, pixels, capacity,
-                                     AllocateRowPointersFromHeap, CloseButFailTheFlush);
+                                     AllocateRowPointersFromHeap, CloseButFailTheFlush, failure);
        },
-       "Error writing out.png\n"},
+       "Error writing out.png\n", "No space left on device"},
+      {"a folder named out.png",
+       [] {
+         std::filesystem::remove("out.png");
+         std::filesystem::create_directory("out.png");
+       },
+       WriteSnapshotPng, "Error opening out.png for writing\n", "it is a folder"},
   };
   const std::vector<uint32_t> screen = ScreenWithText();
   for (const FailedWriteCase& c : cases) {
@@ -513,22 +567,61 @@ TEST_F(TickTest, FailedSnapshotWriteSkipsRecognitionAndEmptiesTheBox) {
     }
     ASSERT_TRUE(WriteSnapshotPng("out.png", 1920, 1080, old.data(), old.size()));
     std::filesystem::remove("cropped.bmp");
+    c.prepare();
     FakeSetScreenImage(screen);
-    WriteSnapshot = c.writer;
+    CapturePngWriter = c.writer;
+    std::string afterFailure;
+    bool cutOutAfterFailure = true;
     testing::internal::CaptureStderr();
     RunProgram(
         100,
-        [] {
+        [&] {
           // Some text in the box that the failed capture must not leave standing either.
           SetWindowTextA(EditWindow(), "from before");
           PressChord();
+          FakeAt(FakeNow() + 40, [&] {
+            afterFailure = FakeText(EditWindow());
+            cutOutAfterFailure = std::filesystem::exists("cropped.bmp");
+            // The user clears the way; the next press writes and reads as usual.
+            FakeSetKeyDown(VK_LBUTTON, false);
+            std::filesystem::remove("out.png");
+            CapturePngWriter = WriteSnapshotPng;
+          });
+          FakeAt(FakeNow() + 80, [] { FakeSetKeyDown(VK_LBUTTON, true); });
         },
-        300);
+        400);
     const std::string messages = testing::internal::GetCapturedStderr();
-    ASSERT_EQ(Captures(), 2) << c.name;  // the script's own text, then the capture's
-    EXPECT_EQ(FakeText(EditWindow()), "") << c.name;
-    EXPECT_FALSE(std::filesystem::exists("cropped.bmp")) << c.name;
+    CapturePngWriter = WriteSnapshotPng;
+    EXPECT_EQ(afterFailure,
+              "Could not write out.png in " + workDirectory_.string() + ": " + c.reason)
+        << c.name;
+    EXPECT_FALSE(cutOutAfterFailure) << c.name << ": the older photograph was read back";
     EXPECT_EQ(messages, c.message) << c.name;
+    ASSERT_EQ(Captures(), 3) << c.name;  // the script's own text, then the two captures'
+    EXPECT_EQ(FakeText(EditWindow()), "Scrivlume reads\r\nthe screen 42\r\n") << c.name;
+  }
+}
+
+// A screen the system will not let the program photograph (a locked session, a secure desktop)
+// gives a notice naming the refused call; out.png keeps the last good photograph.
+TEST_F(TickTest, FailedScreenCaptureSaysWhyInTheBoxAndKeepsTheLastPhotograph) {
+  for (const char* call : {"BitBlt", "GetDIBits"}) {
+    StartAfresh();
+    std::filesystem::remove("out.png");
+    FakeFailNext(call);
+    testing::internal::CaptureStderr();
+    RunProgram(100, PressChord, 300);
+    const std::string messages = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(Captures(), 1) << call;
+    EXPECT_EQ(FakeText(EditWindow()),
+              std::string("Could not capture the screen: ") + call +
+                  " failed (the screen cannot be read while the session is locked or a secure "
+                  "desktop shows). Try again when the screen is back.")
+        << call;
+    EXPECT_NE(messages.find(std::string("Could not capture the screen: ") + call + " failed\n"),
+              std::string::npos)
+        << messages;
+    EXPECT_FALSE(std::filesystem::exists("out.png")) << call << ": a blank photograph was stored";
   }
 }
 

@@ -1,6 +1,7 @@
 // Start-up, layout, wheel and shut-down of the main window, on the fake platform.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <regex>
 #include <string>
@@ -258,23 +259,92 @@ TEST_F(WindowTest, WheelNotchChangesTheZoomAtTheNextTick) {
   EXPECT_GT(zooms[1], 1.89F);
 }
 
+struct DataPlaceCase {
+  const char* name;
+  bool inWorkingFolder;
+  bool besideProgram;
+};
+
+// The recognition data is taken from the working folder's "tessdata", else from the one beside
+// the program (a shortcut or a prompt that starts the program elsewhere); the photographs always
+// go to the working folder; without data anywhere the notice names every folder looked in.
+TEST_F(WindowTest, RecognitionDataIsFoundInTheWorkingFolderOrBesideTheProgram) {
+  if (!EnglishDataInstalled()) GTEST_SKIP() << "English recognition data not installed";
+  const DataPlaceCase cases[] = {{"working folder", true, false},
+                                 {"beside the program", false, true},
+                                 {"nowhere", false, false}};
+  const std::filesystem::path program = MakeTempFolder("scrivlume-program-");
+  for (const DataPlaceCase& c : cases) {
+    StartAfresh();
+    std::filesystem::remove_all("tessdata");
+    std::filesystem::remove_all(program / "tessdata");
+    if (c.inWorkingFolder) {
+      ASSERT_TRUE(LinkTessdata());
+    }
+    if (c.besideProgram) {
+      ASSERT_TRUE(LinkEnglishData(program));
+    }
+    FakeSetProgramFolder(program.string());
+    std::string before;
+    RunProgram(
+        100,
+        [&] {
+          before = FakeText(EditWindow());
+          FakeSetKeyDown(VK_LCONTROL, true);
+          FakeSetKeyDown(VK_LBUTTON, true);
+        },
+        300);
+    if (c.inWorkingFolder || c.besideProgram) {
+      EXPECT_EQ(before, "EditWindow") << c.name;
+      EXPECT_TRUE(std::filesystem::exists("cropped.bmp")) << c.name;
+    } else {
+      EXPECT_EQ(before,
+                "Could not initialize tesseract.\r\nThe English recognition data "
+                "(eng.traineddata) could not be loaded from " +
+                    (workDirectory_ / "tessdata").string() + " or " +
+                    (program / "tessdata").string() + ".")
+          << c.name;
+    }
+    EXPECT_TRUE(std::filesystem::exists("out.png")) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(program / "out.png")) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(program / "cropped.bmp")) << c.name;
+    std::filesystem::remove("out.png");
+    std::filesystem::remove("cropped.bmp");
+  }
+  std::filesystem::remove_all(program);
+}
+
 struct FailureCase {
   const char* name;
   const char* function;
   const char* className;
   int exitCode;
-  bool messageBox;
+  const char* says;  // the start of what the message box and the standard error stream say
 };
 
-// Start-up failures end the program with a non-zero code; only the window itself has a message.
-TEST_F(WindowTest, StartUpFailuresExitNonZero) {
+// Every start-up failure ends the program with its own non-zero code, after a message box (no
+// owner, the program's caption, the error icon) whose words also go to the standard error stream
+// and name what failed.
+TEST_F(WindowTest, StartUpFailuresShowAMessageBoxAndExitNonZero) {
+  const std::string folder = workDirectory_.string();
+  const std::string alreadyRuns = "Scrivlume already runs in the folder " + folder +
+                                  ". Use the Scrivlume window that is open, or start Scrivlume "
+                                  "from another folder.";
   const FailureCase cases[] = {
-      {"magnification", "MagInitialize", "", kExitMagnificationFailed, false},
-      {"class", "RegisterClassExA", "LoupewiseWindow", kExitClassFailed, true},
-      {"main window", "CreateWindowExA", "LoupewiseWindow", kExitWindowFailed, true},
-      {"lens control", "CreateWindowExA", "Magnifier", kExitChildFailed, false},
-      {"text box", "CreateWindowExA", "edit", kExitChildFailed, false},
-      {"another instance in the folder", "ClaimWorkingFolder", "", kExitAlreadyRunning, false},
+      {"magnification", "MagInitialize", "", kExitMagnificationFailed,
+       "Could not start the magnifier (MagInitialize failed)."},
+      {"class", "RegisterClassExA", "LoupewiseWindow", kExitClassFailed,
+       "Could not create Scrivlume's window (RegisterClassExA failed)."},
+      {"main window", "CreateWindowExA", "LoupewiseWindow", kExitWindowFailed,
+       "Could not create Scrivlume's window (CreateWindowExA failed)."},
+      {"lens control", "CreateWindowExA", "Magnifier", kExitChildFailed,
+       "Could not create Scrivlume's window (CreateWindowExA for the lens or the text box "
+       "failed)."},
+      {"text box", "CreateWindowExA", "edit", kExitChildFailed,
+       "Could not create Scrivlume's window (CreateWindowExA for the lens or the text box "
+       "failed)."},
+      {"another instance in the folder", "ClaimWorkingFolder", "", kExitAlreadyRunning,
+       alreadyRuns.c_str()},
   };
   for (const FailureCase& c : cases) {
     StartAfresh();
@@ -282,21 +352,27 @@ TEST_F(WindowTest, StartUpFailuresExitNonZero) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, SW_SHOWNORMAL), c.exitCode) << c.name;
     const std::string messages = testing::internal::GetCapturedStderr();
-    ASSERT_EQ(FakeMessageBoxes().size(), c.messageBox ? 1U : 0U) << c.name;
-    if (c.messageBox) {
-      EXPECT_EQ(FakeMessageBoxes()[0].owner, nullptr);
-      EXPECT_EQ(FakeMessageBoxes()[0].text, "Program requires Windows NT!");
-      EXPECT_EQ(FakeMessageBoxes()[0].caption, "Scrivlume");
-      EXPECT_EQ(FakeMessageBoxes()[0].type, static_cast<UINT>(MB_ICONERROR));
-    }
+    ASSERT_EQ(FakeMessageBoxes().size(), 1U) << c.name;
+    const FakeMessageBox& box = FakeMessageBoxes()[0];
+    EXPECT_EQ(box.owner, nullptr) << c.name;
+    EXPECT_EQ(box.text.rfind(c.says, 0), 0U) << c.name << ": " << box.text;
+    EXPECT_EQ(box.text.find('\n'), std::string::npos) << c.name << ": one line";
+    EXPECT_EQ(box.caption, "Scrivlume") << c.name;
+    EXPECT_EQ(box.type, static_cast<UINT>(MB_OK | MB_ICONERROR)) << c.name;
+    // The engine, created with the window, may have said something before.
+    EXPECT_TRUE(messages.ends_with("\n" + box.text + "\n") || messages == box.text + "\n")
+        << c.name << ": " << messages;
     EXPECT_TRUE(FakeCallsOf("ShowWindow").empty()) << c.name;
+    // No tick may run on a half-made window while the box waits for the user.
+    const bool timerStarted = !FakeCallsOf("SetTimer").empty();
+    EXPECT_EQ(FakeCallsOf("KillTimer").size(), timerStarted ? 1U : 0U) << c.name;
     if (c.exitCode == kExitMagnificationFailed) {
       EXPECT_TRUE(FakeCallsOf("RegisterClassExA").empty());
     }
-    // A second instance touches nothing else and says where the first one runs.
+    // A second instance touches nothing else before it says where the first one runs.
     if (c.exitCode == kExitAlreadyRunning) {
-      EXPECT_EQ(FakeCalls(), std::vector<std::string>{"ClaimWorkingFolder()"});
-      EXPECT_EQ(messages, "Scrivlume already runs in the folder " + workDirectory_.string() + "\n");
+      EXPECT_EQ(FakeCalls().front(), "ClaimWorkingFolder()");
+      EXPECT_EQ(FakeCalls().size(), 2U) << "the claim, then the message box";
     }
   }
   // The failed main-window creation (and the failing children) left state; start clean.

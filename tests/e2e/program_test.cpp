@@ -6,6 +6,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -167,13 +168,22 @@ class ProgramTest : public ::testing::Test {
     return writes_->WaitFor("out.png", count, timeoutMs);
   }
 
-  // Waits until the text box's contents, copied to the clipboard, differ from `previous`.
+  // Waits until the text box's contents, copied to the clipboard, are neither empty nor
+  // `previous`; returns the last contents seen then, which are empty for a box that stayed empty
+  // (an empty reading is looked at again: the program may still be busy with a capture and not
+  // have copied yet).
   std::string WaitForText(const std::string& previous, int timeoutMs = 15000) {
     std::string text = previous;
-    for (int waited = 0; waited <= timeoutMs && text == previous; waited += 300) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto elapsed = [&start] {
+      return std::chrono::duration_cast<std::chrono::milliseconds>(
+                 std::chrono::steady_clock::now() - start)
+          .count();
+    };
+    do {
       SelectAllAndCopy(display_, window_.x + window_.width / 2, window_.y + window_.height * 3 / 4);
       text = ReadClipboard(display_, 2000).value_or(previous);
-    }
+    } while ((text.empty() || text == previous) && elapsed() < timeoutMs);
     return text;
   }
 
@@ -420,9 +430,9 @@ TEST_F(ProgramTest, StyledPanelsOnDesktopsReadTheirText) {
     ClickChord(display_);
     ASSERT_TRUE(WaitForCaptures(++captures)) << name << Stderr();
     WaitUntilIdle();
-    // An empty box copies nothing, and the clipboard keeps the previous case's text.
     const std::string read = WaitForText(previous);
-    EXPECT_NE(read, previous) << name << ": the box came back empty";
+    EXPECT_FALSE(read.empty()) << name << ": the box came back empty";
+    EXPECT_NE(read, previous) << name << ": the box still shows the previous case's text";
     previous = read;
     const std::string body = WithLineBreaks(c.text != nullptr ? c.text : ExpectedText(style));
     const std::string expected =
@@ -658,7 +668,8 @@ TEST_F(ProgramTest, WithoutRecognitionDataTheTextBoxSaysWhyBeforeAndAfterACaptur
   const std::string notice =
       "Could not initialize tesseract.\r\nThe English recognition data (eng.traineddata) could "
       "not be loaded from " +
-      (work_ / "tessdata").string() + ".";
+      (work_ / "tessdata").string() + " or " +
+      (fs::path(SCRIVLUME_PROGRAM).parent_path() / "tessdata").string() + ".";
   EXPECT_EQ(WaitForText(""), notice);
   MovePointer(display_, kPointerX, kPointerY);
   ClickChord(display_);
@@ -674,15 +685,22 @@ TEST_F(ProgramTest, OneProgramPerFolderAndSideBySideInTwoFolders) {
   StartProgram();
   const auto before = FolderEntries(work_);
 
-  // A second start in the same folder ends at once with one line and its own status.
+  // A second start in the same folder says so on stderr and in a dialog that names the folder;
+  // once the user closes the dialog it ends with its own status.
   const pid_t second = Spawn({SCRIVLUME_PROGRAM}, work_, work_ / "second.txt");
+  const auto dialog = WaitForWindowOf(display_, "Scrivlume", second, 30000);
+  ASSERT_TRUE(dialog.has_value()) << "no dialog: " << ReadText(work_ / "second.txt");
+  EXPECT_FALSE(WaitExit(second, 500).has_value()) << "it must wait for the user to read it";
+  RequestClose(display_, dialog->window);
   const std::optional<int> secondStatus = WaitExit(second, 10000);
   // Its first line is the program's; a sanitizer build may add its own report after it.
   const std::string said = ReadText(work_ / "second.txt");
   EXPECT_EQ(secondStatus, std::optional<int>(6)) << said;
   EXPECT_EQ(said.substr(0, said.find('\n') + 1),
-            "Scrivlume already runs in the folder " + work_.string() + "\n");
-  EXPECT_EQ(said.find("Scrivlume"), said.rfind("Scrivlume")) << said;
+            "Scrivlume already runs in the folder " + work_.string() +
+                ". Use the Scrivlume window that is open, or start Scrivlume from another "
+                "folder.\n");
+  EXPECT_EQ(said.find("Scrivlume already"), said.rfind("Scrivlume already")) << said;
   fs::remove(work_ / "second.txt");
   // Nothing was left behind for the claim.
   EXPECT_EQ(FolderEntries(work_), before);
@@ -743,11 +761,12 @@ TEST_F(ProgramTest, LosingTheDisplayPrintsOneLineAndEndsNonZero) {
   EXPECT_EQ(Stderr(), "scrivlume: lost the connection to the X display\n");
 }
 
-TEST_F(ProgramTest, UnwritableSnapshotIsReportedAndTheProgramGoesOn) {
+TEST_F(ProgramTest, UnwritableSnapshotIsReportedInTheBoxAndTheProgramGoesOn) {
   // A folder in the way makes out.png unwritable even for root.
   fs::create_directory(work_ / "out.png");
   StartPage();
   StartProgram();
+  const std::string before = WaitForText("");
   MovePointer(display_, kPointerX, kPointerY);
   ClickChord(display_);
   for (int waited = 0; waited < 10000; waited += 100) {
@@ -755,8 +774,26 @@ TEST_F(ProgramTest, UnwritableSnapshotIsReportedAndTheProgramGoesOn) {
     SleepMs(100);
   }
   EXPECT_NE(Stderr().find("Error opening out.png for writing\n"), std::string::npos);
-  SleepMs(300);
+  EXPECT_EQ(WaitForText(before),
+            "Could not write out.png in " + work_.string() + ": it is a folder");
+  EXPECT_FALSE(fs::exists(work_ / "cropped.bmp"));
   EXPECT_FALSE(WaitExit(program_, 0).has_value()) << "the program must keep running";
+  RequestClose(display_, window_.window);
+  EXPECT_EQ(WaitExit(program_, 5000), std::optional<int>(0));
+  program_ = -1;
+}
+
+// A FIFO named out.png would block the program on its open until a reader came (the window hung
+// for good): the capture refuses it, says so in the box, and the program answers as before.
+TEST_F(ProgramTest, FifoNamedLikeTheSnapshotIsRefusedAndTheWindowKeepsAnswering) {
+  ASSERT_EQ(mkfifo((work_ / "out.png").c_str(), 0644), 0);
+  StartPage();
+  StartProgram();
+  const std::string before = WaitForText("");
+  MovePointer(display_, kPointerX, kPointerY);
+  ClickChord(display_);
+  EXPECT_EQ(WaitForText(before), "Could not write out.png in " + work_.string() +
+                                     ": it is a named pipe (FIFO), not a regular file");
   RequestClose(display_, window_.window);
   EXPECT_EQ(WaitExit(program_, 5000), std::optional<int>(0));
   program_ = -1;

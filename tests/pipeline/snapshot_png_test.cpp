@@ -3,10 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +25,31 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+#if !defined(_WIN32)
+// Limits the size of files this process writes, for its lifetime; writes past the limit fail
+// with EFBIG instead of raising SIGXFSZ.
+class ScopedFileSizeLimit {
+ public:
+  explicit ScopedFileSizeLimit(rlim_t bytes) {
+    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &previous_);
+    rlimit limit = previous_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~ScopedFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &previous_);
+    std::signal(SIGXFSZ, previousHandler_);
+  }
+  ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+  ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+ private:
+  rlimit previous_{};
+  void (*previousHandler_)(int) = SIG_DFL;
+};
+#endif
 
 // The frame of the classic case: bottom screen row blue, red; top row green, white.
 std::vector<unsigned char> TwoByTwoFrame() {
@@ -225,10 +259,11 @@ TEST_F(SnapshotPngTest, FailedFinalFlushIsReportedAsAFailedWrite) {
 }
 
 #if !defined(_WIN32)
-TEST_F(SnapshotPngTest, FullDeviceFailsTheWriteWithOneLine) {
-  // /dev/full takes every write into the stream's buffer and refuses it when the buffer goes
-  // out: a small image fails only at the final flush, a screen-sized one while libpng writes.
-  fs::create_symlink("/dev/full", "out.png");
+// A file that stops growing part-way (a full disk, a quota) fails the write with one line and the
+// system's reason; a small image fails only at the final flush, a screen-sized one while libpng
+// writes. The file size limit stands in for the full disk: the writes fail with EFBIG as they
+// would with ENOSPC, on a regular file.
+TEST_F(SnapshotPngTest, FileThatStopsGrowingFailsTheWriteWithOneLineAndTheReason) {
   struct SizeCase {
     int32_t width;
     int32_t height;
@@ -239,16 +274,70 @@ TEST_F(SnapshotPngTest, FullDeviceFailsTheWriteWithOneLine) {
   for (const SizeCase& c : cases) {
     std::vector<unsigned char> frame(static_cast<std::size_t>(c.width) * c.height * 4, 200);
     const std::size_t descriptorsBefore = OpenDescriptorCount();
+    std::string failure;
     bool written = true;
-    const std::string messages =
-        WriteCapturingStderr("out.png", c.width, c.height, frame.data(), frame.size(), &written);
+    // Into a pipe: the limit would cut a captured file of messages short as well.
+    int pipeEnds[2] = {-1, -1};
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    std::fflush(stderr);
+    const int savedStderr = dup(2);
+    dup2(pipeEnds[1], 2);
+    {
+      const ScopedFileSizeLimit limit(40);
+      written =
+          WriteSnapshotPng("out.png", c.width, c.height, frame.data(), frame.size(), &failure);
+    }
+    std::fflush(stderr);
+    dup2(savedStderr, 2);
+    close(savedStderr);
+    close(pipeEnds[1]);
+    std::string messages;
+    char chunk[256];
+    for (ssize_t got = 0; (got = read(pipeEnds[0], chunk, sizeof chunk)) > 0;) {
+      messages.append(chunk, static_cast<std::size_t>(got));
+    }
+    close(pipeEnds[0]);
     EXPECT_FALSE(written) << c.width;
+    EXPECT_EQ(failure, std::strerror(EFBIG)) << c.width;
     // libpng may name its own reason first; ours is the last line and the only one of ours.
     ASSERT_GE(messages.size(), std::strlen(c.message)) << messages;
     EXPECT_EQ(messages.substr(messages.size() - std::strlen(c.message)), c.message);
     EXPECT_EQ(messages.find("Error writing"), messages.rfind("Error writing")) << messages;
     EXPECT_EQ(OpenDescriptorCount(), descriptorsBefore);
   }
+}
+
+// out.png is only ever written as a regular file: a FIFO would block the program until a reader
+// came (for good, in practice), a device would swallow or refuse the photograph. Each is refused
+// at once, with the reason, and left as it was.
+TEST_F(SnapshotPngTest, AnythingButARegularFileIsRefusedAtOnceWithTheReason) {
+  struct KindCase {
+    const char* name;
+    std::function<void()> make;
+    const char* reason;
+  };
+  const KindCase cases[] = {
+      {"FIFO", [] { ASSERT_EQ(mkfifo("out.png", 0644), 0); },
+       "it is a named pipe (FIFO), not a regular file"},
+      {"device", [] { fs::create_symlink("/dev/full", "out.png"); },
+       "it is a device, not a regular file"},
+      {"folder", [] { fs::create_directory("out.png"); }, "it is a folder"},
+  };
+  for (const KindCase& c : cases) {
+    fs::remove("out.png");
+    c.make();
+    std::vector<unsigned char> frame = TwoByTwoFrame();
+    std::string failure;
+    bool written = true;
+    testing::internal::CaptureStderr();
+    written = WriteSnapshotPng("out.png", 2, 2, frame.data(), frame.size(), &failure);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error opening out.png for writing\n")
+        << c.name;
+    EXPECT_FALSE(written) << c.name;
+    EXPECT_EQ(failure, c.reason) << c.name;
+    EXPECT_EQ(frame, TwoByTwoFrame()) << c.name << ": nothing was encoded";
+  }
+  fs::remove("out.png");
 }
 #endif
 

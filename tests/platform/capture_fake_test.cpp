@@ -154,16 +154,21 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{"NotEvenOneRow", 100, 50, 399, 0}),
     [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
 
-// --- A failed platform call leaves the buffer as the caller left it; DCs are still released. -
+// --- A failed platform call is reported, names the call, and leaks nothing. -----------------
 
 class CaptureFailureTest : public CaptureFakeTest,
                            public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(CaptureFailureTest, BufferStaysZeroAndNoDcLeaks) {
+TEST_P(CaptureFailureTest, ReportsTheFailedCallLeavesTheBufferZeroAndReleasesEverything) {
   FakeSetScreenSize(40, 30);
   FakeFailNext(GetParam());
   std::vector<unsigned char> buffer(std::size_t{40} * 30 * 4, 0);
-  CaptureScreen(ScreenRect{0, 0, 40, 30}, buffer.data(), buffer.size());
+  ::testing::internal::CaptureStderr();
+  const CapturedFrame frame = CaptureScreen(ScreenRect{0, 0, 40, 30}, buffer.data(), buffer.size());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            std::string("Could not capture the screen: ") + GetParam() + " failed\n");
+  ASSERT_NE(frame.failedCall, nullptr);
+  EXPECT_STREQ(frame.failedCall, GetParam());
   for (std::size_t i = 0; i < buffer.size(); ++i) {
     ASSERT_EQ(buffer[i], 0) << "byte " << i;
   }
@@ -202,6 +207,7 @@ TEST_F(CaptureFakeTest, AMonitorLeftOfOrAboveThePrimaryIsReadAtItsOwnCoordinates
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, CaptureFailureTest,
-                         ::testing::Values("CreateCompatibleBitmap", "GetDIBits"));
+                         ::testing::Values("GetDC", "CreateCompatibleDC", "CreateCompatibleBitmap",
+                                           "BitBlt", "GetDIBits"));
 
 }  // namespace

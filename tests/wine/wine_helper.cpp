@@ -22,9 +22,17 @@
 //   wine_helper move X Y
 //       moves the program's window to (X, Y) on the screen with SetWindowPos, as a program that
 //       arranges windows does.
-// Exit status 0 on success, 1 when the program's window is not there (or SendInput refused an
-// event), 2 on bad arguments.
+//   wine_helper dialog FILE
+//       waits up to 30 s for a message box captioned "Scrivlume", writes its text into FILE and
+//       presses its OK button.
+//   wine_helper resources EXE FILE
+//       writes what Windows reads from EXE's resources into FILE: the number of icons Explorer
+//       can show for it, and its version information's product and file versions.
+// Exit status 0 on success, 1 when the program's window (or box) is not there (or SendInput
+// refused an event), 2 on bad arguments.
 #include <windows.h>
+// After windows.h, which they need.
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -213,6 +221,53 @@ int MoveProgram(int argc, char** argv) {
              : 1;
 }
 
+// Finds the program's message box, writes its text into the file named by argv[2], presses OK.
+int AnswerDialog(int argc, char** argv) {
+  if (argc != 3) return 2;
+  HWND box = nullptr;
+  // #32770 is the class of dialog boxes, message boxes among them.
+  for (int waited = 0; waited < 30000 && box == nullptr; waited += 100) {
+    box = FindWindowA("#32770", "Scrivlume");
+    if (box == nullptr) Sleep(100);
+  }
+  if (box == nullptr) return 1;
+  // NOTE: a message box shows its text in a static control with the identifier 0xFFFF.
+  char text[2048] = {};
+  GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+  FILE* out = std::fopen(argv[2], "wb");
+  if (out == nullptr) return 2;
+  std::fputs(text, out);
+  std::fclose(out);
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  return 0;
+}
+
+// Writes the icon count and the version strings of the exe argv[2] into the file argv[3].
+int WriteResources(int argc, char** argv) {
+  if (argc != 4) return 2;
+  const UINT icons = ExtractIconExA(argv[2], -1, nullptr, nullptr, 0);
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeA(argv[2], &ignored);
+  std::vector<char> info(size);
+  const auto value = [&](const char* name) -> std::string {
+    char* text = nullptr;
+    UINT length = 0;
+    const std::string path = std::string("\\StringFileInfo\\040904B0\\") + name;
+    if (size == 0 ||
+        !VerQueryValueA(info.data(), path.c_str(), reinterpret_cast<void**>(&text), &length)) {
+      return "(none)";
+    }
+    return std::string(text);
+  };
+  if (size > 0) GetFileVersionInfoA(argv[2], 0, size, info.data());
+  FILE* out = std::fopen(argv[3], "wb");
+  if (out == nullptr) return 2;
+  std::fprintf(out, "icons %u\nproduct %s\nfile %s\n", icons, value("ProductVersion").c_str(),
+               value("FileVersion").c_str());
+  std::fclose(out);
+  return 0;
+}
+
 // One keyboard event for left Ctrl.
 INPUT LeftCtrl(bool down) {
   INPUT input{};
@@ -262,13 +317,17 @@ int Wheel(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (argc >= 2 && std::string(argv[1]) == "move") return MoveProgram(argc, argv);
+  if (argc >= 2 && std::string(argv[1]) == "dialog") return AnswerDialog(argc, argv);
+  if (argc >= 2 && std::string(argv[1]) == "resources") return WriteResources(argc, argv);
   if (argc >= 2 && std::string(argv[1]) == "page") return ShowPage(argc, argv);
   if (argc >= 2 && std::string(argv[1]) == "state") return WriteState(argc, argv);
   if (argc >= 2 && std::string(argv[1]) == "cursor") return SetShape(argc, argv);
   if (argc == 2 && std::string(argv[1]) == "tap") return Tap();
   if (argc >= 3 && std::string(argv[1]) == "wheel") return Wheel(argc, argv);
-  std::fprintf(stderr,
-               "usage: wine_helper page X Y W H RRGGBB [--bar WIDTH] [LINE...] | state FILE | "
-               "cursor arrow|ibeam|hand | tap | wheel DELTA... | move X Y\n");
+  std::fprintf(
+      stderr,
+      "usage: wine_helper page X Y W H RRGGBB [--bar WIDTH] [LINE...] | state FILE | "
+      "cursor arrow|ibeam|hand | tap | wheel DELTA... | dialog FILE | resources EXE FILE | "
+      "move X Y\n");
   return 2;
 }

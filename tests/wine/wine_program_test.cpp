@@ -699,6 +699,125 @@ TEST_F(WineProgramTest, SecondMonitorLeftOfThePrimaryReadsWhereverTheWindowIs) {
   EXPECT_GT(check.dark, 500) << "the lens showed no magnified text";
 }
 
+// The Windows form of a Unix path, as Wine shows it to the program (drive Z: is "/").
+std::string WindowsPath(const fs::path& path) {
+  std::string text = "Z:" + path.string();
+  for (char& c : text) {
+    if (c == '/') c = '\\';
+  }
+  return text;
+}
+
+TEST_F(WineProgramTest, SecondStartInTheFolderSaysSoInAMessageBoxNamingTheFolderAndEnds) {
+  StartProgram();
+  const pid_t second = Spawn({launcher, programExe}, work_, work_ / "second.txt");
+  const pid_t helper =
+      Spawn({launcher, helperExe, "dialog", "dialog.txt"}, work_, work_ / "dialog.err");
+  const std::optional<int> found = WaitExit(helper, 60000);
+  if (!found) Stop(helper);
+  EXPECT_EQ(found, std::optional<int>(0)) << "no message box captioned Scrivlume";
+  const std::string said = ReadText(work_ / "dialog.txt");
+  EXPECT_EQ(said, "Scrivlume already runs in the folder " + WindowsPath(work_) +
+                      ". Use the Scrivlume window that is open, or start Scrivlume from another "
+                      "folder.");
+  // Closing the box ends the second program with its own status; the first one runs on.
+  const std::optional<int> status = WaitExit(second, 30000);
+  if (!status) Stop(second);
+  EXPECT_EQ(status, std::optional<int>(6));
+  EXPECT_FALSE(WaitExit(program_, 0).has_value());
+}
+
+// Folder names outside the ANSI code page used to become the same question marks, and the
+// second program refused to start.
+TEST_F(WineProgramTest, FoldersNamedOutsideTheCodePageEachRunTheirOwnProgram) {
+  const fs::path zoe = work_ / "\xce\x96\xcf\x89\xce\xae";  // Ζωή
+  const fs::path ili = work_ / "\xce\x97\xce\xbb\xce\xaf";  // Ηλί
+  fs::create_directories(zoe);
+  fs::create_directories(ili);
+  const ChildProcess first(Spawn({launcher, programExe}, zoe, work_ / "first.txt"));
+  ASSERT_TRUE(WaitForWindow(display_, "Scrivlume", 60000).has_value());
+  const ChildProcess second(Spawn({launcher, programExe}, ili, work_ / "second.txt"));
+  // The second runs on (a refusal showed its box and ended within seconds).
+  EXPECT_FALSE(WaitExit(second.pid, 15000).has_value()) << ReadText(work_ / "second.txt");
+  EXPECT_FALSE(WaitExit(first.pid, 0).has_value());
+}
+
+// A folder the program may not write to (a read-only file system here; under Program Files or a
+// folder protected by Controlled Folder Access on Windows) leaves the reason in the box.
+TEST_F(WineProgramTest, ReadOnlyWorkingFolderLeavesTheWriteNoticeInTheBox) {
+  const fs::path folder = work_ / "read-only";
+  fs::create_directories(folder);
+  // NOTE: root writes to any folder whatever its mode; a read-only mount stops root as well.
+  struct Unmount {
+    ~Unmount() {
+      if (!path.empty()) Shell("umount '" + path + "'");
+    }
+    std::string path;
+  } unmount;
+  if (geteuid() == 0) {
+    ASSERT_EQ(Shell("mount -t tmpfs -o ro,size=1m tmpfs '" + folder.string() + "'"), 0);
+    unmount.path = folder.string();
+  } else {
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+  }
+  program_ = Spawn({launcher, programExe}, folder, work_ / "stderr.txt");
+  const auto box = WaitForWindow(display_, "Scrivlume", 60000);
+  ASSERT_TRUE(box.has_value()) << Stderr();
+  window_ = box->window;
+  Chord(kBelowTextX, kBelowTextY);
+  const std::string expected = "Could not write out.png in " + WindowsPath(folder) + ": ";
+  std::string text;
+  for (int waited = 0; waited < 30000 && text.rfind(expected, 0) != 0; waited += 500) {
+    const auto state = State();
+    if (state) text = state->text;
+    SleepMs(500);
+  }
+  EXPECT_EQ(text.rfind(expected, 0), 0U) << text;
+  EXPECT_GT(text.size(), expected.size()) << "the reason is missing";
+  EXPECT_EQ(text.find('\n'), std::string::npos) << text;
+  RequestClose(display_, window_);
+  EXPECT_EQ(WaitExit(program_, 10000), std::optional<int>(0));
+  program_ = -1;
+}
+
+// A shortcut or a prompt may start the program in any folder: the data beside the exe (as the
+// zip lays it out) is found, and the photographs go to the folder it was started in.
+TEST_F(WineProgramTest, StartedFromAnotherFolderItReadsWithTheDataBesideTheExe) {
+  const fs::path app = work_ / "app";
+  const fs::path run = work_ / "run";
+  fs::create_directories(app);
+  fs::create_directories(run);
+  fs::copy_file(programExe, app / "scrivlume.exe");
+  fs::create_directory_symlink(tessdataDir, app / "tessdata");
+  program_ = Spawn({launcher, (app / "scrivlume.exe").string()}, run, work_ / "stderr.txt");
+  const auto box = WaitForWindow(display_, "Scrivlume", 60000);
+  ASSERT_TRUE(box.has_value()) << Stderr();
+  window_ = box->window;
+  const auto before = State();
+  ASSERT_TRUE(before.has_value()) << StateFailure();
+  EXPECT_EQ(before->text, "EditWindow");
+  Chord(kBelowTextX, kBelowTextY);
+  for (int waited = 0; waited < 30000 && !fs::exists(run / "cropped.bmp"); waited += 100) {
+    SleepMs(100);
+  }
+  const auto after = State();
+  ASSERT_TRUE(after.has_value()) << StateFailure();
+  EXPECT_EQ(after->text, kPageText);
+  EXPECT_TRUE(fs::exists(run / "out.png"));
+  EXPECT_FALSE(fs::exists(app / "out.png"));
+  EXPECT_FALSE(fs::exists(app / "cropped.bmp"));
+}
+
+// Explorer shows the exe with our icon, and its properties carry the project's version.
+TEST_F(WineProgramTest, TheExeCarriesAnIconAndTheProjectVersion) {
+  const pid_t helper = Spawn({launcher, helperExe, "resources", programExe, "resources.txt"}, work_,
+                             work_ / "resources.err");
+  ASSERT_EQ(WaitExit(helper, 30000), std::optional<int>(0));
+  const std::string version = SCRIVLUME_PROJECT_VERSION;
+  EXPECT_EQ(ReadText(work_ / "resources.txt"),
+            "icons 1\nproduct " + version + "\nfile " + version + "\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -23,9 +23,11 @@ TEST(NoDisplay, CallsFailQuietly) {
   EXPECT_FALSE(X11GrabScreen(X11GrabSlot::kLens, 0, 0, 10, 10, &image));
 }
 
-TEST(NoDisplay, CaptureLeavesTheBufferZero) {
+TEST(NoDisplay, CaptureFailsAndLeavesTheBufferZero) {
   std::vector<uint8_t> buffer(4096, 0);
-  EXPECT_EQ(CaptureScreen(PrimaryDisplayRect(), buffer.data(), buffer.size()).bytes, 0U);
+  const CapturedFrame frame = CaptureScreen(PrimaryDisplayRect(), buffer.data(), buffer.size());
+  EXPECT_EQ(frame.bytes, 0U);
+  EXPECT_NE(frame.failedCall, nullptr);
   EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](uint8_t b) { return b == 0; }));
 }
 

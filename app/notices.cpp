@@ -1,0 +1,39 @@
+// The program's failure messages.
+#include "app/notices.h"
+
+#include <cstdio>
+
+#include "platform/seam.h"
+
+std::string WriteFailureNotice(const char* folder, const std::string& reason) {
+  return std::string("Could not write out.png in ") + folder + ": " + reason;
+}
+
+std::string CaptureFailureNotice(const char* failedCall) {
+  return std::string("Could not capture the screen: ") + failedCall +
+         " failed (the screen cannot be read while the session is locked or a secure desktop "
+         "shows). Try again when the screen is back.";
+}
+
+std::string AlreadyRunningMessage(const char* folder) {
+  return std::string("Scrivlume already runs in the folder ") + folder +
+         ". Use the Scrivlume window that is open, or start Scrivlume from another folder.";
+}
+
+std::string MagnifierFailureMessage() {
+  return "Could not start the magnifier (MagInitialize failed). Scrivlume needs the Windows "
+         "Magnification API (Magnification.dll, part of the Windows desktop); restart Windows "
+         "and try again.";
+}
+
+std::string WindowFailureMessage(const char* what) {
+  return std::string("Could not create Scrivlume's window (") + what +
+         " failed). Close some windows or programs and start Scrivlume again.";
+}
+
+// NOTE: a Windows program has no standard error stream to show; the box is what the user sees.
+// Elsewhere the line also reaches a terminal or the session's log.
+void ShowStartFailure(const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  MessageBoxA(nullptr, message.c_str(), "Scrivlume", MB_OK | MB_ICONERROR);
+}

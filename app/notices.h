@@ -1,0 +1,21 @@
+// What the program tells the user when something fails: one line each, the same words in the
+// text box, on the standard error stream and in message boxes.
+#pragma once
+
+#include <string>
+
+// The text box's notice after "out.png" could not be written in `folder`.
+std::string WriteFailureNotice(const char* folder, const std::string& reason);
+// The text box's notice after the screen could not be photographed; `failedCall` names the
+// system call that refused.
+std::string CaptureFailureNotice(const char* failedCall);
+// The message of a second start in `folder`, where the program already runs.
+std::string AlreadyRunningMessage(const char* folder);
+// The message when the magnification runtime cannot start.
+std::string MagnifierFailureMessage();
+// The message when the window system refuses the program's window; `what` names the call.
+std::string WindowFailureMessage(const char* what);
+
+// Says `message` on the standard error stream and in a modal message box with the program's
+// caption and the error icon; returns once the user has closed the box.
+void ShowStartFailure(const std::string& message);

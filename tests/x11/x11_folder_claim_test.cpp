@@ -1,0 +1,138 @@
+// One program per folder on Linux: the claim goes by the folder itself, whatever path leads to it,
+// also when the folder cannot be listed. Each claim is made in a child process of its own, as
+// two programs would make it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "platform/single_instance.h"
+#include "tests/support/work_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The user the unlistable-folder case runs as when the tests run as root, who may list any folder.
+constexpr uid_t kNobody = 65534;
+
+// A child process that made a claim and holds it until destroyed.
+class ClaimingProcess {
+ public:
+  // Forks a child that enters `folder` (as `user` when not -1) and claims it.
+  ClaimingProcess(const fs::path& folder, uid_t user) {
+    int result[2];
+    int hold[2];
+    if (pipe(result) != 0 || pipe(hold) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(result[0]);
+      close(hold[1]);
+      char answer = 'e';
+      if ((user == static_cast<uid_t>(-1) || (setgid(user) == 0 && setuid(user) == 0)) &&
+          chdir(folder.c_str()) == 0) {
+        char path[4096];
+        answer = ClaimWorkingFolder(path, sizeof path) ? 'y' : 'n';
+      }
+      (void)!write(result[1], &answer, 1);
+      char ignored;
+      (void)!read(hold[0], &ignored, 1);  // until the parent closes its end
+      _exit(0);
+    }
+    close(result[1]);
+    close(hold[0]);
+    holdEnd_ = hold[1];
+    if (read(result[0], &answer_, 1) != 1) answer_ = 'e';
+    close(result[0]);
+  }
+  ~ClaimingProcess() {
+    if (holdEnd_ >= 0) close(holdEnd_);
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+  }
+  ClaimingProcess(const ClaimingProcess&) = delete;
+  ClaimingProcess& operator=(const ClaimingProcess&) = delete;
+
+  // 'y' claimed, 'n' held by another process, 'e' the child could not get as far as claiming.
+  char Answer() const { return answer_; }
+
+ private:
+  pid_t pid_ = -1;
+  int holdEnd_ = -1;
+  char answer_ = 'e';
+};
+
+struct ClaimCase {
+  const char* name;
+  // Makes the folders under `root`; the first and the second program start in these.
+  std::function<std::pair<fs::path, fs::path>(const fs::path& root)> folders;
+  bool unlistable;   // the folder is searchable and writable but cannot be listed (mode 311)
+  char secondClaim;  // 'y': both run; 'n': the second is refused
+};
+
+// Both programs start in one folder.
+std::pair<fs::path, fs::path> OneFolder(const fs::path& root) {
+  fs::create_directory(root / "a");
+  return {root / "a", root / "a"};
+}
+
+// The programs start in two folders.
+std::pair<fs::path, fs::path> TwoFolders(const fs::path& root) {
+  fs::create_directory(root / "a");
+  fs::create_directory(root / "b");
+  return {root / "a", root / "b"};
+}
+
+TEST(FolderClaim, OneProgramPerFolderWhateverThePathAlsoWhenTheFolderCannotBeListed) {
+  const ClaimCase cases[] = {
+      {"one folder", OneFolder, false, 'n'},
+      {"one folder through a link",
+       [](const fs::path& root) {
+         fs::create_directory(root / "a");
+         fs::create_directory_symlink(root / "a", root / "link");
+         return std::make_pair(root / "a", root / "link");
+       },
+       false, 'n'},
+      {"one folder that cannot be listed", OneFolder, true, 'n'},
+      {"two folders that cannot be listed", TwoFolders, true, 'y'},
+      {"two folders", TwoFolders, false, 'y'},
+  };
+  for (const ClaimCase& c : cases) {
+    const fs::path root = MakeTempFolder("scrivlume-claim-");
+    const auto [first, second] = c.folders(root);
+    uid_t user = static_cast<uid_t>(-1);
+    if (c.unlistable) {
+      // Root lists any folder; the case runs as an ordinary user then.
+      if (geteuid() == 0) {
+        user = kNobody;
+        ASSERT_EQ(chown(root.c_str(), kNobody, kNobody), 0);
+        for (const fs::path& folder : {first, second}) {
+          ASSERT_EQ(chown(folder.c_str(), kNobody, kNobody), 0);
+        }
+      }
+      for (const fs::path& folder : {first, second}) ASSERT_EQ(chmod(folder.c_str(), 0311), 0);
+    }
+    {
+      const ClaimingProcess one(first, user);
+      const ClaimingProcess two(second, user);
+      EXPECT_EQ(one.Answer(), 'y') << c.name;
+      EXPECT_EQ(two.Answer(), c.secondClaim) << c.name;
+      // Nothing was left in the folders for the claim.
+      if (!c.unlistable) {
+        EXPECT_TRUE(fs::is_empty(first)) << c.name;
+      }
+    }
+    // Once both have ended, the folder is free again.
+    const ClaimingProcess again(second, user);
+    EXPECT_EQ(again.Answer(), 'y') << c.name;
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+  }
+}
+
+}  // namespace
