@@ -10,7 +10,7 @@ std::size_t TextBufferUsed = 0;
 LensState LensZoom;
 HWND LensControl = nullptr;
 HWND TextBox = nullptr;
-Recognizer TextRecognizer = nullptr;
+Recognizer* TextRecognizer = nullptr;
 bool CaptureChord = false;
 bool ChordPressed = false;
 bool ChordPressesIgnored = false;

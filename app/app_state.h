@@ -23,7 +23,7 @@ extern LensState LensZoom;
 extern HWND LensControl;
 extern HWND TextBox;
 // The recognition engine, created with the main window; null when its data could not be loaded.
-extern Recognizer TextRecognizer;
+extern Recognizer* TextRecognizer;
 // Whether left Ctrl + the primary button was down at the previous tick.
 extern bool CaptureChord;
 // A press of the primary button with left Ctrl held arrived since the previous tick.

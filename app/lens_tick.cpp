@@ -7,6 +7,7 @@
 #include "app/app_state.h"
 #include "app/capture_chord.h"
 #include "app/capture_times.h"
+#include "app/lens_area.h"
 #include "app/notices.h"
 #include "app/start_text.h"
 #include "lens/lens.h"
@@ -60,12 +61,10 @@ void RestoreLensStyle(LONG style) {
   if (style != 0) SetWindowLongA(LensControl, GWL_STYLE, style);
 }
 
-// Photographs the screen, stores it as out.png, recognizes the lens area and shows the text.
-void CaptureAndRecognize(const RECT& lensClient) {
-  POINT topLeft{lensClient.left, lensClient.top};
-  POINT bottomRight{lensClient.right, lensClient.bottom};
-  ClientToScreen(LensControl, &topLeft);
-  ClientToScreen(LensControl, &bottomRight);
+// Photographs the monitor that holds the lens, stores it as out.png, recognizes what the lens
+// shows of the `source` rectangle and shows the text.
+void CaptureAndRecognize(HWND window, const ScreenRect& source) {
+  const LensArea lensOnScreen = LensAreaOnScreen(window, source);
   // The photograph is the monitor that holds (most of) the lens, the primary unless the window
   // was moved, so the lens's own rectangle always lies in it.
   const ScreenRect monitor = MonitorRect(MonitorFromWindow(LensControl, MONITOR_DEFAULTTOPRIMARY));
@@ -77,9 +76,7 @@ void CaptureAndRecognize(const RECT& lensClient) {
   const CapturedFrame frame = CaptureScreen(monitor, FrameBuffer, sizeof FrameBuffer);
   RestoreLensStyle(lensStyle);
   FrameBufferUsed = frame.bytes;
-  // The crop is the lens within the photograph, whose corner is the monitor's.
-  const ScreenRect crop{topLeft.x - frame.left, topLeft.y - frame.top, bottomRight.x - frame.left,
-                        bottomRight.y - frame.top};
+  const LensArea lensArea = InPhotograph(lensOnScreen, frame);
   std::memset(TextBuffer, 0, TextBufferUsed);
   TextBufferUsed = 0;
   // A failed photograph is not written over the last good one, and a failed write is not read
@@ -93,7 +90,7 @@ void CaptureAndRecognize(const RECT& lensClient) {
     SetWindowTextA(TextBox, WriteFailureNotice(WorkingFolder, failure).c_str());
     return;
   }
-  RecognizeLensArea(TextRecognizer, crop, TextBuffer, sizeof TextBuffer);
+  RecognizeLensArea(TextRecognizer, lensArea, TextBuffer, sizeof TextBuffer);
   const void* end = std::memchr(TextBuffer, 0, sizeof TextBuffer);
   TextBufferUsed = end == nullptr
                        ? sizeof TextBuffer
@@ -131,6 +128,6 @@ void CALLBACK LensTick(HWND window, UINT /*message*/, UINT_PTR /*timerId*/, DWOR
 
   if (!TakeChordTrigger()) return;
   NoteCaptureStart();
-  CaptureAndRecognize(lensClient);
+  CaptureAndRecognize(window, source);
   ForgetPressesDuringCapture();
 }

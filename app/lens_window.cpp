@@ -26,8 +26,8 @@ void LayOutChildren(HWND window) {
 // Creates the recognizer from the working folder's "tessdata" (a relative path, as always), else
 // from the first other folder where the data is looked for (the one beside the program); null
 // when none holds usable data.
-Recognizer CreateRecognizerFromDataFolders() {
-  Recognizer recognizer = CreateRecognizer();
+Recognizer* CreateRecognizerFromDataFolders() {
+  Recognizer* recognizer = CreateRecognizer();
   const std::vector<std::string> folders = RecognitionDataFolders(WorkingFolder, ProgramFolder);
   for (std::size_t i = 1; i < folders.size() && recognizer == nullptr; ++i) {
     recognizer = CreateRecognizerFrom(folders[i].c_str());

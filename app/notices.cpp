@@ -31,6 +31,10 @@ std::string WindowFailureMessage(const char* what) {
          " failed). Close some windows or programs and start Scrivlume again.";
 }
 
+std::string SetUpFailureMessage(const char* what) {
+  return "Program requires Windows NT! " + WindowFailureMessage(what);
+}
+
 // NOTE: a Windows program has no standard error stream to show; the box is what the user sees.
 // Elsewhere the line also reaches a terminal or the session's log.
 void ShowStartFailure(const std::string& message) {

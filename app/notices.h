@@ -15,6 +15,9 @@ std::string AlreadyRunningMessage(const char* folder);
 std::string MagnifierFailureMessage();
 // The message when the window system refuses the program's window; `what` names the call.
 std::string WindowFailureMessage(const char* what);
+// The message when the main window's class or the main window itself cannot be made: the
+// long-standing "Program requires Windows NT!" line, then what failed and what to do.
+std::string SetUpFailureMessage(const char* what);
 
 // Says `message` on the standard error stream and in a modal message box with the program's
 // caption and the error icon; returns once the user has closed the box.

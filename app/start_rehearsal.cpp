@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/app_state.h"
+#include "app/lens_area.h"
 #include "pipeline/image_memory.h"
 #include "pipeline/warm_up.h"
 
@@ -12,7 +13,7 @@ void PrepareCaptureMemory() {
   KeepFreedHeapMemory();
 }
 
-void RehearseFirstCapture() {
+void RehearseFirstCapture(HWND window) {
   // NOTE: the arrays are demand-zero pages; faulting in one 64 MiB buffer costs about 170 ms
   // here, which would otherwise land inside the first capture.
   std::memset(FrameBuffer, 0, sizeof FrameBuffer);
@@ -21,6 +22,13 @@ void RehearseFirstCapture() {
   TextBufferUsed = 0;
   // Without an engine no capture reads anything back or recognizes anything: nothing to rehearse.
   if (TextRecognizer == nullptr) return;
-  WarmUpReadBack(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-  WarmUpRecognizer(TextRecognizer);
+  // The lens as it will be at the first capture, its source in the middle of the screen.
+  const int width = GetSystemMetrics(SM_CXSCREEN);
+  const int height = GetSystemMetrics(SM_CYSCREEN);
+  RECT lensClient{};
+  GetClientRect(LensControl, &lensClient);
+  const ScreenRect source =
+      ComputeSourceRect(LensZoom, width / 2, height / 2, lensClient.right - lensClient.left,
+                        lensClient.bottom - lensClient.top, ScreenRect{0, 0, width, height});
+  RehearseCapture(TextRecognizer, width, height, LensAreaOnScreen(window, source));
 }

@@ -8,8 +8,10 @@
 // The X11 layer rehearses its own screen grab where it opens the display (platform/x11/main.cpp).
 #pragma once
 
+#include "platform/seam.h"
+
 // Sets the image library's and the C library's memory policy; called once, before any image.
 void PrepareCaptureMemory();
 // Faults in the buffers and rehearses a capture's read-back and recognition; called once the
-// main window and its children exist.
-void RehearseFirstCapture();
+// main `window` and its children exist.
+void RehearseFirstCapture(HWND window);

@@ -70,7 +70,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, LPSTR /*c
     return kExitMagnificationFailed;
   }
   if (!RegisterLensClass(instance)) {
-    ShowStartFailure(WindowFailureMessage("RegisterClassExA"));
+    ShowStartFailure(SetUpFailureMessage("RegisterClassExA"));
     return kExitClassFailed;
   }
   HWND window =
@@ -78,7 +78,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, LPSTR /*c
                       0, GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2,
                       nullptr, nullptr, instance, nullptr);
   if (window == nullptr) {
-    ShowStartFailure(WindowFailureMessage("CreateWindowExA"));
+    ShowStartFailure(SetUpFailureMessage("CreateWindowExA"));
     return kExitWindowFailed;
   }
   SetLayeredWindowAttributes(window, 0, 255, LWA_ALPHA);
@@ -88,7 +88,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, LPSTR /*c
     ShowStartFailure(WindowFailureMessage("CreateWindowExA for the lens or the text box"));
     return kExitChildFailed;
   }
-  RehearseFirstCapture();
+  RehearseFirstCapture(window);
 
   ShowWindow(window, showCommand);
   UpdateWindow(window);

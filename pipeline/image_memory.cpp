@@ -8,10 +8,6 @@
 #include <cstdlib>
 #include <mutex>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 namespace {
 
 // Each block starts with its size; the header keeps the pixels 16-byte aligned.
@@ -91,16 +87,3 @@ void Release(void* data) {
 
 // Routes the image library's pixel allocations through the cache of large blocks.
 void UseReusedImageMemory() { setPixMemoryManager(Allocate, Release); }
-
-// Raises the C library's limits for handing freed memory back, where it has them.
-void KeepFreedHeapMemory() {
-#if defined(__GLIBC__)
-  // NOTE: by default glibc gives memory back once 128 KiB lie free at the top of its heap and
-  // serves blocks from 128 KiB up as fresh mappings, so every capture would fault in the
-  // read-back's 8 MB of rows and the engine's working memory anew (about 10 us a page here).
-  constexpr int kMappedFrom = 32 * 1024 * 1024;  // glibc's largest allowed value
-  constexpr int kKeptFree = 64 * 1024 * 1024;
-  mallopt(M_MMAP_THRESHOLD, kMappedFrom);
-  mallopt(M_TRIM_THRESHOLD, kKeptFree);
-#endif
-}

@@ -1,22 +1,28 @@
-// The recognizer: Tesseract over the lens area of "out.png".
+// The recognizer: Tesseract over the lens area of "out.png" and the page around it.
 #include "pipeline/recognizer.h"
 
 #include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
+#include <tesseract/pageiterator.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <exception>
 #include <limits>
-
-#if defined(_OPENMP)
-#include <omp.h>
-#endif
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "pipeline/engine_image.h"
+#include "pipeline/engine_threads.h"
 #include "pipeline/holders.h"
+#include "pipeline/reading_region.h"
 #include "pipeline/text_normalize.h"
+
+struct Recognizer {
+  tesseract::TessBaseAPI engine;
+};
 
 namespace {
 
@@ -28,6 +34,9 @@ constexpr std::array<char, 96> PrintableAscii() {
 }
 constexpr std::array<char, 96> kWhitelist = PrintableAscii();
 
+// A word or line touching a cut side within this many engine pixels may go on beyond it.
+constexpr int kTouching = 2;
+
 // The extent from `low` to `high`, saturated to 32 bits so that no rectangle overflows.
 l_int32 Extent(int32_t low, int32_t high) {
   const int64_t extent = static_cast<int64_t>(high) - low;
@@ -35,11 +44,11 @@ l_int32 Extent(int32_t low, int32_t high) {
                                                   std::numeric_limits<int32_t>::max()));
 }
 
-// Cuts `cropRect` out of `photo`; Leptonica clips it to the image and returns null (with its own
+// Cuts `rect` out of `photo`; Leptonica clips it to the image and returns null (with its own
 // message) when nothing of it lies on the image or the photo is missing.
-PIX* CutOut(PIX* photo, ScreenRect cropRect) {
-  BOX* box = boxCreate(cropRect.left, cropRect.top, Extent(cropRect.left, cropRect.right),
-                       Extent(cropRect.top, cropRect.bottom));
+PIX* CutOut(PIX* photo, ScreenRect rect) {
+  BOX* box =
+      boxCreate(rect.left, rect.top, Extent(rect.left, rect.right), Extent(rect.top, rect.bottom));
   PIX* cutOut = pixClipRectangle(photo, box, nullptr);
   boxDestroy(&box);
   return cutOut;
@@ -61,70 +70,192 @@ int InitEngine(tesseract::TessBaseAPI* engine, const char* dataPath) {
   return -1;
 }
 
-// The engine's text for `image`, or null when the engine failed; an exception the engine throws
-// while recognizing ends this capture only, not the program.
-char* RecognizeImage(tesseract::TessBaseAPI* engine, PIX* image) {
+// Stores the cut-out at `path`, or encodes it in memory and drops it when `path` is null.
+void StoreCutOut(PIX* cutOut, const char* path) {
+  if (path != nullptr) {
+    pixWrite(path, cutOut, IFF_BMP);
+    return;
+  }
+  EncodedData bmp;
+  pixWriteMemBmp(&bmp.data, &bmp.size, cutOut);
+}
+
+// The image the engine reads: the region of the photograph magnified as the lens magnified it,
+// or the lens's cut-out; evened out for the engine either way.
+PIX* EngineImage(PIX* photo, PIX* cutOut, const ReadingRegion& reading) {
+  if (!reading.fromPhotograph) return MakeEngineImage(cutOut);
+  const PixHolder region(CutOut(photo, reading.region));
+  if (region.pix == nullptr) return nullptr;
+  const PixHolder magnified(pixScale(region.pix, reading.scaleX, reading.scaleY));
+  if (magnified.pix == nullptr) return nullptr;
+  return MakeEngineImage(magnified.pix);
+}
+
+// True when a line boxed from `top` to `bottom` shows at least half its height in the source
+// rectangle and is not cut by a side beyond which the image shows nothing.
+bool LineQualifies(int top, int bottom, const ReadingRegion& reading, int imageHeight) {
+  if (bottom <= top) return false;
+  if (reading.cutTop && top <= kTouching) return false;
+  if (reading.cutBottom && bottom >= imageHeight - kTouching) return false;
+  const int shown = std::min(bottom, reading.visible.bottom) - std::max(top, reading.visible.top);
+  return 2 * shown >= bottom - top;
+}
+
+// True when a word boxed from `left` to `right` shows at all in the source rectangle and is not
+// cut by a side beyond which the image shows nothing.
+bool WordQualifies(int left, int right, const ReadingRegion& reading, int imageWidth) {
+  if (reading.cutLeft && left <= kTouching) return false;
+  if (reading.cutRight && right >= imageWidth - kTouching) return false;
+  return right > reading.visible.left && left < reading.visible.right;
+}
+
+// A rectangle of the engine's image.
+struct Span {
+  int left;
+  int top;
+  int right;
+  int bottom;
+};
+
+// The engine's layout of `image`: each qualifying line, narrowed to its qualifying words.
+std::vector<Span> QualifyingLines(tesseract::TessBaseAPI& engine, const ReadingRegion& reading,
+                                  int imageWidth, int imageHeight) {
+  std::vector<Span> lines;
+  const std::unique_ptr<tesseract::PageIterator> it(engine.AnalyseLayout());
+  if (it == nullptr || it->Empty(tesseract::RIL_WORD)) return lines;
+  bool keepLine = false;
+  Span line{};
+  Span words{};
+  auto finishLine = [&] {
+    if (keepLine && words.right > words.left) lines.push_back(words);
+    words = {};
+  };
+  do {
+    if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
+      finishLine();
+      it->BoundingBox(tesseract::RIL_TEXTLINE, &line.left, &line.top, &line.right, &line.bottom);
+      keepLine = LineQualifies(line.top, line.bottom, reading, imageHeight);
+    }
+    if (!keepLine) continue;
+    Span word{};
+    it->BoundingBox(tesseract::RIL_WORD, &word.left, &word.top, &word.right, &word.bottom);
+    if (!WordQualifies(word.left, word.right, reading, imageWidth)) continue;
+    if (words.right <= words.left) {
+      words = {word.left, line.top, word.right, line.bottom};
+    } else {
+      words.left = std::min(words.left, word.left);
+      words.right = std::max(words.right, word.right);
+    }
+  } while (it->Next(tesseract::RIL_WORD));
+  finishLine();
+  return lines;
+}
+
+// Recognizes each of `lines` on its own, in order, and returns their text, one per line.
+std::string ReadLines(tesseract::TessBaseAPI& engine, const std::vector<Span>& lines,
+                      int imageWidth, int imageHeight) {
+  std::string text;
+  const tesseract::PageSegMode mode = engine.GetPageSegMode();
+  engine.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+  for (const Span& line : lines) {
+    const int pad = std::max(3, (line.bottom - line.top) / 6);
+    const int left = std::max(0, line.left - pad);
+    const int top = std::max(0, line.top - pad);
+    const int right = std::min(imageWidth, line.right + pad);
+    const int bottom = std::min(imageHeight, line.bottom + pad);
+    engine.SetRectangle(left, top, right - left, bottom - top);
+    const EngineText lineText(engine.GetUTF8Text());
+    if (lineText.text == nullptr) continue;
+    std::string one(lineText.text);
+    while (!one.empty() && (one.back() == '\n' || one.back() == ' ')) one.pop_back();
+    if (!one.empty()) text += one + '\n';
+  }
+  engine.SetPageSegMode(mode);
+  return text;
+}
+
+// Runs the engine over `image` and returns the text the reading keeps.
+std::string Read(tesseract::TessBaseAPI& engine, PIX* image, const LensArea& area,
+                 const ReadingRegion& reading) {
+  engine.SetImage(image);
+  const bool sourceKnown =
+      area.source.right > area.source.left && area.source.bottom > area.source.top;
+  if (!sourceKnown) {
+    // Nothing is known beyond the lens area: all of it is read as it is.
+    const EngineText text(engine.GetUTF8Text());
+    return text.text != nullptr ? std::string(text.text) : std::string();
+  }
+  const int width = pixGetWidth(image);
+  const int height = pixGetHeight(image);
+  return ReadLines(engine, QualifyingLines(engine, reading, width, height), width, height);
+}
+
+// Read, with an exception the engine throws while recognizing ending this capture only, not the
+// program: the text is then empty.
+std::string ReadCaught(tesseract::TessBaseAPI& engine, PIX* image, const LensArea& area,
+                       const ReadingRegion& reading) {
   try {
-    engine->SetImage(image);
-    return engine->GetUTF8Text();
+    return Read(engine, image, area, reading);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "Recognition failed: %s\n", error.what());
   } catch (...) {
     std::fprintf(stderr, "Recognition failed.\n");
   }
-  return nullptr;
+  return std::string();
 }
 
 }  // namespace
 
-Recognizer CreateRecognizer() { return CreateRecognizerFrom("tessdata"); }
+Recognizer* CreateRecognizer() { return CreateRecognizerFrom("tessdata"); }
 
 // Allocates the engine and initializes it once for the whole run.
-Recognizer CreateRecognizerFrom(const char* dataPath) {
-#if defined(_OPENMP)
-  // NOTE: an engine built with OpenMP runs parts of each recognition on worker threads that spin
-  // while they wait: several cores busy for no gain in wall time, and recognition several times
-  // slower when the machine is busy. With no active parallel levels every region runs on the
-  // calling thread, however the program was started (the runtime reads OMP_THREAD_LIMIT only
-  // at load, so setting the environment from inside the process would come too late).
-  omp_set_max_active_levels(0);
-#endif
-  auto* engine = new tesseract::TessBaseAPI();
-  if (InitEngine(engine, dataPath) != 0) {
+Recognizer* CreateRecognizerFrom(const char* dataPath) {
+  KeepEngineOnCallingThread();
+  auto* recognizer = new Recognizer();
+  if (InitEngine(&recognizer->engine, dataPath) != 0) {
     std::fprintf(stderr, "Could not initialize tesseract.\n");
-    delete engine;
+    delete recognizer;
     return nullptr;
   }
-  engine->SetVariable("tessedit_char_whitelist", kWhitelist.data());
-  return engine;
+  recognizer->engine.SetVariable("tessedit_char_whitelist", kWhitelist.data());
+  return recognizer;
 }
 
-// Recognizes the lens area of the latest snapshot into the text buffer.
-int32_t RecognizeLensArea(Recognizer recognizer, ScreenRect cropRect, char* textBuffer,
+// Reads the latest snapshot back and recognizes its lens area.
+int32_t RecognizeLensArea(Recognizer* recognizer, const LensArea& area, char* textBuffer,
                           std::size_t textBufferSize) {
   if (recognizer == nullptr) return -1;
-  PixHolder cutOut;  // Declared first so that it is destroyed after the photo.
-  PixHolder photo(pixRead("out.png"));
-  cutOut.pix = CutOut(photo.pix, cropRect);
+  const PixHolder photo(pixRead("out.png"));
+  return RecognizePhotograph(recognizer, photo.pix, area, "cropped.bmp", textBuffer,
+                             textBufferSize);
+}
+
+// Cuts out the lens area, stores it, and recognizes what the reader of the lens means.
+int32_t RecognizePhotograph(Recognizer* recognizer, PIX* photo, const LensArea& area,
+                            const char* cutOutPath, char* textBuffer, std::size_t textBufferSize) {
+  if (recognizer == nullptr) return -1;
+  const PixHolder cutOut(CutOut(photo, area.shown));
   // Without a cut-out there is nothing to store or recognize; "cropped.bmp" keeps its content
   // and the text buffer stays as the caller left it.
-  if (cutOut.pix != nullptr) {
-    pixWrite("cropped.bmp", cutOut.pix, IFF_BMP);
-    const PixHolder engineImage(MakeEngineImage(cutOut.pix));
-    EngineText text(
-        RecognizeImage(recognizer, engineImage.pix != nullptr ? engineImage.pix : cutOut.pix));
-    if (text.text != nullptr) {
-      CopyTextBounded(NormalizeLineBreaks(text.text), textBuffer, textBufferSize);
-    }
-  }
+  if (cutOut.pix == nullptr) return 0;
+  StoreCutOut(cutOut.pix, cutOutPath);
+  const ReadingRegion reading =
+      ChooseReadingRegion(area, pixGetWidth(photo), pixGetHeight(photo), pixGetWidth(cutOut.pix),
+                          pixGetHeight(cutOut.pix));
+  const PixHolder engineImage(EngineImage(photo, cutOut.pix, reading));
+  const std::string text = ReadCaught(
+      recognizer->engine, engineImage.pix != nullptr ? engineImage.pix : cutOut.pix, area, reading);
+  CopyTextBounded(NormalizeLineBreaks(text.c_str()), textBuffer, textBufferSize);
   // Drops the image and the results but keeps the engine initialized for the next capture.
-  recognizer->Clear();
+  recognizer->engine.Clear();
   return 0;
 }
 
 // Shuts the engine down and frees it.
-void DestroyRecognizer(Recognizer recognizer) {
+void DestroyRecognizer(Recognizer* recognizer) {
   if (recognizer == nullptr) return;
-  recognizer->End();
+  recognizer->engine.End();
   delete recognizer;
 }
+
+tesseract::TessBaseAPI& EngineOf(Recognizer& recognizer) { return recognizer.engine; }

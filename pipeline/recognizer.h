@@ -1,6 +1,8 @@
 // The recognizer: owns the one recognition-engine instance and turns the lens area of the latest
-// snapshot into text.
+// snapshot into the text a reader of the lens means.
 #pragma once
+
+#include <leptonica/allheaders.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -11,17 +13,43 @@ namespace tesseract {
 class TessBaseAPI;
 }
 
-using Recognizer = tesseract::TessBaseAPI*;
+// The engine instance with the program's configuration; only the recognizer looks inside.
+struct Recognizer;
+
+// Where the lens was at the chord, in screen pixels of the photograph.
+struct LensArea {
+  // The lens control's client area: what the lens showed, stored as "cropped.bmp".
+  ScreenRect shown;
+  // The screen rectangle the lens magnified into `shown`. Empty: not known, and the lens area is
+  // read as it is.
+  ScreenRect source;
+  // Our own window: the photograph shows it, not what lies under it. Empty: none.
+  ScreenRect ownWindow;
+};
 
 // Creates and initializes the engine with the English data under "tessdata"; null on failure.
-Recognizer CreateRecognizer();
+Recognizer* CreateRecognizer();
 // The same with the data under `dataPath`; null on failure, also when the data file is damaged.
-Recognizer CreateRecognizerFrom(const char* dataPath);
+Recognizer* CreateRecognizerFrom(const char* dataPath);
 
-// Reads "out.png", cuts out `cropRect`, writes it to "cropped.bmp" and leaves the recognized text,
-// line breaks as CR LF, NUL-terminated, in `textBuffer`. Returns -1 for a null recognizer, else 0.
-int32_t RecognizeLensArea(Recognizer recognizer, ScreenRect cropRect, char* textBuffer,
+// Reads "out.png", cuts out `area.shown`, writes it to "cropped.bmp" and leaves the text the lens
+// shows in `textBuffer`, line breaks as CR LF, NUL-terminated (RecognizePhotograph says which
+// text). Returns -1 for a null recognizer, else 0.
+int32_t RecognizeLensArea(Recognizer* recognizer, const LensArea& area, char* textBuffer,
                           std::size_t textBufferSize);
 
+// RecognizeLensArea on a photograph already in memory; the cut-out goes to `cutOutPath`, or, when
+// that is null, is encoded as BMP in memory and dropped (the start-up rehearsal writes no file).
+// Every line of which at least half the height lies in the source rectangle comes back whole,
+// with every word of it that shows at all, read from the photograph beyond the lens's edge; a
+// side of the source rectangle that our window covers, or an unknown source, is read as the lens
+// showed it, and a word cut at such a side is left out. Without a cut-out the text buffer is left
+// as it is. Returns -1 for a null recognizer, else 0.
+int32_t RecognizePhotograph(Recognizer* recognizer, PIX* photo, const LensArea& area,
+                            const char* cutOutPath, char* textBuffer, std::size_t textBufferSize);
+
 // Shuts the engine down and deletes it; a null recognizer is ignored.
-void DestroyRecognizer(Recognizer recognizer);
+void DestroyRecognizer(Recognizer* recognizer);
+
+// The configured engine, for the benchmarks that time it alone as a reference.
+tesseract::TessBaseAPI& EngineOf(Recognizer& recognizer);

@@ -1,13 +1,15 @@
 // A plain window showing known lines of text, for the end-to-end tests and the demonstration.
 // Usage: scrivlume_sample_page X Y WIDTH HEIGHT "line one\nline two" [font size in px] [pointer]
 //        [--ground=RRGGBB] [--panel=RRGGBB,INSET_X,INSET_Y] [--ink=RRGGBB] [--title=TEXT]
-//        [--column=PX]
+//        [--column=PX] [--boxes=PATH]
 // The pointer over the page is the X server's default unless one of the X cursor font's shapes
 // is named: left_ptr (arrow), xterm (I-beam), hand2 (hand), X_cursor (the default cross).
 // By default the text is black on white. --ground paints the whole window (a desktop around a
 // panel), --panel draws a panel that far inside the window's edges with the text on it, --title
 // gives the panel a title strip and a frame as a dialog has, --ink colours the text, and --column
-// sets tab-separated cells in columns that many pixels apart.
+// sets tab-separated cells in columns that many pixels apart. --boxes writes, once the page is
+// drawn, one line per text line: its ink top and bottom, then each word's left and right and
+// text, in pixels of the window ("top bottom|left right word|left right word...").
 #include <gtk/gtk.h>
 
 #include <cstdint>
@@ -34,7 +36,44 @@ struct Page {
   uint32_t ink = 0x000000;
   std::string title;
   int column = 0;
+  std::string boxesPath;
 };
+
+// Writes the ink extents of the lines of `layout`, drawn at (x, y), and of their words.
+void WriteBoxes(PangoLayout* layout, const std::string& text, double x, double y,
+                const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "w");
+  if (file == nullptr) return;
+  PangoLayoutIter* iter = pango_layout_get_iter(layout);
+  do {
+    PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
+    PangoRectangle ink{};
+    pango_layout_iter_get_line_extents(iter, &ink, nullptr);
+    std::fprintf(file, "%.1f %.1f", y + ink.y / double{PANGO_SCALE},
+                 y + (ink.y + ink.height) / double{PANGO_SCALE});
+    const int end = line->start_index + line->length;
+    int start = line->start_index;
+    while (start < end) {
+      if (text[start] == ' ') {
+        ++start;
+        continue;
+      }
+      int stop = start;
+      while (stop < end && text[stop] != ' ' && text[stop] != '\n') ++stop;
+      PangoRectangle first{};
+      PangoRectangle last{};
+      pango_layout_index_to_pos(layout, start, &first);
+      pango_layout_index_to_pos(layout, stop - 1, &last);
+      std::fprintf(file, "|%.1f %.1f %s", x + first.x / double{PANGO_SCALE},
+                   x + (last.x + last.width) / double{PANGO_SCALE},
+                   text.substr(start, stop - start).c_str());
+      start = stop;
+    }
+    std::fputc('\n', file);
+  } while (pango_layout_iter_next_line(iter));
+  pango_layout_iter_free(iter);
+  std::fclose(file);
+}
 
 // Sets cairo's source to 0xRRGGBB scaled by `shade`.
 void SetColour(cairo_t* cr, uint32_t rgb, double shade = 1.0) {
@@ -60,6 +99,7 @@ void ShowText(GtkWidget* widget, cairo_t* cr, const Page& page, const std::strin
   }
   cairo_move_to(cr, x, y);
   pango_cairo_show_layout(cr, layout);
+  if (!page.boxesPath.empty() && text == page.text) WriteBoxes(layout, text, x, y, page.boxesPath);
   g_object_unref(layout);
 }
 
@@ -125,6 +165,10 @@ bool ParseOption(const char* arg, Page* page) {
     return true;
   }
   if (const char* v = value("--column=")) return (page->column = std::atoi(v)) > 0;
+  if (const char* v = value("--boxes=")) {
+    page->boxesPath = v;
+    return !page->boxesPath.empty();
+  }
   if (const char* v = value("--panel=")) {
     page->panel = ParseColour(v, &page->panelColour) &&
                   std::sscanf(v + 6, ",%d,%d", &page->insetX, &page->insetY) == 2;

@@ -92,17 +92,18 @@ Clock::time_point LastCaptureStart(const fs::path& path) {
 
 // Runs the engine alone (SetImage + GetUTF8Text), configured as the program configures it, on the
 // image file `runs` times; the median in ms.
-double EngineAloneMs(Recognizer engine, const fs::path& image, int runs) {
+double EngineAloneMs(Recognizer* recognizer, const fs::path& image, int runs) {
   Pix* pix = pixRead(image.c_str());
   if (pix == nullptr) return -1;
   std::vector<double> times;
   for (int i = 0; i < runs; ++i) {
     const Clock::time_point start = Clock::now();
-    engine->SetImage(pix);
-    char* text = engine->GetUTF8Text();
+    tesseract::TessBaseAPI& engine = EngineOf(*recognizer);
+    engine.SetImage(pix);
+    char* text = engine.GetUTF8Text();
     times.push_back(Ms(start, Clock::now()));
     delete[] text;
-    engine->Clear();
+    engine.Clear();
   }
   pixDestroy(&pix);
   return Median(times);
@@ -130,7 +131,7 @@ int main(int argc, char** argv) {
   fs::current_path(work);
   // The engine alone, configured as the program's, runs in this process right after each capture
   // on that capture's crop, so that both figures of a pair see the machine in the same state.
-  Recognizer engine = CreateRecognizer();
+  Recognizer* engine = CreateRecognizer();
   if (engine == nullptr) return 1;
 
   // Two pages of ordinary 15 px screen text, one above the other; the lens, magnifying twice,

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <tesseract/baseapi.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "pipeline/holders.h"
 #include "pipeline/recognizer.h"
 #include "pipeline/snapshot_png.h"
+#include "tests/pipeline/running_text.h"
 #include "tests/pipeline/styled_pages.h"
 #include "tests/support/work_folder.h"
 
@@ -22,12 +24,13 @@ namespace fs = std::filesystem;
 namespace {
 
 // The engine's text for "cropped.bmp" exactly as stored: what the engine read before.
-std::string ReadCutOutAsIs(Recognizer recognizer) {
+std::string ReadCutOutAsIs(Recognizer* recognizer) {
   const PixHolder cutOut(pixRead("cropped.bmp"));
   if (cutOut.pix == nullptr) return {};
-  recognizer->SetImage(cutOut.pix);
-  const EngineText text(recognizer->GetUTF8Text());
-  recognizer->Clear();
+  tesseract::TessBaseAPI& engine = EngineOf(*recognizer);
+  engine.SetImage(cutOut.pix);
+  const EngineText text(engine.GetUTF8Text());
+  engine.Clear();
   return text.text != nullptr ? text.text : "";
 }
 
@@ -40,7 +43,7 @@ std::string OneLine(const std::string& text) {
 }
 
 // Goes through every style on every desktop and prints the table; returns the process status.
-int PrintTable(Recognizer recognizer, bool showText) {
+int PrintTable(Recognizer* recognizer, bool showText) {
   std::vector<char> buffer(1 << 16);
   double beforeSum = 0;
   double afterSum = 0;
@@ -51,7 +54,8 @@ int PrintTable(Recognizer recognizer, bool showText) {
       std::vector<unsigned char> frame = DrawLensPage(style, desktop);
       WriteSnapshotPng("out.png", kPageWidth, kPageHeight, frame.data(), frame.size());
       std::memset(buffer.data(), 0, buffer.size());
-      RecognizeLensArea(recognizer, {0, 0, kPageWidth, kPageHeight}, buffer.data(), buffer.size());
+      RecognizeLensArea(recognizer, {{0, 0, kPageWidth, kPageHeight}, {}, {}}, buffer.data(),
+                        buffer.size());
       const std::string after = buffer.data();
       const std::string before = ReadCutOutAsIs(recognizer);
       const std::string expected = ExpectedText(style);
@@ -73,18 +77,89 @@ int PrintTable(Recognizer recognizer, bool showText) {
   return 0;
 }
 
+// Milliseconds `recognize` takes.
+template <typename Recognize>
+double TimeMs(Recognize recognize) {
+  const auto start = std::chrono::steady_clock::now();
+  recognize();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
+}
+
+// Reads each running-text case with the lens area alone, as it is (before), and with the page
+// around the lens's source (after); prints the error rates and the times of both, paired.
+int PrintRunningTextTable(Recognizer* recognizer, bool showText) {
+  std::vector<char> buffer(1 << 16);
+  double beforeSum = 0;
+  double afterSum = 0;
+  double beforeMs = 0;
+  double afterMs = 0;
+  int cases = 0;
+  std::printf(
+      "| case | font | size | zoom | CER before | CER after | ms before | ms after |\n"
+      "|---|---|---|---|---|---|---|---|\n");
+  for (const WholeWordsCase& c : RunningTextCases()) {
+    PlacedCase placed = PlaceCase(c);
+    WriteSnapshotPng("out.png", kTextScreenWidth, kTextScreenHeight, placed.screen.frame.data(),
+                     placed.screen.frame.size());
+    const LensArea lensAlone{placed.screen.area.shown, {}, {}};
+    std::string before;
+    std::string after;
+    auto read = [&](const LensArea& area, std::string* text) {
+      std::memset(buffer.data(), 0, buffer.size());
+      RecognizeLensArea(recognizer, area, buffer.data(), buffer.size());
+      *text = buffer.data();
+    };
+    // Alternating which goes first, so that neither always meets a warmer machine.
+    double b = 0;
+    double a = 0;
+    if (cases % 2 == 0) {
+      b = TimeMs([&] { read(lensAlone, &before); });
+      a = TimeMs([&] { read(placed.screen.area, &after); });
+    } else {
+      a = TimeMs([&] { read(placed.screen.area, &after); });
+      b = TimeMs([&] { read(lensAlone, &before); });
+    }
+    const double beforeRate = CharacterErrorRate(placed.meant, before);
+    const double afterRate = CharacterErrorRate(placed.meant, after);
+    beforeSum += beforeRate;
+    afterSum += afterRate;
+    beforeMs += b;
+    afterMs += a;
+    ++cases;
+    std::printf("| %s | %s | %.0f px | %.1f | %.1f %% | %.1f %% | %.0f | %.0f |\n", c.name,
+                c.style.family, c.style.size, c.zoom, 100 * beforeRate, 100 * afterRate, b, a);
+    if (showText) {
+      std::printf("|   meant:  %s\n|   before: %s\n|   after:  %s\n", OneLine(placed.meant).c_str(),
+                  OneLine(before).c_str(), OneLine(after).c_str());
+    }
+  }
+  std::printf("| mean of %d cases | | | | %.2f %% | %.2f %% | %.0f | %.0f |\n", cases,
+              100 * beforeSum / cases, 100 * afterSum / cases, beforeMs / cases, afterMs / cases);
+  return 0;
+}
+
 }  // namespace
 
 // Works in a temporary folder whose "tessdata" links to the English data.
 int main(int argc, char** argv) {
-  const bool showText = argc > 1 && std::strcmp(argv[1], "--text") == 0;
+  bool showText = false;
+  bool runningText = false;
+  for (int i = 1; i < argc; ++i) {
+    showText = showText || std::strcmp(argv[i], "--text") == 0;
+    runningText = runningText || std::strcmp(argv[i], "--running-text") == 0;
+  }
   if (!EnglishDataInstalled()) {
     std::fprintf(stderr, "English recognition data (eng.traineddata) is not installed\n");
     return 1;
   }
   const ScopedWorkingFolder folder(true);
-  Recognizer recognizer = CreateRecognizer();
-  const int status = recognizer != nullptr ? PrintTable(recognizer, showText) : 1;
+  Recognizer* recognizer = CreateRecognizer();
+  int status = 1;
+  if (recognizer != nullptr) {
+    status = runningText ? PrintRunningTextTable(recognizer, showText)
+                         : PrintTable(recognizer, showText);
+  }
   DestroyRecognizer(recognizer);
   return status;
 }

@@ -19,19 +19,30 @@
 #include "common/screen_types.h"
 #include "pipeline/engine_image.h"
 #include "pipeline/holders.h"
+#include "pipeline/reading_region.h"
 #include "pipeline/recognizer.h"
 #include "pipeline/snapshot_png.h"
+#include "tests/pipeline/running_text.h"
 #include "tests/support/work_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+// A Leptonica box destroyed when it goes out of scope.
+struct PixBox {
+  BOX* box;
+  PixBox(l_int32 x, l_int32 y, l_int32 w, l_int32 h) : box(boxCreate(x, y, w, h)) {}
+  PixBox(const PixBox&) = delete;
+  PixBox& operator=(const PixBox&) = delete;
+  ~PixBox() { boxDestroy(&box); }
+};
+
 // What every benchmark shares: the frame and text buffers at the program's sizes, the engine.
 struct BenchContext {
   std::vector<unsigned char> frame = std::vector<unsigned char>(kFrameBufferSize);
   std::vector<char> text = std::vector<char>(kTextBufferSize);
-  Recognizer recognizer = nullptr;
+  Recognizer* recognizer = nullptr;
 };
 BenchContext* context = nullptr;
 
@@ -79,7 +90,8 @@ void BM_RecognizeLensArea(benchmark::State& state) {
   WriteSnapshotPng("out.png", kScreenWidth, kScreenHeight, context->frame.data(),
                    context->frame.size());
   for (auto _ : state) {
-    RecognizeLensArea(context->recognizer, kLensArea, context->text.data(), context->text.size());
+    RecognizeLensArea(context->recognizer, {kLensArea, {}, {}}, context->text.data(),
+                      context->text.size());
   }
   state.counters["text_bytes"] = static_cast<double>(std::strlen(context->text.data()));
 }
@@ -88,7 +100,8 @@ void BM_WholeChain(benchmark::State& state) {
   for (auto _ : state) {
     WriteSnapshotPng("out.png", kScreenWidth, kScreenHeight, context->frame.data(),
                      context->frame.size());
-    RecognizeLensArea(context->recognizer, kLensArea, context->text.data(), context->text.size());
+    RecognizeLensArea(context->recognizer, {kLensArea, {}, {}}, context->text.data(),
+                      context->text.size());
   }
 }
 
@@ -97,11 +110,11 @@ void BM_EngineAlone(benchmark::State& state) {
                    context->frame.size());
   PIX* cutOut = ReadBackLensArea();
   for (auto _ : state) {
-    context->recognizer->SetImage(cutOut);
-    char* text = context->recognizer->GetUTF8Text();
+    EngineOf(*context->recognizer).SetImage(cutOut);
+    char* text = EngineOf(*context->recognizer).GetUTF8Text();
     benchmark::DoNotOptimize(text);
     delete[] text;
-    context->recognizer->Clear();
+    EngineOf(*context->recognizer).Clear();
   }
   pixDestroy(&cutOut);
 }
@@ -116,11 +129,11 @@ double MillisecondsSince(std::chrono::steady_clock::time_point start) {
 double TimeEngineAlone() {
   PIX* cutOut = ReadBackLensArea();
   const auto start = std::chrono::steady_clock::now();
-  context->recognizer->SetImage(cutOut);
-  char* text = context->recognizer->GetUTF8Text();
+  EngineOf(*context->recognizer).SetImage(cutOut);
+  char* text = EngineOf(*context->recognizer).GetUTF8Text();
   benchmark::DoNotOptimize(text);
   delete[] text;
-  context->recognizer->Clear();
+  EngineOf(*context->recognizer).Clear();
   const double elapsed = MillisecondsSince(start);
   pixDestroy(&cutOut);
   return elapsed;
@@ -138,7 +151,8 @@ void BM_ChainVersusEngine(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     WriteSnapshotPng("out.png", kScreenWidth, kScreenHeight, context->frame.data(),
                      context->frame.size());
-    RecognizeLensArea(context->recognizer, kLensArea, context->text.data(), context->text.size());
+    RecognizeLensArea(context->recognizer, {kLensArea, {}, {}}, context->text.data(),
+                      context->text.size());
     const double chain = MillisecondsSince(start);
     chainTotal += chain;
     if (!engineFirst) engineTotal += TimeEngineAlone();
@@ -149,6 +163,87 @@ void BM_ChainVersusEngine(benchmark::State& state) {
   state.counters["chain_ms"] = chainTotal / n;
   state.counters["engine_ms"] = engineTotal / n;
   state.counters["chain_per_engine"] = chainTotal / engineTotal;
+}
+
+// A lens full of running text on a page larger than it (a 14 px serif paragraph at 2x), read
+// three ways in turn, so that all three see the same machine: the chain as the program runs it
+// (the page around the lens's source), the chain reading the lens area as it is (as it did
+// before), and the engine alone (SetImage + GetUTF8Text) on the region the chain reads, magnified
+// and normalized as the chain gives it to the engine. The iteration time is the chain's.
+void BM_RunningTextPaired(benchmark::State& state) {
+  const WholeWordsCase* chosen = &RunningTextCases().front();
+  for (const WholeWordsCase& c : RunningTextCases()) {
+    if (std::string(c.name) == "SerifAt14Zoom2") chosen = &c;
+  }
+  PlacedCase placed = PlaceCase(*chosen);
+  std::vector<unsigned char>& frame = placed.screen.frame;
+  const LensArea area = placed.screen.area;
+  const LensArea lensAlone{area.shown, {}, {}};
+  WriteSnapshotPng("out.png", kTextScreenWidth, kTextScreenHeight, frame.data(), frame.size());
+  PixHolder engineImage;
+  {
+    const PixHolder photo(pixRead("out.png"));
+    const PixHolder cutOut(
+        pixClipRectangle(photo.pix,
+                         PixBox(area.shown.left, area.shown.top, area.shown.right - area.shown.left,
+                                area.shown.bottom - area.shown.top)
+                             .box,
+                         nullptr));
+    const ReadingRegion reading =
+        ChooseReadingRegion(area, pixGetWidth(photo.pix), pixGetHeight(photo.pix),
+                            pixGetWidth(cutOut.pix), pixGetHeight(cutOut.pix));
+    const PixHolder region(pixClipRectangle(
+        photo.pix,
+        PixBox(reading.region.left, reading.region.top, reading.region.right - reading.region.left,
+               reading.region.bottom - reading.region.top)
+            .box,
+        nullptr));
+    const PixHolder magnified(pixScale(region.pix, reading.scaleX, reading.scaleY));
+    engineImage.pix = MakeEngineImage(magnified.pix);
+  }
+  const auto chain = [&](const LensArea& lens) {
+    const auto start = std::chrono::steady_clock::now();
+    WriteSnapshotPng("out.png", kTextScreenWidth, kTextScreenHeight, frame.data(), frame.size());
+    RecognizeLensArea(context->recognizer, lens, context->text.data(), context->text.size());
+    return MillisecondsSince(start);
+  };
+  const auto engineAlone = [&] {
+    const auto start = std::chrono::steady_clock::now();
+    tesseract::TessBaseAPI& engine = EngineOf(*context->recognizer);
+    engine.SetImage(engineImage.pix);
+    const EngineText text(engine.GetUTF8Text());
+    engine.Clear();
+    return MillisecondsSince(start);
+  };
+  double wholeTotal = 0;
+  double lensTotal = 0;
+  double engineTotal = 0;
+  int turn = 0;
+  for (auto _ : state) {
+    double whole = 0;
+    // Each of the three goes first in turn.
+    for (int i = 0; i < 3; ++i) {
+      switch ((turn + i) % 3) {
+        case 0:
+          whole = chain(area);
+          break;
+        case 1:
+          lensTotal += chain(lensAlone);
+          break;
+        default:
+          engineTotal += engineAlone();
+      }
+    }
+    ++turn;
+    wholeTotal += whole;
+    state.SetIterationTime(whole / 1000);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["chain_ms"] = wholeTotal / n;
+  state.counters["lens_alone_chain_ms"] = lensTotal / n;
+  state.counters["engine_on_region_ms"] = engineTotal / n;
+  state.counters["chain_per_lens_alone"] = wholeTotal / lensTotal;
+  state.counters["chain_per_engine_on_region"] = wholeTotal / engineTotal;
 }
 
 // One encoder setting tried for "out.png": zlib level, zlib strategy, PNG row filters, IDAT
@@ -231,7 +326,8 @@ void BM_WholeChainWithSetting(benchmark::State& state) {
   const Setting setting = SettingOf(state);
   for (auto _ : state) {
     EncodeWithSetting("out.png", setting);
-    RecognizeLensArea(context->recognizer, kLensArea, context->text.data(), context->text.size());
+    RecognizeLensArea(context->recognizer, {kLensArea, {}, {}}, context->text.data(),
+                      context->text.size());
   }
 }
 
@@ -271,6 +367,7 @@ BENCHMARK(BM_RecognizeLensArea)
 BENCHMARK(BM_EngineAlone)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_WholeChain)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_ChainVersusEngine)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3);
+BENCHMARK(BM_RunningTextPaired)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(5);
 BENCHMARK(BM_PngSettingWrite)->Apply(PngSettings);
 BENCHMARK(BM_PngSettingReadBack)->Apply(PngSettings);
 BENCHMARK(BM_WholeChainWithSetting)->Apply(ChainSettings);

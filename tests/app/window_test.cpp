@@ -334,9 +334,11 @@ TEST_F(WindowTest, StartUpFailuresShowAMessageBoxAndExitNonZero) {
       {"magnification", "MagInitialize", "", kExitMagnificationFailed,
        "Could not start the magnifier (MagInitialize failed)."},
       {"class", "RegisterClassExA", "LoupewiseWindow", kExitClassFailed,
-       "Could not create Scrivlume's window (RegisterClassExA failed)."},
+       "Program requires Windows NT! Could not create Scrivlume's window (RegisterClassExA "
+       "failed)."},
       {"main window", "CreateWindowExA", "LoupewiseWindow", kExitWindowFailed,
-       "Could not create Scrivlume's window (CreateWindowExA failed)."},
+       "Program requires Windows NT! Could not create Scrivlume's window (CreateWindowExA "
+       "failed)."},
       {"lens control", "CreateWindowExA", "Magnifier", kExitChildFailed,
        "Could not create Scrivlume's window (CreateWindowExA for the lens or the text box "
        "failed)."},

@@ -69,5 +69,5 @@ class WithRecognizer : public Base {
   void TearDown() override { DestroyRecognizer(recognizer); }
 
   ScopedWorkingFolder folder{true};
-  Recognizer recognizer = nullptr;
+  Recognizer* recognizer = nullptr;
 };

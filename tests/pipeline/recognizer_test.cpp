@@ -37,9 +37,9 @@ std::pair<int, int> ImageSize(const char* path) {
 }
 
 // Recognizes `crop` of "out.png" into a fresh text buffer of `size` bytes and returns its string.
-std::string Recognize(Recognizer recognizer, ScreenRect crop, std::size_t size = 4096) {
+std::string Recognize(Recognizer* recognizer, ScreenRect crop, std::size_t size = 4096) {
   std::vector<char> text(size, '\0');
-  EXPECT_EQ(RecognizeLensArea(recognizer, crop, text.data(), text.size()), 0);
+  EXPECT_EQ(RecognizeLensArea(recognizer, {crop, {}, {}}, text.data(), text.size()), 0);
   return std::string(text.data());
 }
 
@@ -54,13 +54,14 @@ TEST_F(RecognizerTest, ParagraphComesOutExactlyWithCrLfBreaks) {
   EXPECT_EQ(ImageSize("cropped.bmp"), std::make_pair(520, 150));
 }
 
-TEST_F(RecognizerTest, WarmUpWritesNothingAndLeavesTheEngineAsItWas) {
-  const tesseract::PageSegMode mode = recognizer->GetPageSegMode();
-  WarmUpRecognizer(recognizer);
-  WarmUpRecognizer(nullptr);
+TEST_F(RecognizerTest, RehearsalWritesNothingAndLeavesTheEngineAsItWas) {
+  const tesseract::PageSegMode mode = EngineOf(*recognizer).GetPageSegMode();
+  const LensArea area{{0, 0, 960, 270}, {0, 0, 480, 135}, {0, 0, 960, 540}};
+  RehearseCapture(recognizer, 1920, 1080, area);
+  RehearseCapture(nullptr, 1920, 1080, area);
   // Only the data link is in the folder: the rehearsal ran in memory.
   EXPECT_EQ(std::distance(fs::directory_iterator(folder.folder), fs::directory_iterator{}), 1);
-  EXPECT_EQ(recognizer->GetPageSegMode(), mode);
+  EXPECT_EQ(EngineOf(*recognizer).GetPageSegMode(), mode);
   SnapshotFixture("paragraph.png");
   EXPECT_EQ(
       Recognize(recognizer, {0, 0, 520, 150}),
@@ -123,7 +124,7 @@ TEST_F(RecognizerTest, SmallTextBufferGetsWhatFitsAndNoMore) {
   SnapshotFixture("paragraph.png");
   // An exact-size heap block: AddressSanitizer reports any byte written past it.
   std::unique_ptr<char[]> text(new char[10]);
-  EXPECT_EQ(RecognizeLensArea(recognizer, {0, 0, 520, 150}, text.get(), 10), 0);
+  EXPECT_EQ(RecognizeLensArea(recognizer, {{0, 0, 520, 150}, {}, {}}, text.get(), 10), 0);
   EXPECT_STREQ(text.get(), "The quick");
 }
 
@@ -146,7 +147,7 @@ TEST_P(RecognizerNoCutOutTest, NoTextAndCroppedBmpKeepsItsContent) {
   }
   std::vector<char> text(64, 'Z');
   testing::internal::CaptureStderr();
-  EXPECT_EQ(RecognizeLensArea(recognizer, GetParam().crop, text.data(), text.size()), 0);
+  EXPECT_EQ(RecognizeLensArea(recognizer, {GetParam().crop, {}, {}}, text.data(), text.size()), 0);
   testing::internal::GetCapturedStderr();  // Leptonica's own complaint; nothing of ours.
   EXPECT_EQ(text, std::vector<char>(64, 'Z'));
   EXPECT_EQ(ReadFileBytes("cropped.bmp"), "previous cut-out");
@@ -168,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RecognizerWithoutDataTest, CreationFailsAndRecognitionTouchesNothing) {
   ScopedWorkingFolder folder(false);
   testing::internal::CaptureStderr();
-  Recognizer recognizer = CreateRecognizer();
+  Recognizer* recognizer = CreateRecognizer();
   const std::string messages = testing::internal::GetCapturedStderr();
   EXPECT_EQ(recognizer, nullptr);
   // Tesseract explains first; ours is the last line and appears once.
@@ -180,7 +181,8 @@ TEST(RecognizerWithoutDataTest, CreationFailsAndRecognitionTouchesNothing) {
   WriteSnapshotPng("out.png", frame.width, frame.height, frame.bytes.data(), frame.bytes.size());
   const std::string photo = ReadFileBytes("out.png");
   std::vector<char> text(64, 'Z');
-  EXPECT_EQ(RecognizeLensArea(recognizer, {0, 0, 320, 120}, text.data(), text.size()), -1);
+  EXPECT_EQ(RecognizeLensArea(recognizer, {{0, 0, 320, 120}, {}, {}}, text.data(), text.size()),
+            -1);
   EXPECT_EQ(text, std::vector<char>(64, 'Z'));
   EXPECT_FALSE(fs::exists("cropped.bmp"));
   EXPECT_EQ(ReadFileBytes("out.png"), photo);

@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot read %s\n", argv[1]);
     return 1;
   }
-  Recognizer recognizer = CreateRecognizer();
+  Recognizer* recognizer = CreateRecognizer();
   if (recognizer == nullptr) return 1;
 
   std::vector<unsigned char> frame(kFrameBufferSize);
@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
     WriteSnapshotPng("out.png", kWidth, kHeight, frame.data(), frame.size());
     const auto written = std::chrono::steady_clock::now();
     std::memset(text.data(), 0, text.size());
-    RecognizeLensArea(recognizer, kLens, text.data(), text.size());
+    RecognizeLensArea(recognizer, {kLens, {}, {}}, text.data(), text.size());
     const auto done = std::chrono::steady_clock::now();
     if (run == 0) continue;  // run 0 warms caches and the engine up
     write.push_back(Millis(written - start));

@@ -1,11 +1,13 @@
 // A small Windows program that the end-to-end tests under Wine run beside scrivlume.exe:
-//   wine_helper page X Y WIDTH HEIGHT RRGGBB [--bar BARWIDTH] [LINE...]
+//   wine_helper page X Y WIDTH HEIGHT RRGGBB [--bar BARWIDTH | --boxes FILE] [LINE...]
 //       shows a window of that colour at (X, Y) with the lines in black, 16 px Tahoma, until it
 //       is closed or killed; its title is "Scrivlume Wine page RRGGBB". Under Wine, keys and
 //       buttons reach GetAsyncKeyState only while the pointer is over a Wine window, so the text
 //       the tests read must be in one. With --bar, a black bar BARWIDTH pixels wide runs down
 //       the middle of the window, from top to bottom (something of known width to measure the
-//       zoom by).
+//       zoom by). With --boxes, the first paint writes to FILE, for each line, the top and
+//       bottom of its letters and each word's left, right and text, in pixels of the window
+//       ("top bottom|left right word|..."), so the tests can tell which words a lens shows.
 //   wine_helper cursor SHAPE
 //       gives every page window the pointer SHAPE over its client area: arrow, ibeam or hand.
 //   wine_helper state FILE
@@ -49,7 +51,40 @@ struct Page {
   int barWidth = 0;
   HFONT font = nullptr;
   HCURSOR cursor = nullptr;
+  std::string boxesPath;
 };
+
+// Writes the lines' and words' boxes as the page draws them with `dc`'s font, from (x, y) down
+// by `step`: a line's letters from below the font's internal leading to its descent.
+void WriteBoxes(HDC dc, const std::vector<std::string>& lines, int x, int y, int step,
+                const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "w");
+  if (file == nullptr) return;
+  TEXTMETRICA metrics{};
+  GetTextMetricsA(dc, &metrics);
+  for (const std::string& line : lines) {
+    std::fprintf(file, "%ld %ld", y + metrics.tmInternalLeading, y + metrics.tmHeight);
+    std::size_t start = 0;
+    while (start < line.size()) {
+      if (line[start] == ' ') {
+        ++start;
+        continue;
+      }
+      std::size_t stop = line.find(' ', start);
+      if (stop == std::string::npos) stop = line.size();
+      SIZE before{};
+      SIZE word{};
+      GetTextExtentPoint32A(dc, line.c_str(), static_cast<int>(start), &before);
+      GetTextExtentPoint32A(dc, line.c_str() + start, static_cast<int>(stop - start), &word);
+      std::fprintf(file, "|%ld %ld %s", x + before.cx, x + before.cx + word.cx,
+                   line.substr(start, stop - start).c_str());
+      start = stop;
+    }
+    std::fputc('\n', file);
+    y += step;
+  }
+  std::fclose(file);
+}
 
 // Asks a page window to take the pointer shape in wParam (an index into kShapes).
 constexpr UINT kSetShape = WM_APP + 1;
@@ -83,6 +118,10 @@ LRESULT CALLBACK PageProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     HGDIOBJ previous = SelectObject(dc, page.font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(0, 0, 0));
+    if (!page.boxesPath.empty()) {
+      WriteBoxes(dc, page.lines, 20, 20, 24, page.boxesPath);
+      page.boxesPath.clear();
+    }
     int y = 20;
     for (const std::string& line : page.lines) {
       TextOutA(dc, 20, y, line.c_str(), static_cast<int>(line.size()));
@@ -128,6 +167,9 @@ int ShowPage(int argc, char** argv) {
   int first = 7;
   if (argc > 8 && std::string(argv[7]) == "--bar") {
     page.barWidth = std::atoi(argv[8]);
+    first = 9;
+  } else if (argc > 8 && std::string(argv[7]) == "--boxes") {
+    page.boxesPath = argv[8];
     first = 9;
   }
   for (int i = first; i < argc; ++i) page.lines.emplace_back(argv[i]);

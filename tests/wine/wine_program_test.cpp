@@ -29,6 +29,9 @@
 #include <system_error>
 #include <vector>
 
+#include "lens/lens.h"
+#include "tests/pipeline/running_text.h"
+#include "tests/pipeline/styled_pages.h"
 #include "tests/support/child_process.h"
 #include "tools/xdrive.h"
 
@@ -480,6 +483,46 @@ TEST_F(WineProgramTest, PointerOnTheTextIsShownInTheLensButNeitherPhotographedNo
     // Once the photograph is taken, the lens shows the pointer again.
     SleepMs(200);
     EXPECT_GT(RedOnScreen(display_, lens), 2000) << "the pointer did not come back to the lens";
+  }
+}
+
+TEST_F(WineProgramTest, LensOnRunningTextReadsWholeLinesAndWholeWords) {
+  // A page of running text larger than the lens, below the suite's page, in a Wine window (keys
+  // and buttons reach the program only over one); it reports where it drew each word, so the text
+  // the lens means follows from geometry.
+  const fs::path boxes = work_ / "boxes.txt";
+  std::vector<std::string> argv = {launcher, helperExe, "page",   "980",     "560",
+                                   "900",    "400",     "fefefe", "--boxes", boxes.string()};
+  for (const std::string& line : RunningTextLines()) argv.push_back(line);
+  const ChildProcess page(Spawn(argv, work_, work_ / "running.err"));
+  const auto pageBox = WaitForWindow(display_, "Scrivlume Wine page fefefe", 60000);
+  ASSERT_TRUE(pageBox.has_value());
+  for (int waited = 0; waited < 30000 && !fs::exists(boxes); waited += 100) SleepMs(100);
+  StartProgram();
+  const auto state = State();
+  ASSERT_TRUE(state.has_value()) << StateFailure();
+  const std::vector<long> lens = LensOnScreen(*state);
+  const auto lensWidth = static_cast<int32_t>(lens[2] - lens[0]);
+  const auto lensHeight = static_cast<int32_t>(lens[3] - lens[1]);
+  const std::vector<DrawnLine> lines = ReadWordBoxes(boxes.string(), 980, 560);
+  ASSERT_EQ(lines.size(), 7U);
+
+  const bool noCut[4] = {false, false, false, false};
+  const LensState zoom;
+  int captures = 0;
+  for (auto [x, y] : {std::pair{1420, 640}, std::pair{1650, 690}}) {
+    const ScreenRect source =
+        SourceOffEdges(lines, zoom.zoom, &x, &y, lensWidth, lensHeight, 1920, 1080);
+    SCOPED_TRACE("pointer at " + std::to_string(x) + ", " + std::to_string(y));
+    Chord(x, y);
+    ASSERT_TRUE(WaitForCaptures(++captures)) << Stderr();
+    const auto after = State();
+    ASSERT_TRUE(after.has_value()) << StateFailure();
+    const std::string meant = MeantText(lines, source, noCut);
+    EXPECT_LE(CharacterErrorRate(meant, after->text), 0.05)
+        << "meant:\n"
+        << CollapseWhitespace(meant) << "read:\n"
+        << CollapseWhitespace(after->text);
   }
 }
 

@@ -1,0 +1,29 @@
+// Where the lens is on the screen and what it shows there.
+#include "app/lens_area.h"
+
+#include "app/app_state.h"
+
+LensArea LensAreaOnScreen(HWND window, const ScreenRect& source) {
+  RECT client{};
+  GetClientRect(LensControl, &client);
+  POINT topLeft{client.left, client.top};
+  POINT bottomRight{client.right, client.bottom};
+  ClientToScreen(LensControl, &topLeft);
+  ClientToScreen(LensControl, &bottomRight);
+  RECT frame{};
+  GetWindowRect(window, &frame);
+  return {{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y},
+          source,
+          {frame.left, frame.top, frame.right, frame.bottom}};
+}
+
+LensArea InPhotograph(const LensArea& area, const CapturedFrame& frame) {
+  const auto shift = [&frame](const ScreenRect& r) {
+    return ScreenRect{r.left - frame.left, r.top - frame.top, r.right - frame.left,
+                      r.bottom - frame.top};
+  };
+  const ScreenRect source = shift(area.source);
+  const bool sourceInside = source.left >= 0 && source.top >= 0 && source.right <= frame.width &&
+                            source.bottom <= frame.rows;
+  return {shift(area.shown), sourceInside ? source : ScreenRect{0, 0, 0, 0}, shift(area.ownWindow)};
+}

@@ -1,0 +1,6 @@
+// How many threads the recognition engine may use.
+#pragma once
+
+// Keeps every parallel region of an engine built with OpenMP on the calling thread; does nothing
+// for an engine built without it. Called before the engine exists.
+void KeepEngineOnCallingThread();

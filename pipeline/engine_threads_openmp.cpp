@@ -1,0 +1,13 @@
+// The engine built with OpenMP: its parallel regions kept on the calling thread.
+#include <omp.h>
+
+#include "pipeline/engine_threads.h"
+
+void KeepEngineOnCallingThread() {
+  // NOTE: an engine built with OpenMP runs parts of each recognition on worker threads that spin
+  // while they wait: several cores busy for no gain in wall time, and recognition several times
+  // slower when the machine is busy. With no active parallel levels every region runs on the
+  // calling thread, however the program was started (the runtime reads OMP_THREAD_LIMIT only
+  // at load, so setting the environment from inside the process would come too late).
+  omp_set_max_active_levels(0);
+}

@@ -1,0 +1,80 @@
+// Which part of the photograph the engine reads for a lens area.
+#include "pipeline/reading_region.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// True when the rectangle has no pixels.
+bool Empty(const ScreenRect& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+// True when the two rectangles share a pixel.
+bool Overlap(const ScreenRect& a, const ScreenRect& b) {
+  return !Empty(a) && !Empty(b) && a.left < b.right && b.left < a.right && a.top < b.bottom &&
+         b.top < a.bottom;
+}
+
+// Rounds a scaled coordinate to the nearest pixel.
+int32_t Scaled(int64_t value, float scale) {
+  return static_cast<int32_t>(std::lround(static_cast<double>(value) * scale));
+}
+
+}  // namespace
+
+ReadingRegion ChooseReadingRegion(const LensArea& area, int32_t photoWidth, int32_t photoHeight,
+                                  int32_t cutWidth, int32_t cutHeight) {
+  ReadingRegion reading;
+  const ScreenRect& source = area.source;
+  const ScreenRect photo{0, 0, photoWidth, photoHeight};
+  const bool onPhoto = source.left >= 0 && source.top >= 0 && source.right <= photoWidth &&
+                       source.bottom <= photoHeight;
+  if (Empty(source) || Empty(area.shown) || !onPhoto || Overlap(source, area.ownWindow)) {
+    // The lens's cut-out is all there is: a known source tells which of its sides are the
+    // photograph's edge (nothing beyond) and which cut the page.
+    reading.visible = {0, 0, cutWidth, cutHeight};
+    if (!Empty(source)) {
+      reading.cutLeft = source.left > 0;
+      reading.cutTop = source.top > 0;
+      reading.cutRight = source.right < photoWidth;
+      reading.cutBottom = source.bottom < photoHeight;
+    }
+    return reading;
+  }
+  reading.fromPhotograph = true;
+  // Past 4x the letters of even 11 px text are taller than the engine needs, while the
+  // image, and the engine's time, grow with the square of the zoom (a lens at 50x would hand it
+  // about 20 megapixels); the region is then magnified 4x, and the boxes are compared in that
+  // scale.
+  constexpr float kMostMagnified = 4.0F;
+  reading.scaleX = std::min(
+      kMostMagnified, static_cast<float>(static_cast<int64_t>(area.shown.right) - area.shown.left) /
+                          static_cast<float>(source.right - source.left));
+  reading.scaleY = std::min(
+      kMostMagnified, static_cast<float>(static_cast<int64_t>(area.shown.bottom) - area.shown.top) /
+                          static_cast<float>(source.bottom - source.top));
+  // Each side is widened into the strip beside the source unless our window covers part of that
+  // strip; then it stays at the source's edge and a word cut there is left out.
+  ScreenRect region = source;
+  const ScreenRect strips[4] = {
+      {source.left - kWordMargin, source.top, source.left, source.bottom},
+      {source.left, source.top - kLineMargin, source.right, source.top},
+      {source.right, source.top, source.right + kWordMargin, source.bottom},
+      {source.left, source.bottom, source.right, source.bottom + kLineMargin}};
+  const bool covered[4] = {Overlap(strips[0], area.ownWindow), Overlap(strips[1], area.ownWindow),
+                           Overlap(strips[2], area.ownWindow), Overlap(strips[3], area.ownWindow)};
+  if (!covered[0]) region.left = std::max(photo.left, source.left - kWordMargin);
+  if (!covered[1]) region.top = std::max(photo.top, source.top - kLineMargin);
+  if (!covered[2]) region.right = std::min(photo.right, source.right + kWordMargin);
+  if (!covered[3]) region.bottom = std::min(photo.bottom, source.bottom + kLineMargin);
+  reading.cutLeft = covered[0] && source.left > 0;
+  reading.cutTop = covered[1] && source.top > 0;
+  reading.cutRight = covered[2] && source.right < photoWidth;
+  reading.cutBottom = covered[3] && source.bottom < photoHeight;
+  reading.region = region;
+  reading.visible = {Scaled(source.left - region.left, reading.scaleX),
+                     Scaled(source.top - region.top, reading.scaleY),
+                     Scaled(source.right - region.left, reading.scaleX),
+                     Scaled(source.bottom - region.top, reading.scaleY)};
+  return reading;
+}

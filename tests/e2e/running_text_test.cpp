@@ -1,0 +1,92 @@
+// End-to-end: the real program under a window manager, its lens on a page of running text larger
+// than the lens, the pointer visible; the box holds the whole lines and the whole words.
+// NOTE: GoogleTest comes before the X headers, whose macros (None, Bool) break it otherwise.
+#include <gtest/gtest.h>
+// The X headers after it.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "lens/lens.h"
+#include "tests/pipeline/running_text.h"
+#include "tests/pipeline/styled_pages.h"
+#include "tests/support/child_process.h"
+#include "tests/support/work_folder.h"
+#include "tools/xdrive.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kPageX = 980;
+constexpr int kPageY = 560;
+
+TEST(RunningTextProgramTest, BoxHoldsTheWholeLinesAndWordsTheLensShows) {
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr) << "this test runs under scripts/with-xvfb --wm";
+  const fs::path work = MakeTempFolder("scrivlume-running-");
+  ASSERT_TRUE(LinkEnglishData(work));
+  const fs::path boxes = work / "boxes.txt";
+  const pid_t page =
+      Spawn({SCRIVLUME_SAMPLE_PAGE, std::to_string(kPageX), std::to_string(kPageY), "900", "400",
+             kRunningTextPage, "16", "left_ptr", "--boxes=" + boxes.string()},
+            work, work / "page.err");
+  const auto pageBox = WaitForWindow(display, "Scrivlume sample page", 10000);
+  ASSERT_TRUE(pageBox.has_value());
+  ASSERT_TRUE(WaitUntilDrawn(display, *pageBox, 30000));
+  const pid_t program = Spawn({SCRIVLUME_PROGRAM}, work, work / "stderr.txt");
+  const auto box = WaitForWindow(display, "Scrivlume", 30000);
+  ASSERT_TRUE(box.has_value());
+  SleepMs(300);
+  const WindowBox page_ = WindowGeometry(display, pageBox->window);
+  const std::vector<DrawnLine> lines = ReadWordBoxes(boxes.string(), page_.x, page_.y);
+  ASSERT_EQ(lines.size(), 7U);
+  ASSERT_GT(lines.back().bottom, lines.front().top + 100);
+
+  // Pointers over the page's middle, its left part near the lines' starts, and its right part
+  // low on the page; each is moved off a line or word edge the lens would cut within a pixel or
+  // two.
+  const std::pair<int, int> pointers[] = {{1420, 640}, {1230, 615}, {1650, 690}};
+  std::string previous = "EditWindow";
+  const bool noCut[4] = {false, false, false, false};
+  // The lens is the upper half of the program's client area, whatever size the manager gave it.
+  const WindowBox client = WindowGeometry(display, box->window);
+  const int lensWidth = client.width;
+  const int lensHeight = client.height / 2;
+  for (auto [x, y] : pointers) {
+    const LensState zoom;
+    const ScreenRect source =
+        SourceOffEdges(lines, zoom.zoom, &x, &y, lensWidth, lensHeight, 1920, 1080);
+    SCOPED_TRACE("pointer at " + std::to_string(x) + ", " + std::to_string(y) + ", lens " +
+                 std::to_string(lensWidth) + " x " + std::to_string(lensHeight));
+    MovePointer(display, x, y);
+    SleepMs(300);
+    ClickChord(display);
+    std::string text = previous;
+    for (int waited = 0; waited <= 20000 && text == previous; waited += 300) {
+      SelectAllAndCopy(display, box->x + box->width / 2, box->y + box->height * 3 / 4);
+      text = ReadClipboard(display, 2000).value_or(previous);
+    }
+    const std::string meant = MeantText(lines, source, noCut);
+    EXPECT_LE(CharacterErrorRate(meant, text), 0.05) << "meant:\n"
+                                                     << CollapseWhitespace(meant) << "read:\n"
+                                                     << CollapseWhitespace(text);
+    previous = text;
+  }
+  RequestClose(display, box->window);
+  if (!WaitExit(program, 5000)) Stop(program);
+  kill(page, SIGTERM);
+  WaitExit(page, 2000);
+  XCloseDisplay(display);
+  std::error_code ignored;
+  fs::remove_all(work, ignored);
+}
+
+}  // namespace
