@@ -16,3 +16,14 @@ LensArea LensAreaOnScreen(HWND window, const ScreenRect& source) {
           source,
           {frame.left, frame.top, frame.right, frame.bottom}};
 }
+
+LensArea InPhotograph(const LensArea& area, const CapturedFrame& frame) {
+  const auto shift = [&frame](const ScreenRect& r) {
+    return ScreenRect{r.left - frame.left, r.top - frame.top, r.right - frame.left,
+                      r.bottom - frame.top};
+  };
+  const ScreenRect source = shift(area.source);
+  const bool sourceInside = source.left >= 0 && source.top >= 0 && source.right <= frame.width &&
+                            source.bottom <= frame.rows;
+  return {shift(area.shown), sourceInside ? source : ScreenRect{0, 0, 0, 0}, shift(area.ownWindow)};
+}

@@ -1,7 +1,6 @@
 // The 16 ms timer callback and the capture it triggers.
 #include "app/lens_tick.h"
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -17,11 +16,13 @@
 
 namespace {
 
-// The bytes a capture of a `width` x `height` screen writes at most into the frame buffer.
-std::size_t FrameBytes(int width, int height) {
-  if (width <= 0 || height <= 0) return 0;
-  return std::min(sizeof FrameBuffer,
-                  static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+// A monitor's rectangle in screen coordinates; the primary display when the platform cannot say.
+ScreenRect MonitorRect(HMONITOR monitor) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (monitor == nullptr || !GetMonitorInfoA(monitor, &info)) return PrimaryDisplayRect();
+  return ScreenRect{info.rcMonitor.left, info.rcMonitor.top, info.rcMonitor.right,
+                    info.rcMonitor.bottom};
 }
 
 // Has what the program just painted reach the screen that a screen BitBlt reads.
@@ -60,34 +61,32 @@ void RestoreLensStyle(LONG style) {
   if (style != 0) SetWindowLongA(LensControl, GWL_STYLE, style);
 }
 
-// Photographs the screen, stores it as out.png, recognizes what the lens shows of the `source`
-// rectangle and shows the text.
+// Photographs the monitor that holds the lens, stores it as out.png, recognizes what the lens
+// shows of the `source` rectangle and shows the text.
 void CaptureAndRecognize(HWND window, const ScreenRect& source) {
-  const LensArea lensArea = LensAreaOnScreen(window, source);
-  const int width = GetSystemMetrics(SM_CXSCREEN);
-  const int height = GetSystemMetrics(SM_CYSCREEN);
+  const LensArea lensOnScreen = LensAreaOnScreen(window, source);
+  // The photograph is the monitor that holds (most of) the lens, the primary unless the window
+  // was moved, so the lens's own rectangle always lies in it.
+  const ScreenRect monitor = MonitorRect(MonitorFromWindow(LensControl, MONITOR_DEFAULTTOPRIMARY));
 
   // Both buffers are all zero past the part the previous capture wrote, so zeroing that part
   // zeroes the whole buffer, at a fraction of the cost of 64 MiB each.
   std::memset(FrameBuffer, 0, FrameBufferUsed);
-  FrameBufferUsed = FrameBytes(width, height);
   const LONG lensStyle = HidePointerFromLens();
-  const char* failedCall = nullptr;
-  const bool captured = CaptureScreen(FrameBuffer, sizeof FrameBuffer, &failedCall) == 0;
+  const CapturedFrame frame = CaptureScreen(monitor, FrameBuffer, sizeof FrameBuffer);
   RestoreLensStyle(lensStyle);
-  // The capture asks for the screen size itself; a screen that grew meanwhile wrote more.
-  FrameBufferUsed = std::max(
-      FrameBufferUsed, FrameBytes(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)));
+  FrameBufferUsed = frame.bytes;
+  const LensArea lensArea = InPhotograph(lensOnScreen, frame);
   std::memset(TextBuffer, 0, TextBufferUsed);
   TextBufferUsed = 0;
   // A failed photograph is not written over the last good one, and a failed write is not read
   // back (that would be an older photograph or a cut-off one): the box says what failed instead.
-  if (!captured) {
-    SetWindowTextA(TextBox, CaptureFailureNotice(failedCall).c_str());
+  if (frame.failedCall != nullptr) {
+    SetWindowTextA(TextBox, CaptureFailureNotice(frame.failedCall).c_str());
     return;
   }
   std::string failure;
-  if (!CapturePngWriter("out.png", width, height, FrameBuffer, sizeof FrameBuffer, &failure)) {
+  if (!CapturePngWriter("out.png", frame.width, frame.rows, FrameBuffer, frame.bytes, &failure)) {
     SetWindowTextA(TextBox, WriteFailureNotice(WorkingFolder, failure).c_str());
     return;
   }
@@ -116,8 +115,8 @@ void CALLBACK LensTick(HWND window, UINT /*message*/, UINT_PTR /*timerId*/, DWOR
 
   const ScreenRect source =
       ComputeSourceRect(LensZoom, pointer.x, pointer.y, lensClient.right - lensClient.left,
-                        lensClient.bottom - lensClient.top, GetSystemMetrics(SM_CXSCREEN),
-                        GetSystemMetrics(SM_CYSCREEN));
+                        lensClient.bottom - lensClient.top,
+                        MonitorRect(MonitorFromPoint(pointer, MONITOR_DEFAULTTONEAREST)));
 
   const LensTransform lensTransform = BuildTransform(LensZoom);
   MAGTRANSFORM transform{};

@@ -64,6 +64,18 @@ LRESULT CALLBACK LensWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_SIZE:
       if (LensControl != nullptr) LayOutChildren(window);
       return 0;
+    case WM_DPICHANGED: {
+      // Moved onto a monitor of another scale, or the scale changed: take the place and size
+      // Windows suggests for the new scale (it keeps the window on that monitor), and the
+      // children follow in WM_SIZE. Everything else stays in physical pixels.
+      const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+      if (suggested != nullptr) {
+        SetWindowPos(window, nullptr, suggested->left, suggested->top,
+                     suggested->right - suggested->left, suggested->bottom - suggested->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+      }
+      return 0;
+    }
     case WM_MOUSEWHEEL:
       ApplyWheelZoom(LensZoom, static_cast<int16_t>(GET_WHEEL_DELTA_WPARAM(wParam)));
       return 0;

@@ -29,6 +29,6 @@ void RehearseFirstCapture(HWND window) {
   GetClientRect(LensControl, &lensClient);
   const ScreenRect source =
       ComputeSourceRect(LensZoom, width / 2, height / 2, lensClient.right - lensClient.left,
-                        lensClient.bottom - lensClient.top, width, height);
+                        lensClient.bottom - lensClient.top, ScreenRect{0, 0, width, height});
   RehearseCapture(TextRecognizer, width, height, LensAreaOnScreen(window, source));
 }

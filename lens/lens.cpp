@@ -23,12 +23,13 @@ int32_t Saturate(int64_t value) {
   return static_cast<int32_t>(value);
 }
 
-// Places a span of `span` pixels centred on `pointer`, then clamps it into [0, screen]; the upper
-// clamp comes last, so a span wider than the screen ends flush with its far edge.
-void PlaceSpan(int32_t pointer, int32_t span, int32_t screen, int32_t* low, int32_t* high) {
+// Places a span of `span` pixels centred on `pointer`, then clamps it into [first, end); the upper
+// clamp comes last, so a span wider than the monitor ends flush with its far edge.
+void PlaceSpan(int32_t pointer, int32_t span, int32_t first, int32_t end, int32_t* low,
+               int32_t* high) {
   int64_t start = static_cast<int64_t>(pointer) - span / 2;
-  if (start < 0) start = 0;
-  if (start > static_cast<int64_t>(screen) - span) start = static_cast<int64_t>(screen) - span;
+  if (start < first) start = first;
+  if (start > static_cast<int64_t>(end) - span) start = static_cast<int64_t>(end) - span;
   *low = Saturate(start);
   *high = Saturate(start + span);
 }
@@ -54,13 +55,12 @@ void ApplyWheelZoom(LensState& state, int16_t delta) {
 }
 
 ScreenRect ComputeSourceRect(const LensState& state, int32_t pointerX, int32_t pointerY,
-                             int32_t lensWidth, int32_t lensHeight, int32_t screenWidth,
-                             int32_t screenHeight) {
+                             int32_t lensWidth, int32_t lensHeight, ScreenRect monitor) {
   const int32_t w = SourceSpan(lensWidth, state.zoom);
   const int32_t h = SourceSpan(lensHeight, state.zoom);
   ScreenRect rect{};
-  PlaceSpan(pointerX, w, screenWidth, &rect.left, &rect.right);
-  PlaceSpan(pointerY, h, screenHeight, &rect.top, &rect.bottom);
+  PlaceSpan(pointerX, w, monitor.left, monitor.right, &rect.left, &rect.right);
+  PlaceSpan(pointerY, h, monitor.top, monitor.bottom, &rect.top, &rect.bottom);
   return rect;
 }
 

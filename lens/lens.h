@@ -30,10 +30,11 @@ inline constexpr int32_t kMaxSourceSpan = 1 << 30;
 // ones before them in the same direction, and a change of direction starts afresh.
 void ApplyWheelZoom(LensState& state, int16_t delta);
 
-// The screen rectangle the lens shows: lens size / zoom, centred on the pointer, kept on screen.
+// The screen rectangle the lens shows: lens size / zoom, centred on the pointer, kept inside
+// `monitor`, the monitor under the pointer (screen coordinates, negative left of or above the
+// primary). A source larger than the monitor ends flush with its right or bottom edge.
 ScreenRect ComputeSourceRect(const LensState& state, int32_t pointerX, int32_t pointerY,
-                             int32_t lensWidth, int32_t lensHeight, int32_t screenWidth,
-                             int32_t screenHeight);
+                             int32_t lensWidth, int32_t lensHeight, ScreenRect monitor);
 
 // The magnification transform for the current zoom: zoom on the x and y diagonal, 1 last.
 LensTransform BuildTransform(const LensState& state);

@@ -85,5 +85,4 @@ void Release(void* data) {
 
 }  // namespace
 
-// Routes the image library's pixel allocations through the cache of large blocks.
 void UseReusedImageMemory() { setPixMemoryManager(Allocate, Release); }

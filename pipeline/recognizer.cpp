@@ -215,7 +215,6 @@ std::string ReadCaught(tesseract::TessBaseAPI& engine, PIX* image, const LensAre
 
 Recognizer* CreateRecognizer() { return CreateRecognizerFrom("tessdata"); }
 
-// Allocates the engine and initializes it once for the whole run.
 Recognizer* CreateRecognizerFrom(const char* dataPath) {
   KeepEngineOnCallingThread();
   auto* recognizer = new Recognizer();
@@ -228,7 +227,6 @@ Recognizer* CreateRecognizerFrom(const char* dataPath) {
   return recognizer;
 }
 
-// Reads the latest snapshot back and recognizes its lens area.
 int32_t RecognizeLensArea(Recognizer* recognizer, const LensArea& area, char* textBuffer,
                           std::size_t textBufferSize) {
   if (recognizer == nullptr) return -1;
@@ -237,7 +235,6 @@ int32_t RecognizeLensArea(Recognizer* recognizer, const LensArea& area, char* te
                              textBufferSize);
 }
 
-// Cuts out the lens area, stores it, and recognizes what the reader of the lens means.
 int32_t RecognizePhotograph(Recognizer* recognizer, PIX* photo, const LensArea& area,
                             const char* cutOutPath, char* textBuffer, std::size_t textBufferSize) {
   if (recognizer == nullptr) return -1;
@@ -256,7 +253,6 @@ int32_t RecognizePhotograph(Recognizer* recognizer, PIX* photo, const LensArea& 
   return 0;
 }
 
-// Shuts the engine down and frees it.
 void DestroyRecognizer(Recognizer* recognizer) {
   if (recognizer == nullptr) return;
   recognizer->engine.End();

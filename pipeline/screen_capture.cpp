@@ -7,20 +7,19 @@
 #include "common/screen_types.h"
 #include "platform/seam.h"
 
-// Captures the primary display into the frame buffer; every resource is released whatever
-// failed, and the first failed call is reported.
-int32_t CaptureScreen(unsigned char* frameBuffer, std::size_t capacity, const char** failedCall) {
+// Every resource is released whatever failed, and the first failed call is reported.
+CapturedFrame CaptureScreen(ScreenRect area, unsigned char* frameBuffer, std::size_t capacity) {
   HWND desktop = GetDesktopWindow();
   HDC screenDc = GetDC(nullptr);
   HDC desktopDc = GetDC(desktop);
   HDC memoryDc = CreateCompatibleDC(desktopDc);
 
-  const int height = GetSystemMetrics(SM_CYSCREEN);
-  const int width = GetSystemMetrics(SM_CXSCREEN);
+  const int width = area.right - area.left;
+  const int height = area.bottom - area.top;
   // A display larger than the buffer keeps its top rows: the lens usually sits at the top, and a
   // partial photograph beats none.
   const int rows = RowsThatFit(width, height, capacity);
-  if (rows < height) {
+  if (width > 0 && rows < height) {
     std::fprintf(stderr,
                  "Screen %dx%d is larger than the frame buffer; captured the top %d rows only.\n",
                  width, height, rows);
@@ -30,8 +29,10 @@ int32_t CaptureScreen(unsigned char* frameBuffer, std::size_t capacity, const ch
 
   HBITMAP bitmap = CreateCompatibleBitmap(desktopDc, rect.right, rect.bottom);
   HGDIOBJ previous = SelectObject(memoryDc, bitmap);
-  const BOOL copied =
-      BitBlt(memoryDc, 0, 0, rect.right, rect.bottom, screenDc, 0, 0, SRCCOPY | CAPTUREBLT);
+  // The screen DC's origin is the primary's top-left corner, so another monitor's pixels are read
+  // at its own, possibly negative, screen coordinates.
+  const BOOL copied = BitBlt(memoryDc, 0, 0, rect.right, rect.bottom, screenDc, area.left, area.top,
+                             SRCCOPY | CAPTUREBLT);
   SelectObject(memoryDc, previous);
 
   BITMAPINFO info{};
@@ -57,8 +58,17 @@ int32_t CaptureScreen(unsigned char* frameBuffer, std::size_t capacity, const ch
   DeleteDC(memoryDc);
   ReleaseDC(nullptr, screenDc);
   ReleaseDC(desktop, desktopDc);
-  if (failed == nullptr) return 0;
-  std::fprintf(stderr, "Could not capture the screen: %s failed\n", failed);
-  if (failedCall != nullptr) *failedCall = failed;
-  return -1;
+  CapturedFrame frame;
+  frame.left = area.left;
+  frame.top = area.top;
+  frame.width = rows > 0 ? width : 0;
+  frame.rows = rows;
+  frame.bytes = static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(rows) * 4;
+  frame.failedCall = failed;
+  if (failed != nullptr) std::fprintf(stderr, "Could not capture the screen: %s failed\n", failed);
+  return frame;
+}
+
+ScreenRect PrimaryDisplayRect() {
+  return ScreenRect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
 }

@@ -114,22 +114,21 @@ unsigned char** AllocateRowPointersFromHeap(std::size_t count) {
   return static_cast<unsigned char**>(std::malloc(count * sizeof(unsigned char*)));
 }
 
-// Flushes, checks the stream's error flag (a failed earlier write leaves it set) and closes.
+// A failed earlier write leaves the stream's error flag set, so it is checked before the close.
 int FlushAndCloseFile(std::FILE* file) {
   const bool flushed = std::fflush(file) == 0 && std::ferror(file) == 0;
   const bool closed = std::fclose(file) == 0;
   return flushed && closed ? 0 : EOF;
 }
 
-// Writes the frame with the heap as the source of the row-pointer array.
 bool WriteSnapshotPng(const char* path, int32_t width, int32_t height, unsigned char* pixels,
                       std::size_t capacity, std::string* failure) {
   return WriteSnapshotPngWith(path, width, height, pixels, capacity, AllocateRowPointersFromHeap,
                               FlushAndCloseFile, failure);
 }
 
-// Writes the frame; every acquired resource is released on every path, the structures first,
-// then the file, then the row-pointer array.
+// Every acquired resource is released on every path: the structures first, then the file, then
+// the row-pointer array.
 bool WriteSnapshotPngWith(const char* path, int32_t width, int32_t height, unsigned char* pixels,
                           std::size_t capacity, RowPointerAllocator allocateRows,
                           FileFinisher finishFile, std::string* failure) {

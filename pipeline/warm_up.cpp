@@ -38,7 +38,6 @@ void DrawLines(PIX* photo, const ScreenRect& area) {
 
 }  // namespace
 
-// Rehearses a capture from the encoded snapshot in memory instead of "out.png".
 std::string RehearseCapture(Recognizer* recognizer, int32_t width, int32_t height,
                             const LensArea& area) {
   if (recognizer == nullptr) return {};

@@ -44,7 +44,7 @@ void BM_CaptureScreen(benchmark::State& state) {
   if (!X11Display()) return state.SkipWithError("no X display");
   unsigned char* target = FrameBuffer().data();
   for (auto _ : state) {
-    CaptureScreen(target, kFrameBufferSize);
+    CaptureScreen(PrimaryDisplayRect(), target, kFrameBufferSize);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * ScreenBytes()));

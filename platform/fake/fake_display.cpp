@@ -1,5 +1,8 @@
-// The primary display in the fake platform: its size and its scripted content.
+// The fake platform's monitors: their sizes, places and scripted content.
+#include <algorithm>
+
 #include "platform/fake/fake_state.h"
+#include "platform/monitors/monitor_layout.h"
 
 uint32_t FakeDefaultPixel(int x, int y) {
   const uint32_t blue = static_cast<uint32_t>(x) & 0xFF;
@@ -12,6 +15,22 @@ uint32_t FakeDefaultPixel(int x, int y) {
 void FakeSetScreenSize(int width, int height) {
   Fake().screenWidth = width;
   Fake().screenHeight = height;
+}
+
+void FakeSetOtherMonitors(std::vector<RECT> monitors) { Fake().monitors = std::move(monitors); }
+
+std::vector<RECT> FakeMonitorRects() {
+  std::vector<RECT> rects{RECT{0, 0, Fake().screenWidth, Fake().screenHeight}};
+  rects.insert(rects.end(), Fake().monitors.begin(), Fake().monitors.end());
+  return rects;
+}
+
+bool FakeOnAMonitor(int x, int y) {
+  const FakeState& s = Fake();
+  if (x >= 0 && y >= 0 && x < s.screenWidth && y < s.screenHeight) return true;
+  return std::any_of(s.monitors.begin(), s.monitors.end(), [x, y](const RECT& m) {
+    return x >= m.left && x < m.right && y >= m.top && y < m.bottom;
+  });
 }
 
 void FakeSetScreenPixels(std::function<uint32_t(int x, int y)> pixel) {
@@ -27,7 +46,8 @@ void FakeSetScreenImage(const std::vector<uint32_t>& topDownPixels) {
   };
 }
 
-// The primary display's size and whether the buttons are swapped; 0 for anything else.
+// The primary display's size, whether the buttons are swapped, the virtual screen and the
+// monitor count; 0 for anything else.
 int WINAPI GetSystemMetrics(int index) {
   FakeLog(index == SM_CXSCREEN     ? std::string("GetSystemMetrics(SM_CXSCREEN)")
           : index == SM_CYSCREEN   ? std::string("GetSystemMetrics(SM_CYSCREEN)")
@@ -36,7 +56,24 @@ int WINAPI GetSystemMetrics(int index) {
   if (index == SM_CXSCREEN) return Fake().screenWidth;
   if (index == SM_CYSCREEN) return Fake().screenHeight;
   if (index == SM_SWAPBUTTON) return Fake().buttonsSwapped ? 1 : 0;
-  return 0;
+  return VirtualScreenMetric(FakeMonitorRects(), index);
+}
+
+HMONITOR WINAPI MonitorFromPoint(POINT point, DWORD flags) {
+  FakeLog(FakeFmt("MonitorFromPoint({%d,%d},%u)", point.x, point.y, flags));
+  return MonitorForPoint(FakeMonitorRects(), point, flags);
+}
+
+HMONITOR WINAPI MonitorFromWindow(HWND window, DWORD flags) {
+  FakeLog(FakeFmt("MonitorFromWindow(%s,%u)", FakeWindowLabel(window).c_str(), flags));
+  if (FakeWindowOf(window) == nullptr) return nullptr;
+  return MonitorForRect(FakeMonitorRects(), FakeScreenRect(window), flags);
+}
+
+BOOL WINAPI GetMonitorInfoA(HMONITOR monitor, LPMONITORINFO info) {
+  FakeLog(FakeFmt("GetMonitorInfoA(%s)", FakeHex(reinterpret_cast<uintptr_t>(monitor)).c_str()));
+  const std::vector<RECT> rects = FakeMonitorRects();
+  return MonitorInfoFor(rects, rects, monitor, info);
 }
 
 // The fake screen shows every paint at once: there is no compositor to wait for.

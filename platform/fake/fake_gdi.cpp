@@ -237,7 +237,8 @@ uint32_t SourcePixel(const FakeDcState& dc, int x, int y) {
     }
   }
   const FakeState& s = Fake();
-  if (x < 0 || y < 0 || x >= s.screenWidth || y >= s.screenHeight) return 0;
+  // Between and beyond the monitors there is nothing to copy, as on Windows.
+  if (!FakeOnAMonitor(x, y)) return 0;
   if (const std::optional<uint32_t> lens = FakeLensPixel(x, y)) return *lens;
   return s.screenPixel(x, y);
 }

@@ -44,6 +44,9 @@ void FakeReset();
 
 // Sets the primary display size that GetSystemMetrics reports and BitBlt copies from.
 void FakeSetScreenSize(int width, int height);
+// Adds monitors beside the primary (screen coordinates; the primary keeps (0, 0) and the screen
+// size), as a desktop with several monitors has them. An empty list leaves the primary alone.
+void FakeSetOtherMonitors(std::vector<RECT> monitors);
 // Screen content as a function of (x, y) -> 0xXXRRGGBB; asked only for on-screen pixels.
 void FakeSetScreenPixels(std::function<uint32_t(int x, int y)> pixel);
 // Screen content as a top-down array of width*height 0xXXRRGGBB values (copied).

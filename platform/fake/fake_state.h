@@ -70,6 +70,7 @@ struct FakeBitmapState {
 struct FakeState {
   // Screen, pointer, keys.
   int screenWidth = 1920, screenHeight = 1080;
+  std::vector<RECT> monitors;  // further monitors beside the primary; empty: the primary alone
   std::function<uint32_t(int, int)> screenPixel;
   POINT cursor{0, 0};
   bool keyDown[256] = {};
@@ -147,6 +148,11 @@ FakeWindowState* FakeAnyWindowOf(HWND window);  // destroyed ones too
 int FakeClientWidth(const FakeWindowState& window);
 int FakeClientHeight(const FakeWindowState& window);
 POINT FakeClientOrigin(const FakeWindowState& window);  // in screen coordinates
+
+// Monitors: the primary (0, 0, screen size) first, then the others.
+std::vector<RECT> FakeMonitorRects();
+// True when screen pixel (x, y) lies on a monitor (asked for every pixel a BitBlt copies).
+bool FakeOnAMonitor(int x, int y);
 void FakeSendSize(FakeWindowState& window, WPARAM kind);
 BOOL FakeShowWindowImpl(HWND window, int showCommand);
 BOOL FakeDestroyWindowImpl(HWND window);

@@ -49,6 +49,7 @@ typedef HGDIOBJ HBRUSH;
 typedef struct HICON__* HICON;
 typedef HICON HCURSOR;
 typedef struct HMENU__* HMENU;
+typedef struct HMONITOR__* HMONITOR;
 
 typedef struct tagPOINT {
   LONG x;
@@ -162,6 +163,13 @@ typedef struct tagCREATESTRUCTA {
   DWORD dwExStyle;
 } CREATESTRUCTA;
 
+typedef struct tagMONITORINFO {
+  DWORD cbSize;
+  RECT rcMonitor;
+  RECT rcWork;
+  DWORD dwFlags;
+} MONITORINFO, *LPMONITORINFO;
+
 typedef struct tagBITMAPINFOHEADER {
   DWORD biSize;
   LONG biWidth;
@@ -214,6 +222,7 @@ typedef struct tagMAGTRANSFORM {
 #define WM_INPUT 0x00FF
 #define WM_TIMER 0x0113
 #define WM_MOUSEWHEEL 0x020A
+#define WM_DPICHANGED 0x02E0
 #define WM_USER 0x0400
 
 #define WHEEL_DELTA 120
@@ -303,6 +312,17 @@ typedef struct tagMAGTRANSFORM {
 #define SM_CXSCREEN 0
 #define SM_CYSCREEN 1
 #define SM_SWAPBUTTON 23
+#define SM_XVIRTUALSCREEN 76
+#define SM_YVIRTUALSCREEN 77
+#define SM_CXVIRTUALSCREEN 78
+#define SM_CYVIRTUALSCREEN 79
+#define SM_CMONITORS 80
+
+// Monitors.
+#define MONITOR_DEFAULTTONULL 0x00000000
+#define MONITOR_DEFAULTTOPRIMARY 0x00000001
+#define MONITOR_DEFAULTTONEAREST 0x00000002
+#define MONITORINFOF_PRIMARY 0x00000001
 
 // Message boxes.
 #define MB_OK 0x00000000L
@@ -354,6 +374,9 @@ int WINAPI GetWindowTextLengthA(HWND window);
 BOOL WINAPI GetCursorPos(LPPOINT point);
 SHORT WINAPI GetAsyncKeyState(int virtualKey);
 int WINAPI GetSystemMetrics(int index);
+HMONITOR WINAPI MonitorFromPoint(POINT point, DWORD flags);
+HMONITOR WINAPI MonitorFromWindow(HWND window, DWORD flags);
+BOOL WINAPI GetMonitorInfoA(HMONITOR monitor, LPMONITORINFO info);
 BOOL WINAPI RegisterRawInputDevices(PCRAWINPUTDEVICE devices, UINT count, UINT size);
 UINT WINAPI GetRawInputData(HRAWINPUT input, UINT command, LPVOID data, UINT* size,
                             UINT headerSize);

@@ -1,12 +1,14 @@
-// The X display shared with GTK, the scale factor, the primary display's geometry and the
-// screen metrics derived from it.
+// The X display shared with GTK, the scale factor, the monitors' geometry and the screen
+// metrics and monitor calls derived from it.
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
+#include "platform/monitors/monitor_layout.h"
 #include "platform/x11/x11_screen_state.h"
 
 // A function-local static, so that it exists before its first use.
@@ -51,21 +53,10 @@ int X11ScaleFactor() {
   return std::max(1, gdk_window_get_scale_factor(gdk_get_default_root_window()));
 }
 
-// The primary monitor in root pixels; GDK reports monitors in scaled units, so multiply back.
-X11Rect X11PrimaryRect() {
-  Display* display = X11Display();
-  if (!display) return X11Rect{0, 0, 0, 0};
-  Screen* screen = DefaultScreenOfDisplay(display);
-  const X11Rect root{0, 0, WidthOfScreen(screen), HeightOfScreen(screen)};
-  GdkDisplay* gdkDisplay = gdk_display_get_default();
-  // NOTE: with one monitor the root size is exact, while GDK's scaled geometry would lose the
-  // last pixel of an odd-sized screen under GDK_SCALE=2.
-  if (gdk_display_get_n_monitors(gdkDisplay) <= 1) return root;
-  GdkMonitor* monitor = gdk_display_get_primary_monitor(gdkDisplay);
-  if (!monitor) monitor = gdk_display_get_monitor(gdkDisplay, 0);
-  GdkRectangle geometry;
-  gdk_monitor_get_geometry(monitor, &geometry);
-  const int scale = std::max(1, gdk_monitor_get_scale_factor(monitor));
+namespace {
+
+// A GDK rectangle in scaled units, back in root pixels and clamped to the root window.
+X11Rect RootRect(const GdkRectangle& geometry, int scale, const X11Rect& root) {
   const int left = std::clamp(geometry.x * scale, 0, root.width);
   const int top = std::clamp(geometry.y * scale, 0, root.height);
   const int right = std::clamp((geometry.x + geometry.width) * scale, left, root.width);
@@ -73,19 +64,102 @@ X11Rect X11PrimaryRect() {
   return X11Rect{left, top, right - left, bottom - top};
 }
 
-void X11PrimaryOrigin(int* x, int* y) {
-  const X11Rect primary = X11PrimaryRect();
-  *x = primary.x;
-  *y = primary.y;
+// The X server's monitors in root pixels, primary first, each with its work area; GDK reports
+// them in scaled units, so they are multiplied back.
+void RootMonitors(std::vector<X11Rect>* monitors, std::vector<X11Rect>* work) {
+  Display* display = X11Display();
+  if (!display) return;
+  Screen* screen = DefaultScreenOfDisplay(display);
+  const X11Rect root{0, 0, WidthOfScreen(screen), HeightOfScreen(screen)};
+  GdkDisplay* gdkDisplay = gdk_display_get_default();
+  const int count = gdk_display_get_n_monitors(gdkDisplay);
+  // NOTE: with one monitor the root size is exact, while GDK's scaled geometry would lose the
+  // last pixel of an odd-sized screen under GDK_SCALE=2.
+  if (count <= 1) {
+    monitors->push_back(root);
+    if (work) work->push_back(root);
+    return;
+  }
+  GdkMonitor* primary = gdk_display_get_primary_monitor(gdkDisplay);
+  if (!primary) primary = gdk_display_get_monitor(gdkDisplay, 0);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = 0; i < count; ++i) {
+      GdkMonitor* monitor = gdk_display_get_monitor(gdkDisplay, i);
+      if ((pass == 0) != (monitor == primary)) continue;
+      const int scale = std::max(1, gdk_monitor_get_scale_factor(monitor));
+      GdkRectangle geometry;
+      gdk_monitor_get_geometry(monitor, &geometry);
+      monitors->push_back(RootRect(geometry, scale, root));
+      if (!work) continue;
+      gdk_monitor_get_workarea(monitor, &geometry);
+      work->push_back(RootRect(geometry, scale, root));
+    }
+  }
 }
 
-// Primary display width and height in physical pixels, and whether the buttons are swapped; 0 for
-// other indexes or without a display.
+// The monitors (and their work areas when asked) in screen coordinates: root pixels less the
+// primary's corner, so that the primary starts at (0, 0), as on Windows.
+std::vector<RECT> ScreenMonitors(std::vector<RECT>* workAreas = nullptr) {
+  std::vector<X11Rect> monitors;
+  std::vector<X11Rect> work;
+  RootMonitors(&monitors, workAreas ? &work : nullptr);
+  std::vector<RECT> rects;
+  if (monitors.empty()) return rects;
+  const X11Rect primary = monitors.front();
+  const auto toScreen = [&primary](const X11Rect& r) {
+    return RECT{r.x - primary.x, r.y - primary.y, r.x - primary.x + r.width,
+                r.y - primary.y + r.height};
+  };
+  for (const X11Rect& r : monitors) rects.push_back(toScreen(r));
+  if (workAreas) {
+    for (const X11Rect& r : work) workAreas->push_back(toScreen(r));
+  }
+  return rects;
+}
+
+}  // namespace
+
+X11Rect X11PrimaryRect() {
+  std::vector<X11Rect> monitors;
+  RootMonitors(&monitors, nullptr);
+  return monitors.empty() ? X11Rect{0, 0, 0, 0} : monitors.front();
+}
+
+POINT X11ScreenFromRoot(int rootX, int rootY) {
+  const X11Rect primary = X11PrimaryRect();
+  return POINT{rootX - primary.x, rootY - primary.y};
+}
+
+POINT X11RootFromScreen(int x, int y) {
+  const X11Rect primary = X11PrimaryRect();
+  return POINT{x + primary.x, y + primary.y};
+}
+
+// The primary display's size, the virtual screen around all monitors and their count, in
+// physical pixels, and whether the buttons are swapped; 0 for other indexes or without a display.
 int WINAPI GetSystemMetrics(int index) {
   if (index == SM_SWAPBUTTON) return X11ButtonsSwapped() ? 1 : 0;
-  if (index != SM_CXSCREEN && index != SM_CYSCREEN) return 0;
-  const X11Rect primary = X11PrimaryRect();
-  return index == SM_CXSCREEN ? primary.width : primary.height;
+  if (index == SM_CXSCREEN || index == SM_CYSCREEN) {
+    const X11Rect primary = X11PrimaryRect();
+    return index == SM_CXSCREEN ? primary.width : primary.height;
+  }
+  return VirtualScreenMetric(ScreenMonitors(), index);
+}
+
+HMONITOR WINAPI MonitorFromPoint(POINT point, DWORD flags) {
+  return MonitorForPoint(ScreenMonitors(), point, flags);
+}
+
+HMONITOR WINAPI MonitorFromWindow(HWND window, DWORD flags) {
+  RECT rect{};
+  if (!GetWindowRect(window, &rect)) return nullptr;
+  return MonitorForRect(ScreenMonitors(), rect, flags);
+}
+
+BOOL WINAPI GetMonitorInfoA(HMONITOR monitor, LPMONITORINFO info) {
+  std::vector<RECT> work;
+  const std::vector<RECT> monitors = ScreenMonitors(&work);
+  return MonitorInfoFor(monitors, work, monitor, info);
 }
 
 // Returns once the X server has carried out everything drawn so far, so that a grab of the screen

@@ -68,10 +68,7 @@ POINT ClientOrigin(HWND window) {
   int rootY = 0;
   ::Window child = None;
   XTranslateCoordinates(display, xWindow, DefaultRootWindow(display), 0, 0, &rootX, &rootY, &child);
-  int originX = 0;
-  int originY = 0;
-  X11PrimaryOrigin(&originX, &originY);
-  return POINT{rootX - originX, rootY - originY};
+  return X11ScreenFromRoot(rootX, rootY);
 }
 
 // True when a window manager runs on the screen (it is what iconifies windows).
@@ -144,11 +141,9 @@ void PlaceTopLevel(HWND window, int x, int y, int width, int height, bool move, 
     const int scale = X11ScaleFactor();
     window->x = x;
     window->y = y;
-    int originX = 0;
-    int originY = 0;
-    X11PrimaryOrigin(&originX, &originY);
+    const POINT root = X11RootFromScreen(x, y);
     // With north-west gravity GTK places the frame's corner, as Windows does.
-    gtk_window_move(GTK_WINDOW(window->widget), (x + originX) / scale, (y + originY) / scale);
+    gtk_window_move(GTK_WINDOW(window->widget), root.x / scale, root.y / scale);
   }
   if (!size) return;
   window->outerWidth = width;

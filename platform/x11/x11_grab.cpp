@@ -186,11 +186,11 @@ bool X11GrabScreen(X11GrabSlot slot, int x, int y, int width, int height, X11Ima
   if (width > kMaxWidth) return false;
   X11Screen& state = X11ScreenState();
   X11GrabBuffer* buffer = &state.slots[slot == X11GrabSlot::kCapture ? 0 : 1];
-  const X11Rect primary = X11PrimaryRect();
+  const POINT corner = X11RootFromScreen(0, 0);
   Screen* screen = DefaultScreenOfDisplay(display);
   // Work in 64 bits: the caller's rectangle may reach far past the screen.
-  const long long left = static_cast<long long>(x) + primary.x;
-  const long long top = static_cast<long long>(y) + primary.y;
+  const long long left = static_cast<long long>(x) + corner.x;
+  const long long top = static_cast<long long>(y) + corner.y;
   const long long clipLeft = std::max(left, 0LL);
   const long long clipTop = std::max(top, 0LL);
   const long long clipRight = std::min(left + width, static_cast<long long>(WidthOfScreen(screen)));

@@ -74,11 +74,7 @@ BOOL WINAPI GetCursorPos(LPPOINT point) {
   int y = 0;
   unsigned int buttons = 0;
   if (!point || !QueryPointer(&x, &y, &buttons)) return FALSE;
-  int originX = 0;
-  int originY = 0;
-  X11PrimaryOrigin(&originX, &originY);
-  point->x = x - originX;
-  point->y = y - originY;
+  *point = X11ScreenFromRoot(x, y);
   return TRUE;
 }
 

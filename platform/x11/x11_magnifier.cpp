@@ -68,11 +68,9 @@ void PaintCursor(cairo_t* cr, const X11Magnifier& magnifier) {
   if (image == nullptr) return;
   X11CursorCache& cache = X11WindowsState().cursor;
   UpdateCursorCache(*image, &cache);
-  int originX = 0;
-  int originY = 0;
-  X11PrimaryOrigin(&originX, &originY);
-  const double left = image->x - originX - cache.xhot - magnifier.source.left;
-  const double top = image->y - originY - cache.yhot - magnifier.source.top;
+  const POINT hotSpot = X11ScreenFromRoot(image->x, image->y);
+  const double left = hotSpot.x - cache.xhot - magnifier.source.left;
+  const double top = hotSpot.y - cache.yhot - magnifier.source.top;
   XFree(image);
   cairo_save(cr);
   cairo_scale(cr, magnifier.scaleX, magnifier.scaleY);
@@ -108,14 +106,16 @@ void X11PaintMagnifier(HWND window, cairo_t* cr) {
   cairo_paint(cr);
   const X11Magnifier& magnifier = window->magnifier;
   if (!magnifier.hasSource) return;
-  // Only the part of the source that lies on the screen is grabbed: a tiny zoom asks for a source
-  // far larger than any screen (up to 2^30 pixels a side), and the rest is black anyway.
-  const long long left = std::max<long long>(magnifier.source.left, 0);
-  const long long top = std::max<long long>(magnifier.source.top, 0);
-  const long long right =
-      std::min<long long>(magnifier.source.right, GetSystemMetrics(SM_CXSCREEN));
-  const long long bottom =
-      std::min<long long>(magnifier.source.bottom, GetSystemMetrics(SM_CYSCREEN));
+  // Only the part of the source that lies on the monitors is grabbed: a tiny zoom asks for a
+  // source far larger than any screen (up to 2^30 pixels a side), and the rest is black anyway.
+  const long long screenLeft = GetSystemMetrics(SM_XVIRTUALSCREEN);
+  const long long screenTop = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  const long long left = std::max<long long>(magnifier.source.left, screenLeft);
+  const long long top = std::max<long long>(magnifier.source.top, screenTop);
+  const long long right = std::min<long long>(magnifier.source.right,
+                                              screenLeft + GetSystemMetrics(SM_CXVIRTUALSCREEN));
+  const long long bottom = std::min<long long>(magnifier.source.bottom,
+                                               screenTop + GetSystemMetrics(SM_CYVIRTUALSCREEN));
   if (right <= left || bottom <= top) return;
   X11Image image{};
   if (!X11GrabScreen(X11GrabSlot::kLens, static_cast<int>(left), static_cast<int>(top),

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "platform/seam.h"
+
 // The X display GTK opened; initializes GTK on first use (gtk_init_check). nullptr when no
 // display can be opened.
 Display* X11Display();
@@ -29,10 +31,12 @@ enum class X11GrabSlot { kCapture, kLens };
 // reused shared-memory image; the parts outside the screen come out black. False on failure.
 bool X11GrabScreen(X11GrabSlot slot, int x, int y, int width, int height, X11Image* out);
 
-// The primary display's top-left corner in root-window pixels; (0, 0) unless the primary monitor
-// sits at an offset in a multi-monitor layout. Root coordinates minus this are our screen
-// coordinates (GetCursorPos, GetSystemMetrics and X11GrabScreen all use it).
-void X11PrimaryOrigin(int* x, int* y);
+// Our screen coordinates are root-window pixels less the primary monitor's top-left corner, so
+// the primary starts at (0, 0) and a monitor left of or above it has negative coordinates, as on
+// Windows. Converts a root-window point to screen coordinates.
+POINT X11ScreenFromRoot(int rootX, int rootY);
+// Converts a screen point to root-window pixels.
+POINT X11RootFromScreen(int x, int y);
 
 // True when the pointer mapping makes the physical right button the primary (left) one.
 bool X11ButtonsSwapped();

@@ -131,13 +131,11 @@ gboolean OnScroll(GtkWidget* /*widget*/, GdkEventScroll* event, gpointer data) {
   }
   if (delta == 0) return TRUE;
   const int scale = X11ScaleFactor();
-  int originX = 0;
-  int originY = 0;
-  X11PrimaryOrigin(&originX, &originY);
-  const int x = static_cast<int>(event->x_root * scale) - originX;
-  const int y = static_cast<int>(event->y_root * scale) - originY;
+  const POINT at = X11ScreenFromRoot(static_cast<int>(event->x_root * scale),
+                                     static_cast<int>(event->y_root * scale));
   X11PostMessage(topLevel, WM_MOUSEWHEEL,
-                 MAKEWPARAM(0, static_cast<WORD>(static_cast<SHORT>(delta))), MAKELPARAM(x, y));
+                 MAKEWPARAM(0, static_cast<WORD>(static_cast<SHORT>(delta))),
+                 MAKELPARAM(at.x, at.y));
   return TRUE;
 }
 
@@ -183,10 +181,8 @@ void X11CreateTopLevelWidgets(HWND window) {
     gtk_window_set_keep_above(GTK_WINDOW(top), TRUE);
   }
   const int scale = X11ScaleFactor();
-  int originX = 0;
-  int originY = 0;
-  X11PrimaryOrigin(&originX, &originY);
-  gtk_window_move(GTK_WINDOW(top), (window->x + originX) / scale, (window->y + originY) / scale);
+  const POINT root = X11RootFromScreen(window->x, window->y);
+  gtk_window_move(GTK_WINDOW(top), root.x / scale, root.y / scale);
   // Until a window manager reports its frame, the outer size is the client size.
   window->outerWidth = window->width;
   window->outerHeight = window->height;

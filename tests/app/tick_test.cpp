@@ -42,8 +42,8 @@ TEST_F(TickTest, IdleTickPointsTheLensAndKeepsTheWindowOnTopWithoutCapturing) {
   const std::vector<std::string> expected = {
       "GetCursorPos(",
       "GetClientRect(Magnifier",
-      "GetSystemMetrics(",
-      "GetSystemMetrics(",
+      "MonitorFromPoint({10,10},2)",
+      "GetMonitorInfoA(",
       "MagSetWindowTransform(Magnifier",
       "MagSetWindowSource(Magnifier",
       "SetWindowPos(LoupewiseWindow,HWND_TOPMOST,0,0,0,0,0x13)",
@@ -403,6 +403,80 @@ TEST_F(TickTest, CaptureRecognizesTheLensAreaIntoTheTextBox) {
   EXPECT_EQ(FakeText(EditWindow()), "Scrivlume reads\r\nthe screen 42\r\n");
   // The cut-out is the lens control's screen rectangle: 960 x 270 at (0, 0).
   EXPECT_EQ(ImageFileSize("cropped.bmp"), std::make_pair(960, 270));
+}
+
+// A second monitor beside the primary (1920 x 1080 at (0, 0)).
+struct SecondMonitorCase {
+  const char* name;
+  RECT second;
+  POINT nearThePrimary;  // a pointer position on the second monitor, at its edge facing the primary
+};
+
+// The lens follows the pointer onto the second monitor and stays on it at the edge it shares with
+// the primary; with the window dragged there, the photograph is that monitor and the cut-out is
+// exactly the lens's part of it.
+TEST_F(TickTest, OnASecondMonitorTheLensStaysOnItAndThePhotographHoldsTheMovedLens) {
+  if (!LinkTessdata()) GTEST_SKIP() << "no English recognition data installed";
+  const SecondMonitorCase cases[] = {
+      {"right of the primary", {1920, 0, 3200, 1024}, {1920, 500}},
+      {"left of the primary", {-1280, 0, 0, 1024}, {-1, 500}},
+  };
+  for (const SecondMonitorCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeReset();
+    CaptureChord = false;
+    LensZoom = LensState{};
+    std::filesystem::remove("out.png");
+    std::filesystem::remove("cropped.bmp");
+    FakeSetOtherMonitors({c.second});
+    std::optional<RECT> middle;
+    std::optional<RECT> edge;
+    const POINT lensCorner{c.second.left + 100, 120};
+    RunProgram(
+        100,
+        [&] {
+          FakeSetCursorPos(c.second.left + 640, 512);
+          FakeAt(FakeNow() + 40, [&] {
+            middle = FakeMagSource(LensWindow());
+            FakeSetCursorPos(c.nearThePrimary.x, c.nearThePrimary.y);
+          });
+          FakeAt(FakeNow() + 80, [&] {
+            edge = FakeMagSource(LensWindow());
+            // The user drags the window onto the second monitor (the fake has no frame).
+            SetWindowPos(MainWindow(), nullptr, lensCorner.x, lensCorner.y, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER);
+          });
+          FakeAt(FakeNow() + 120, PressChord);
+        },
+        400);
+    // The lens client is 960 x 270: at zoom 2 the source is 480 x 135.
+    ASSERT_TRUE(middle.has_value());
+    EXPECT_EQ(middle->left, c.second.left + 400);
+    EXPECT_EQ(middle->top, 445);
+    ASSERT_TRUE(edge.has_value());
+    EXPECT_GE(edge->left, c.second.left);
+    EXPECT_LE(edge->right, c.second.right);
+    EXPECT_EQ(edge->right - edge->left, 480);
+    ASSERT_EQ(Captures(), 1);
+
+    EXPECT_EQ(ImageFileSize("out.png"), std::make_pair(1280, 1024));
+    const auto [photograph, photographWidth] = ImageFilePixels("out.png");
+    const auto [cutOut, cutOutWidth] = ImageFilePixels("cropped.bmp");
+    ASSERT_EQ(photographWidth, 1280);
+    ASSERT_EQ(ImageFileSize("cropped.bmp"), std::make_pair(960, 270)) << "the crop missed";
+    // The photograph's corner is the second monitor's corner on the screen.
+    EXPECT_EQ(photograph[0], FakeDefaultPixel(c.second.left, c.second.top) & 0xFFFFFFU);
+    int differing = 0;
+    for (int y = 0; y < 270; ++y) {
+      for (int x = 0; x < 960; ++x) {
+        const std::size_t inPhotograph =
+            static_cast<std::size_t>(lensCorner.y - c.second.top + y) * 1280 +
+            static_cast<std::size_t>(lensCorner.x - c.second.left + x);
+        if (photograph[inPhotograph] != cutOut[static_cast<std::size_t>(y) * 960 + x]) ++differing;
+      }
+    }
+    EXPECT_EQ(differing, 0) << "cropped.bmp is not the lens's part of out.png";
+  }
 }
 
 // True if every byte of `bytes` from `begin` to `end` is zero.

@@ -169,6 +169,32 @@ TEST_F(WindowTest, SplitsTheClientAreaInHalvesAfterShowResizeAndRestore) {
   EXPECT_EQ(checkedCases, 3);
 }
 
+// A new scale (the window dragged onto a monitor of another scale, or the setting changed): the
+// window takes the place and size Windows suggests, and the halves follow.
+TEST_F(WindowTest, ScaleChangeTakesTheSuggestedRectangleAndLaysTheChildrenOutAgain) {
+  bool checked = false;
+  RunProgram(
+      50,
+      [&] {
+        FakeSetOtherMonitors({RECT{1920, 0, 4480, 1440}});
+        const RECT suggested{2000, 100, 3440, 910};  // 960 x 540 at 150 %
+        SendMessageA(MainWindow(), WM_DPICHANGED, MAKEWPARAM(144, 144),
+                     reinterpret_cast<LPARAM>(&suggested));
+        const RECT main = FakeScreenRect(MainWindow());
+        EXPECT_EQ(main.left, 2000);
+        EXPECT_EQ(main.top, 100);
+        EXPECT_EQ(main.right, 3440);
+        EXPECT_EQ(main.bottom, 910);
+        const RECT lens = FakeScreenRect(LensWindow());
+        EXPECT_EQ(lens.left, 2000);
+        EXPECT_EQ(lens.bottom - lens.top, 405);
+        EXPECT_EQ(FakeScreenRect(EditWindow()).top, lens.bottom);
+        checked = true;
+      },
+      200);
+  EXPECT_TRUE(checked);
+}
+
 // The place a child was created at, read from the logged CreateWindowExA call of its class.
 std::optional<RECT> CreatedAt(const std::string& className) {
   const std::regex call(

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -519,6 +520,99 @@ TEST_F(ProgramTest, ChordTriggersOncePerPressWithLeftCtrlOnly) {
     SwapButtons(display_, false);
     EXPECT_EQ(writes_->Count("out.png") - start, c.captures) << c.name;
   }
+}
+
+// The two-monitor rig's layout (scripts/with-two-monitors sets SCRIVLUME_MONITORS): the
+// monitors in root-window pixels, primary first; empty on a one-monitor display.
+std::vector<WindowBox> RootMonitors() {
+  std::vector<WindowBox> monitors;
+  const char* layout = std::getenv("SCRIVLUME_MONITORS");
+  int left = 0;
+  int top = 0;
+  while (layout != nullptr && *layout != '\0') {
+    WindowBox m{};
+    int used = 0;
+    if (std::sscanf(layout, "%dx%d%d%d%n", &m.width, &m.height, &m.x, &m.y, &used) != 4) break;
+    monitors.push_back(m);
+    left = std::min(left, m.x);
+    top = std::min(top, m.y);
+    layout += used;
+    if (*layout == ',') ++layout;
+  }
+  // Screen coordinates put the primary at (0, 0); the root window starts at the leftmost and
+  // topmost monitor.
+  for (WindowBox& m : monitors) {
+    m.x -= left;
+    m.y -= top;
+  }
+  return monitors;
+}
+
+// Text on the second monitor, right of or left of the primary, read through the lens while our
+// window stays where it opens, at the primary's corner; the photograph is the primary.
+TEST_F(ProgramTest, TextOnTheSecondMonitorReadsExactly) {
+  const std::vector<WindowBox> monitors = RootMonitors();
+  if (monitors.size() < 2) GTEST_SKIP() << "runs under scripts/with-two-monitors";
+  const WindowBox& primary = monitors[0];
+  const WindowBox& second = monitors[1];
+  ShowPage({SCRIVLUME_SAMPLE_PAGE, std::to_string(second.x + 200), "300", "800", "400", kPageText,
+            "24"});
+  const auto page = WaitForWindow(display_, "Scrivlume sample page", 1000);
+  ASSERT_TRUE(page.has_value());
+  ASSERT_GE(page->x, second.x) << "the page is not on the second monitor";
+  StartProgram();
+  EXPECT_GE(window_.x, primary.x);
+  EXPECT_LT(window_.x, primary.x + 50) << "the window opens at the primary's corner";
+
+  MovePointer(display_, page->x + 150, page->y + 50);
+  WaitForSteadyLens();
+  ClickChord(display_);
+  ASSERT_TRUE(WaitForCaptures(1)) << Stderr();
+  EXPECT_EQ(WaitForText("EditWindow"), "The quick brown fox\r\njumps over 42 dogs\r\n");
+  EXPECT_EQ(ImageFileSize(work_ / "out.png"), std::make_pair(primary.width, primary.height));
+  // The window manager's frame has taken its share of the window by now.
+  window_ = WindowGeometry(display_, window_.window);
+  EXPECT_EQ(ImageFileSize(work_ / "cropped.bmp"),
+            std::make_pair(window_.width, window_.height / 2));
+}
+
+// The user drags the window by its title bar onto the second monitor: the photograph is then that
+// monitor, and the box gets what the lens shows there.
+TEST_F(ProgramTest, WindowDraggedToTheSecondMonitorStillReadsWhatItsLensShows) {
+  const std::vector<WindowBox> monitors = RootMonitors();
+  if (monitors.size() < 2) GTEST_SKIP() << "runs under scripts/with-two-monitors";
+  const WindowBox& second = monitors[1];
+  ShowPage({SCRIVLUME_SAMPLE_PAGE, std::to_string(second.x + 300), "660", "800", "340", kPageText,
+            "24"});
+  const auto page = WaitForWindow(display_, "Scrivlume sample page", 1000);
+  ASSERT_TRUE(page.has_value());
+  StartProgram();
+  // Press on the title bar, just above the client area, and drag in steps as a hand does.
+  int x = window_.x + 300;
+  int y = window_.y - 8;
+  MovePointer(display_, x, y);
+  SleepMs(100);
+  PressButton(display_, 1, true);
+  const int targetX = second.x + 100 + 300;
+  const int targetY = 40;
+  for (int step = 1; step <= 20; ++step) {
+    MovePointer(display_, x + (targetX - x) * step / 20, y + (targetY - y) * step / 20);
+    SleepMs(20);
+  }
+  PressButton(display_, 1, false);
+  SleepMs(300);
+  window_ = WindowGeometry(display_, window_.window);
+  ASSERT_GE(window_.x, second.x) << "the window did not reach the second monitor";
+  ASSERT_LE(window_.x + window_.width, second.x + second.width);
+
+  MovePointer(display_, page->x + 150, page->y + 50);
+  WaitForSteadyLens();
+  ClickChord(display_);
+  ASSERT_TRUE(WaitForCaptures(1)) << Stderr();
+  EXPECT_EQ(WaitForText("EditWindow"), "The quick brown fox\r\njumps over 42 dogs\r\n");
+  EXPECT_EQ(ImageFileSize(work_ / "out.png"), std::make_pair(second.width, second.height));
+  EXPECT_EQ(ImageFileSize(work_ / "cropped.bmp"),
+            std::make_pair(window_.width, window_.height / 2));
 }
 
 TEST_F(ProgramTest, ChordPressedAgainDuringRecognitionIsNotQueued) {

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -125,8 +127,9 @@ TEST(ComputeSourceRect, CentresOnPointerAndClampsIntoScreen) {
        {1440, 945, 1920, 1080}},
   };
   for (const RectCase& c : cases) {
-    const ScreenRect r = ComputeSourceRect(LensState{c.zoom}, c.pointerX, c.pointerY, c.lensWidth,
-                                           c.lensHeight, c.screenWidth, c.screenHeight);
+    const ScreenRect r =
+        ComputeSourceRect(LensState{c.zoom}, c.pointerX, c.pointerY, c.lensWidth, c.lensHeight,
+                          ScreenRect{0, 0, c.screenWidth, c.screenHeight});
     EXPECT_EQ(r.left, c.expected.left) << c.name;
     EXPECT_EQ(r.top, c.expected.top) << c.name;
     EXPECT_EQ(r.right, c.expected.right) << c.name;
@@ -143,14 +146,16 @@ TEST(ComputeSourceRect, TinyZoomSaturatesInsteadOfOverflowing) {
   for (int i = 0; i < 6; ++i) ApplyWheelZoom(tiny, -120);
   const float zooms[] = {tiny.zoom, 1e-30F, std::numeric_limits<float>::denorm_min()};
   for (float zoom : zooms) {
-    const ScreenRect r = ComputeSourceRect(LensState{zoom}, 100, 100, 960, 270, 1920, 1080);
+    const ScreenRect r =
+        ComputeSourceRect(LensState{zoom}, 100, 100, 960, 270, ScreenRect{0, 0, 1920, 1080});
     EXPECT_EQ(r.right, 1920) << zoom;
     EXPECT_EQ(r.bottom, 1080) << zoom;
     EXPECT_EQ(r.right - r.left, kMaxSourceSpan) << zoom;
     EXPECT_EQ(r.bottom - r.top, kMaxSourceSpan) << zoom;
   }
   // The smallest lens that already overflows with the tiny zoom stays well defined too.
-  const ScreenRect small = ComputeSourceRect(tiny, kMax, kMin, 32, 32, kMax, kMax);
+  const ScreenRect small =
+      ComputeSourceRect(tiny, kMax, kMin, 32, 32, ScreenRect{0, 0, kMax, kMax});
   EXPECT_EQ(small.right - small.left, kMaxSourceSpan);
   EXPECT_EQ(small.right, kMax);
 }
@@ -166,3 +171,106 @@ TEST(BuildTransform, PutsZoomOnTheDiagonal) {
 TEST(LensState, StartsAtTwo) { EXPECT_EQ(LensState{}.zoom, 2.0F); }
 
 }  // namespace
+
+// Monitor layouts as desktops have them: the primary at (0, 0) and a second monitor beside,
+// left of (negative x) or above it (negative y), of another size.
+struct Layout {
+  const char* name;
+  std::vector<ScreenRect> monitors;
+};
+
+// The monitor that holds (x, y), as the platform's monitor lookup answers it.
+ScreenRect MonitorAt(const Layout& layout, int32_t x, int32_t y) {
+  for (const ScreenRect& m : layout.monitors) {
+    if (x >= m.left && x < m.right && y >= m.top && y < m.bottom) return m;
+  }
+  ADD_FAILURE() << layout.name << ": no monitor at " << x << "," << y;
+  return layout.monitors.front();
+}
+
+// Pointer positions on `m`: the middle, the middle of each edge and each corner.
+std::vector<std::pair<int32_t, int32_t>> PointsOn(const ScreenRect& m) {
+  const int32_t midX = m.left + (m.right - m.left) / 2;
+  const int32_t midY = m.top + (m.bottom - m.top) / 2;
+  const int32_t lastX = m.right - 1;
+  const int32_t lastY = m.bottom - 1;
+  return {{midX, midY},    {m.left, midY}, {lastX, midY},   {midX, m.top}, {midX, lastY},
+          {m.left, m.top}, {lastX, m.top}, {m.left, lastY}, {lastX, lastY}};
+}
+
+// Wherever the pointer is, on whichever monitor, the source keeps the lens's size, stays inside
+// the pointer's monitor (never reaching onto its neighbour or off the desktop) and holds the
+// pointer, centred on it unless an edge is near.
+TEST(ComputeSourceRect, StaysInsideThePointersMonitorInEveryLayout) {
+  const ScreenRect primary{0, 0, 1920, 1080};
+  const Layout layouts[] = {
+      {"side by side", {primary, {1920, 0, 3200, 1024}}},
+      {"left of the primary", {primary, {-1280, 0, 0, 1024}}},
+      {"above the primary", {primary, {0, -1200, 1600, 0}}},
+      {"larger one right, lower", {{0, 0, 1600, 1200}, {1600, 300, 4160, 1740}}},
+      {"smaller one left, higher", {{0, 0, 2560, 1440}, {-1024, -200, 0, 568}}},
+  };
+  const LensState lens{2.0F};
+  const int32_t lensWidth = 945;  // source 472 x 125
+  const int32_t lensHeight = 250;
+  for (const Layout& layout : layouts) {
+    std::vector<std::pair<int32_t, int32_t>> points;
+    for (const ScreenRect& m : layout.monitors) {
+      const auto on = PointsOn(m);
+      points.insert(points.end(), on.begin(), on.end());
+    }
+    // The seam: the last pixel of the primary and the first of its neighbour, on both axes.
+    const ScreenRect& second = layout.monitors[1];
+    if (second.left >= layout.monitors[0].right) {
+      points.push_back({second.left - 1, second.top + 10});
+      points.push_back({second.left, second.top + 10});
+    } else if (second.right <= layout.monitors[0].left) {
+      points.push_back({second.right - 1, std::max(second.top, 0) + 10});
+      points.push_back({second.right, std::max(second.top, 0) + 10});
+    } else {
+      points.push_back({second.left + 10, second.bottom - 1});
+      points.push_back({second.left + 10, second.bottom});
+    }
+    for (const auto& [x, y] : points) {
+      const ScreenRect monitor = MonitorAt(layout, x, y);
+      const ScreenRect r = ComputeSourceRect(lens, x, y, lensWidth, lensHeight, monitor);
+      const std::string where =
+          std::string(layout.name) + " at " + std::to_string(x) + "," + std::to_string(y);
+      EXPECT_EQ(r.right - r.left, 472) << where;
+      EXPECT_EQ(r.bottom - r.top, 125) << where;
+      EXPECT_GE(r.left, monitor.left) << where;
+      EXPECT_GE(r.top, monitor.top) << where;
+      EXPECT_LE(r.right, monitor.right) << where;
+      EXPECT_LE(r.bottom, monitor.bottom) << where;
+      EXPECT_TRUE(x >= r.left && x < r.right && y >= r.top && y < r.bottom) << where;
+      if (x - 236 >= monitor.left && x + 236 <= monitor.right) {
+        EXPECT_EQ(r.left, x - 236) << where;
+      }
+      if (y - 62 >= monitor.top && y + 63 <= monitor.bottom) {
+        EXPECT_EQ(r.top, y - 62) << where;
+      }
+    }
+  }
+}
+
+// The cases a primary-only clamp got wrong: the lens showed the primary's edge strip instead.
+TEST(ComputeSourceRect, MonitorsLeftOfAndAboveThePrimaryUseNegativeCoordinates) {
+  const LensState lens{2.0F};
+  const ScreenRect left =
+      ComputeSourceRect(lens, -800, 300, 945, 250, ScreenRect{-1280, 0, 0, 1024});
+  EXPECT_EQ(left.left, -1036);
+  EXPECT_EQ(left.top, 238);
+  EXPECT_EQ(left.right, -564);
+  EXPECT_EQ(left.bottom, 363);
+  const ScreenRect above =
+      ComputeSourceRect(lens, 960, -400, 945, 250, ScreenRect{0, -1200, 1920, 0});
+  EXPECT_EQ(above.left, 724);
+  EXPECT_EQ(above.top, -462);
+  EXPECT_EQ(above.right, 1196);
+  EXPECT_EQ(above.bottom, -337);
+  // At the far left edge of a monitor left of the primary the clamp is to its own edge.
+  const ScreenRect edge =
+      ComputeSourceRect(lens, -1280, 0, 945, 250, ScreenRect{-1280, 0, 0, 1024});
+  EXPECT_EQ(edge.left, -1280);
+  EXPECT_EQ(edge.top, 0);
+}

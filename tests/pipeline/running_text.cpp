@@ -106,8 +106,8 @@ constexpr ScreenRect kCornerWindow{590, 620, 1590, 1000};
 
 // The source rectangle the lens shows for the pointer at `x`, `y`.
 ScreenRect SourceAt(float zoom, int32_t x, int32_t y) {
-  return ComputeSourceRect(LensState{zoom}, x, y, kLensWidth, kLensHeight, kTextScreenWidth,
-                           kTextScreenHeight);
+  return ComputeSourceRect(LensState{zoom}, x, y, kLensWidth, kLensHeight,
+                           ScreenRect{0, 0, kTextScreenWidth, kTextScreenHeight});
 }
 
 // The word of `line` nearest the middle of the screen with at least four letters.
@@ -300,8 +300,8 @@ ScreenRect SourceOffEdges(const std::vector<DrawnLine>& lines, float zoom, int32
                           int32_t lensWidth, int32_t lensHeight, int32_t screenWidth,
                           int32_t screenHeight) {
   const auto at = [&] {
-    return ComputeSourceRect(LensState{zoom}, *x, *y, lensWidth, lensHeight, screenWidth,
-                             screenHeight);
+    return ComputeSourceRect(LensState{zoom}, *x, *y, lensWidth, lensHeight,
+                             ScreenRect{0, 0, screenWidth, screenHeight});
   };
   ScreenRect source = at();
   for (int tries = 0; tries < 40 && LineBorderline(lines, source); ++tries) {

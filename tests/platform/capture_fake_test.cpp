@@ -29,14 +29,12 @@ TEST_F(CaptureFakeTest, CallsTheGdiInTheDescribedOrderAndReleasesEverything) {
   FakeSetScreenSize(40, 30);
   std::vector<unsigned char> buffer(std::size_t{40} * 30 * 4);
   FakeClearCalls();
-  EXPECT_EQ(CaptureScreen(buffer.data(), buffer.size()), 0);
+  CaptureScreen(ScreenRect{0, 0, 40, 30}, buffer.data(), buffer.size());
   const std::vector<std::string> expected = {
       "GetDesktopWindow()->desktop",
       "GetDC(null)->dc1",
       "GetDC(desktop)->dc2",
       "CreateCompatibleDC(dc2)->dc3",
-      "GetSystemMetrics(SM_CYSCREEN)",
-      "GetSystemMetrics(SM_CXSCREEN)",
       "SetRect(0,0,40,30)",
       "CreateCompatibleBitmap(dc2,40,30)->bmp1",
       "SelectObject(dc3,bmp1)->stockbmp",
@@ -57,7 +55,7 @@ TEST_F(CaptureFakeTest, CallsTheGdiInTheDescribedOrderAndReleasesEverything) {
 TEST_F(CaptureFakeTest, HandsGetDIBitsABottomUp32BitHeaderWithEveryOtherFieldZero) {
   FakeSetScreenSize(40, 30);
   std::vector<unsigned char> buffer(std::size_t{40} * 30 * 4);
-  CaptureScreen(buffer.data(), buffer.size());
+  CaptureScreen(ScreenRect{0, 0, 40, 30}, buffer.data(), buffer.size());
   ASSERT_EQ(FakeDibHeaders().size(), 1u);
   const BITMAPINFOHEADER& h = FakeDibHeaders()[0];
   EXPECT_EQ(h.biSize, 40u);
@@ -93,11 +91,16 @@ TEST_P(CaptureBytesTest, WritesExactlyTheCapturedRowsBottomUpAndNothingElse) {
   std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(c.capacity), buffer.end(), kGuard);
 
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(CaptureScreen(buffer.data(), c.capacity), 0);
+  const CapturedFrame frame =
+      CaptureScreen(ScreenRect{0, 0, c.width, c.height}, buffer.data(), c.capacity);
   const std::string err = ::testing::internal::GetCapturedStderr();
 
   const std::size_t rowBytes = static_cast<std::size_t>(c.width) * 4;
   const std::size_t written = rowBytes * static_cast<std::size_t>(c.rows);
+  // What it reports is what it wrote: the writer and the next capture's clearing rely on it.
+  EXPECT_EQ(frame.rows, c.rows);
+  EXPECT_EQ(frame.bytes, written);
+  EXPECT_EQ(frame.width, c.rows > 0 ? c.width : 0);
   int wrong = 0;
   for (int i = 0; i < c.rows && wrong < 5; ++i) {
     // The first row in memory is the bottom row of what was captured.
@@ -160,18 +163,47 @@ TEST_P(CaptureFailureTest, ReportsTheFailedCallLeavesTheBufferZeroAndReleasesEve
   FakeSetScreenSize(40, 30);
   FakeFailNext(GetParam());
   std::vector<unsigned char> buffer(std::size_t{40} * 30 * 4, 0);
-  const char* failed = nullptr;
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(CaptureScreen(buffer.data(), buffer.size(), &failed), -1);
+  const CapturedFrame frame = CaptureScreen(ScreenRect{0, 0, 40, 30}, buffer.data(), buffer.size());
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             std::string("Could not capture the screen: ") + GetParam() + " failed\n");
-  ASSERT_NE(failed, nullptr);
-  EXPECT_STREQ(failed, GetParam());
+  ASSERT_NE(frame.failedCall, nullptr);
+  EXPECT_STREQ(frame.failedCall, GetParam());
   for (std::size_t i = 0; i < buffer.size(); ++i) {
     ASSERT_EQ(buffer[i], 0) << "byte " << i;
   }
   EXPECT_EQ(FakeLiveDcs(), 0);
   EXPECT_EQ(FakeLiveBitmaps(), 0);
+}
+
+// --- Another monitor: its own pixels, at its own (possibly negative) screen coordinates. ----
+
+TEST_F(CaptureFakeTest, AMonitorLeftOfOrAboveThePrimaryIsReadAtItsOwnCoordinates) {
+  FakeSetScreenSize(40, 30);
+  const ScreenRect monitors[] = {{-24, 0, 0, 16}, {0, -16, 24, 0}, {40, 4, 64, 20}};
+  for (const ScreenRect& m : monitors) {
+    FakeSetOtherMonitors({RECT{m.left, m.top, m.right, m.bottom}});
+    std::vector<unsigned char> buffer(std::size_t{24} * 16 * 4, 0);
+    const CapturedFrame frame = CaptureScreen(m, buffer.data(), buffer.size());
+    EXPECT_EQ(frame.left, m.left);
+    EXPECT_EQ(frame.top, m.top);
+    EXPECT_EQ(frame.width, 24);
+    EXPECT_EQ(frame.rows, 16);
+    int wrong = 0;
+    for (int i = 0; i < 16 && wrong < 5; ++i) {
+      for (int x = 0; x < 24 && wrong < 5; ++x) {
+        // Memory row i is photograph row 15 - i, screen row m.top + 15 - i.
+        const uint32_t want = OpaquePattern(m.left + x, m.top + 15 - i);
+        uint32_t got = 0;
+        for (int b = 0; b < 4; ++b) got |= uint32_t{buffer[(i * 24 + x) * 4 + b]} << (8 * b);
+        if (got != want) {
+          ADD_FAILURE() << "monitor at " << m.left << "," << m.top << ": photograph pixel " << x
+                        << "," << 15 - i;
+          ++wrong;
+        }
+      }
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, CaptureFailureTest,

@@ -2,6 +2,7 @@
 #include "tests/platform/contract_support.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -109,4 +110,22 @@ std::string ContractTest::CaptionOf(HWND window) const {
     if (w == window) return caption;
   }
   return {};
+}
+
+std::vector<RECT> ExpectedMonitors() {
+  std::vector<RECT> monitors;
+  const char* layout = std::getenv("SCRIVLUME_MONITORS");
+  while (layout != nullptr && *layout != '\0') {
+    int width = 0;
+    int height = 0;
+    int x = 0;
+    int y = 0;
+    int used = 0;
+    if (std::sscanf(layout, "%dx%d%d%d%n", &width, &height, &x, &y, &used) != 4) break;
+    monitors.push_back(RECT{x, y, x + width, y + height});
+    layout += used;
+    if (*layout == ',') ++layout;
+  }
+  if (monitors.empty()) monitors.push_back(RECT{0, 0, 1920, 1080});
+  return monitors;
 }

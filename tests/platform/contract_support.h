@@ -52,3 +52,8 @@ class ContractTest : public ::testing::Test {
 
   std::vector<std::pair<HWND, std::string>> topLevels_;
 };
+
+// The monitors the test display has, in screen coordinates, primary first: from
+// SCRIVLUME_MONITORS ("WxH+X+Y,WxH-X+Y", as scripts/with-two-monitors sets it), or the one
+// 1920x1080 monitor of the test Xvfb.
+std::vector<RECT> ExpectedMonitors();

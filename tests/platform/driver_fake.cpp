@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 
 #include "platform/fake/fake_platform.h"
+#include "tests/platform/contract_support.h"
 #include "tests/platform/driver.h"
 
-// Fresh fake state for every test.
+// Fresh fake state for every test, with the monitors the run asks for.
 bool DriverSetUp() {
   FakeReset();
+  const std::vector<RECT> monitors = ExpectedMonitors();
+  FakeSetScreenSize(monitors.front().right, monitors.front().bottom);
+  FakeSetOtherMonitors(std::vector<RECT>(monitors.begin() + 1, monitors.end()));
   return true;
 }
 

@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
   std::vector<double> times;
   for (int run = 0; run <= runs; ++run) {
     const auto start = std::chrono::steady_clock::now();
-    CaptureScreen(frame.data(), frame.size());
+    CaptureScreen(PrimaryDisplayRect(), frame.data(), frame.size());
     const auto done = std::chrono::steady_clock::now();
     if (run > 0) times.push_back(std::chrono::duration<double, std::milli>(done - start).count());
   }

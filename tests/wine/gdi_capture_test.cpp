@@ -181,7 +181,7 @@ TEST_P(GdiCaptureTest, WindowsComeBackBottomUpAndNothingPastTheCapacityIsWritten
     GdiFlush();
     std::fill(frame.begin(), frame.end(), kSentinel);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(CaptureScreen(frame.data(), capacity), 0);
+    EXPECT_EQ(CaptureScreen(PrimaryDisplayRect(), frame.data(), capacity).rows, rows);
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(errors.empty(), rows == height) << errors;
     wrong = Mismatches(patterns, frame, width, rows);

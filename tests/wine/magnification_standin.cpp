@@ -77,15 +77,20 @@ void PaintPointer(HDC target, const View& view) {
 }
 
 // Paints the control's view into `target` (client size `width` x `height`): black, then the part
-// of the source that lies on the primary screen, scaled from the control's top-left corner, then
+// of the source that lies on the monitors (the virtual screen, negative left of or above the
+// primary), scaled from the control's top-left corner, then
 // the pointer when the control's style asks for it.
 void PaintView(HWND window, HDC target, int width, int height, const View& view) {
   PatBlt(target, 0, 0, width, height, BLACKNESS);
   if (!view.hasSource) return;
-  const LONG left = std::max<LONG>(view.source.left, 0);
-  const LONG top = std::max<LONG>(view.source.top, 0);
-  const LONG right = std::min<LONG>(view.source.right, GetSystemMetrics(SM_CXSCREEN));
-  const LONG bottom = std::min<LONG>(view.source.bottom, GetSystemMetrics(SM_CYSCREEN));
+  const LONG screenLeft = GetSystemMetrics(SM_XVIRTUALSCREEN);
+  const LONG screenTop = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  const LONG left = std::max<LONG>(view.source.left, screenLeft);
+  const LONG top = std::max<LONG>(view.source.top, screenTop);
+  const LONG right =
+      std::min<LONG>(view.source.right, screenLeft + GetSystemMetrics(SM_CXVIRTUALSCREEN));
+  const LONG bottom =
+      std::min<LONG>(view.source.bottom, screenTop + GetSystemMetrics(SM_CYVIRTUALSCREEN));
   if (right > left && bottom > top) {
     HDC screen = GetDC(nullptr);
     // HALFTONE averages the source pixels, the nearest Windows has to the X11 layer's bilinear

@@ -21,6 +21,9 @@
 //       pause between them, as a touchpad tap does.
 //   wine_helper wheel DELTA...
 //       sends one wheel event per DELTA (WM_MOUSEWHEEL's units), 30 ms apart, through SendInput.
+//   wine_helper move X Y
+//       moves the program's window to (X, Y) on the screen with SetWindowPos, as a program that
+//       arranges windows does.
 //   wine_helper dialog FILE
 //       waits up to 30 s for a message box captioned "Scrivlume", writes its text into FILE and
 //       presses its OK button.
@@ -249,6 +252,17 @@ int WriteState(int argc, char** argv) {
   return 0;
 }
 
+// Moves the program's main window, keeping its size and stacking.
+int MoveProgram(int argc, char** argv) {
+  if (argc != 4) return 2;
+  HWND window = FindWindowA("LoupewiseWindow", nullptr);
+  if (window == nullptr) return 1;
+  return SetWindowPos(window, nullptr, std::atoi(argv[2]), std::atoi(argv[3]), 0, 0,
+                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE)
+             ? 0
+             : 1;
+}
+
 // Finds the program's message box, writes its text into the file named by argv[2], presses OK.
 int AnswerDialog(int argc, char** argv) {
   if (argc != 3) return 2;
@@ -344,6 +358,7 @@ int Wheel(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::string(argv[1]) == "move") return MoveProgram(argc, argv);
   if (argc >= 2 && std::string(argv[1]) == "dialog") return AnswerDialog(argc, argv);
   if (argc >= 2 && std::string(argv[1]) == "resources") return WriteResources(argc, argv);
   if (argc >= 2 && std::string(argv[1]) == "page") return ShowPage(argc, argv);
@@ -354,6 +369,7 @@ int main(int argc, char** argv) {
   std::fprintf(
       stderr,
       "usage: wine_helper page X Y W H RRGGBB [--bar WIDTH] [LINE...] | state FILE | "
-      "cursor arrow|ibeam|hand | tap | wheel DELTA... | dialog FILE | resources EXE FILE\n");
+      "cursor arrow|ibeam|hand | tap | wheel DELTA... | dialog FILE | resources EXE FILE | "
+      "move X Y\n");
   return 2;
 }

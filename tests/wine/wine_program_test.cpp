@@ -16,6 +16,8 @@
 #include <leptonica/allheaders.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -113,6 +115,26 @@ class ScreenGrab {
 };
 
 bool Dark(Rgb p) { return p.r + p.g + p.b < 200; }
+
+// How a cut-out compares with the photograph's `width` x `height` rectangle at (left, top).
+struct CutOutCheck {
+  int differing;  // pixels not the same in both
+  int dark;       // dark pixels in the cut-out
+};
+
+CutOutCheck CompareCutOut(const Image& cutOut, const Image& photograph, int left, int top,
+                          int width, int height) {
+  CutOutCheck check{0, 0};
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const Rgb a = cutOut.At(x, y);
+      const Rgb b = photograph.At(left + x, top + y);
+      if (a.r != b.r || a.g != b.g || a.b != b.b) ++check.differing;
+      check.dark += Dark(a) ? 1 : 0;
+    }
+  }
+  return check;
+}
 
 class WineProgramTest : public ::testing::Test {
  protected:
@@ -398,18 +420,10 @@ TEST_F(WineProgramTest, ChordPutsThePageTextInTheBoxAndWritesBothSnapshots) {
   EXPECT_GT(darkOnPage, 200);
   EXPECT_FALSE(Dark(out.At(kPageX + 600, kPageY + 150)));
   // The cut-out is exactly the lens's part of the photograph.
-  int differing = 0;
-  int dark = 0;
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const Rgb a = cropped.At(x, y);
-      const Rgb b = out.At(static_cast<int>(lens[0]) + x, static_cast<int>(lens[1]) + y);
-      if (a.r != b.r || a.g != b.g || a.b != b.b) ++differing;
-      dark += Dark(a) ? 1 : 0;
-    }
-  }
-  EXPECT_EQ(differing, 0);
-  EXPECT_GT(dark, 500) << "the lens showed no magnified text";
+  const CutOutCheck check = CompareCutOut(cropped, out, static_cast<int>(lens[0]),
+                                          static_cast<int>(lens[1]), width, height);
+  EXPECT_EQ(check.differing, 0);
+  EXPECT_GT(check.dark, 500) << "the lens showed no magnified text";
 }
 
 // Pure red: the pointer as the lens draws it under Wine, never the black and white page or any
@@ -611,6 +625,121 @@ TEST_F(WineProgramTest, ClosingTheWindowEndsWithExitCodeZero) {
   RequestClose(display_, window_);
   EXPECT_EQ(WaitExit(program_, 10000), std::optional<int>(0)) << Stderr();
   program_ = -1;
+}
+
+// The rig's second monitor in Windows screen coordinates (scripts/with-two-monitors sets
+// SCRIVLUME_MONITORS, primary first) and how far the root window's origin lies left of and above
+// the primary's corner; nullopt on a one-monitor display.
+struct SecondMonitor {
+  long left, top, right, bottom;
+  int rootX, rootY;  // root-window pixel = screen pixel + (rootX, rootY)
+};
+
+std::optional<SecondMonitor> SecondMonitorOfTheRig() {
+  const char* layout = std::getenv("SCRIVLUME_MONITORS");
+  int w[2] = {};
+  int h[2] = {};
+  int x[2] = {};
+  int y[2] = {};
+  if (layout == nullptr || std::sscanf(layout, "%dx%d%d%d,%dx%d%d%d", &w[0], &h[0], &x[0], &y[0],
+                                       &w[1], &h[1], &x[1], &y[1]) != 8) {
+    return std::nullopt;
+  }
+  return SecondMonitor{
+      x[1], y[1], x[1] + w[1], y[1] + h[1], -std::min(0, x[1]), -std::min(0, y[1])};
+}
+
+// A second monitor left of the primary (negative coordinates). The page on it reads exactly while
+// our window stays on the primary; moved onto that monitor, the window photographs that monitor
+// and reads what its lens shows there. Under Wine, with the stand-in
+// magnifier painting sources at negative coordinates.
+TEST_F(WineProgramTest, SecondMonitorLeftOfThePrimaryReadsWhereverTheWindowIs) {
+  const std::optional<SecondMonitor> second = SecondMonitorOfTheRig();
+  if (!second) GTEST_SKIP() << "runs under scripts/with-two-monitors";
+  const long pageLeft = second->left + 150;
+  const long pageTop = 720;
+  const pid_t page =
+      Spawn({launcher, helperExe, "page", std::to_string(pageLeft), std::to_string(pageTop), "700",
+             "200", "fffffe", kPageLine1, kPageLine2},
+            work_, work_ / "page2.err");
+  // Closed however the test ends.
+  struct StopOnExit {
+    pid_t pid;
+    ~StopOnExit() { Stop(pid); }
+  } stopPage{page};
+  const auto pageBox = WaitForWindow(display_, "Scrivlume Wine page fffffe", 60000);
+  ASSERT_TRUE(pageBox.has_value());
+  StartProgram();
+  auto state = State();
+  ASSERT_TRUE(state.has_value()) << StateFailure();
+  EXPECT_EQ(state->numbers.at("window")[0], 0) << "opens at the primary's corner";
+  const int primaryWidth = static_cast<int>(state->numbers.at("screen")[0]);
+  const int primaryHeight = static_cast<int>(state->numbers.at("screen")[1]);
+
+  // The pointer on the page, in root-window pixels, below the text as in the other cases.
+  const int pointerX = static_cast<int>(pageLeft + (kBelowTextX - kPageX)) + second->rootX;
+  const int pointerY = static_cast<int>(pageTop + (kBelowTextY - kPageY)) + second->rootY;
+  int captures = 0;
+  const auto chordOnPage = [&] {
+    Activate(pageBox->window);
+    MovePointer(display_, pointerX - 5, pointerY - 5);
+    SleepMs(50);
+    MovePointer(display_, pointerX, pointerY);
+    SleepMs(300);
+    PressChord();
+    ASSERT_TRUE(WaitForCaptures(++captures)) << Stderr();
+    state = State();
+    ASSERT_TRUE(state.has_value()) << StateFailure();
+    EXPECT_EQ(state->text, kPageText);
+  };
+  chordOnPage();
+  if (HasFatalFailure()) return;
+  {
+    const Image out(work_ / "out.png");
+    ASSERT_NE(out.pix, nullptr);
+    EXPECT_EQ(pixGetWidth(out.pix), primaryWidth);
+    EXPECT_EQ(pixGetHeight(out.pix), primaryHeight);
+  }
+
+  // Move the window onto the second monitor.
+  // NOTE: not by the window manager: under Wine 8 the program's window cannot be moved that way.
+  // Openbox moved it (seen at its new place on the X screen), and within 100 ms it was back at
+  // (0, 0), in 5 of 7 runs of a window-manager move and in all 3 caption drags; with the tick's
+  // keep-on-top SetWindowPos (SWP_NOMOVE) left out it stayed, twice out of twice. Wine then
+  // applies its own, older idea of the window's place. On Windows the move loop updates the
+  // window's place before the next tick. So the window is moved through Windows, as a
+  // window-arranging program would.
+  ASSERT_EQ(WaitExit(Spawn({launcher, helperExe, "move", std::to_string(second->left + 60),
+                            std::to_string(second->top + 20)},
+                           work_, work_ / "move.err"),
+                     30000),
+            std::optional<int>(0));
+  SleepMs(500);
+  state = State();
+  ASSERT_TRUE(state.has_value()) << StateFailure();
+  const std::vector<long> moved = state->numbers.at("window");
+  ASSERT_GE(moved[0], second->left) << "the window did not reach the second monitor";
+  ASSERT_LE(moved[2], second->right) << "the window did not reach the second monitor";
+
+  chordOnPage();
+  if (HasFatalFailure()) return;
+  const Image out(work_ / "out.png");
+  const Image cropped(work_ / "cropped.bmp");
+  ASSERT_NE(out.pix, nullptr);
+  ASSERT_NE(cropped.pix, nullptr);
+  EXPECT_EQ(pixGetWidth(out.pix), second->right - second->left);
+  EXPECT_EQ(pixGetHeight(out.pix), second->bottom - second->top);
+  // The cut-out is exactly the lens's part of that photograph, at the lens's place less the
+  // monitor's corner, and shows the magnified text.
+  const std::vector<long> lens = LensOnScreen(*state);
+  const int width = static_cast<int>(lens[2] - lens[0]);
+  const int height = static_cast<int>(lens[3] - lens[1]);
+  ASSERT_EQ(pixGetWidth(cropped.pix), width);
+  ASSERT_EQ(pixGetHeight(cropped.pix), height);
+  const CutOutCheck check = CompareCutOut(cropped, out, static_cast<int>(lens[0] - second->left),
+                                          static_cast<int>(lens[1] - second->top), width, height);
+  EXPECT_EQ(check.differing, 0);
+  EXPECT_GT(check.dark, 500) << "the lens showed no magnified text";
 }
 
 // The Windows form of a Unix path, as Wine shows it to the program (drive Z: is "/").

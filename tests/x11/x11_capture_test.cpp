@@ -70,7 +70,7 @@ class CaptureTest : public ::testing::Test {
 TEST_F(CaptureTest, WritesTheWholeScreenBottomUpAndNothingMore) {
   std::vector<uint8_t> buffer(kScreenBytes + (1 << 20), 0);
   testing::internal::CaptureStderr();
-  EXPECT_EQ(CaptureScreen(buffer.data(), buffer.size()), 0);
+  EXPECT_EQ(CaptureScreen(PrimaryDisplayRect(), buffer.data(), buffer.size()).bytes, kScreenBytes);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_TRUE(HoldsTopRowsBottomUp(buffer.data(), kHeight));
   // The first pixel in memory is the bottom-left corner, the last written one the top-right.
@@ -84,9 +84,9 @@ TEST_F(CaptureTest, WritesTheWholeScreenBottomUpAndNothingMore) {
 TEST_F(CaptureTest, ASecondCaptureSeesTheScreenAsItIsNow) {
   Display* display = X11Display();
   std::vector<uint8_t> buffer(kScreenBytes, 0);
-  CaptureScreen(buffer.data(), buffer.size());
+  CaptureScreen(PrimaryDisplayRect(), buffer.data(), buffer.size());
   const Window window = MapSolidWindow(display, {1000, 500, 10, 10, 0xabcdef});
-  CaptureScreen(buffer.data(), buffer.size());
+  CaptureScreen(PrimaryDisplayRect(), buffer.data(), buffer.size());
   XDestroyWindow(display, window);
   XSync(display, False);
   const std::size_t line = kHeight - 1 - 505;
@@ -112,7 +112,7 @@ TEST_F(CaptureTest, ABufferTooSmallGetsTheTopRowsOnly) {
     // Bytes beyond the captured rows, inside and outside the capacity, must keep their guard value.
     std::vector<uint8_t> buffer(test.capacity + 4096, 0xab);
     testing::internal::CaptureStderr();
-    CaptureScreen(buffer.data(), test.capacity);
+    CaptureScreen(PrimaryDisplayRect(), buffer.data(), test.capacity);
     const std::string message = testing::internal::GetCapturedStderr();
     EXPECT_NE(message.find("1920x1080"), std::string::npos) << message;
     char rows[32];
@@ -164,7 +164,7 @@ TEST_F(CaptureTest, ShowsAMappedGtkWindow) {
   const int scale = X11ScaleFactor();
 
   std::vector<uint8_t> buffer(kScreenBytes, 0);
-  CaptureScreen(buffer.data(), buffer.size());
+  CaptureScreen(PrimaryDisplayRect(), buffer.data(), buffer.size());
   gtk_widget_destroy(window);
   const int x = (left + 100) * scale;
   const int y = (top + 50) * scale;

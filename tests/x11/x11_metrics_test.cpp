@@ -40,11 +40,9 @@ TEST(Metrics, ScreenSizeIsPhysical) {
   EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), expected.height);
   EXPECT_EQ(GetSystemMetrics(-1), 0);
   EXPECT_EQ(GetSystemMetrics(2), 0);
-  int x = -1;
-  int y = -1;
-  X11PrimaryOrigin(&x, &y);
-  EXPECT_EQ(x, 0);
-  EXPECT_EQ(y, 0);
+  const POINT origin = X11ScreenFromRoot(0, 0);
+  EXPECT_EQ(origin.x, 0);
+  EXPECT_EQ(origin.y, 0);
 }
 
 TEST(Metrics, PointerAndGrabsArePhysical) {

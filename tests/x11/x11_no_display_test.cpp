@@ -25,7 +25,9 @@ TEST(NoDisplay, CallsFailQuietly) {
 
 TEST(NoDisplay, CaptureFailsAndLeavesTheBufferZero) {
   std::vector<uint8_t> buffer(4096, 0);
-  EXPECT_EQ(CaptureScreen(buffer.data(), buffer.size()), -1);
+  const CapturedFrame frame = CaptureScreen(PrimaryDisplayRect(), buffer.data(), buffer.size());
+  EXPECT_EQ(frame.bytes, 0U);
+  EXPECT_NE(frame.failedCall, nullptr);
   EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](uint8_t b) { return b == 0; }));
 }
 
