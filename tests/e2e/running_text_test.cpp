@@ -41,6 +41,8 @@ TEST(RunningTextProgramTest, BoxHoldsTheWholeLinesAndWordsTheLensShows) {
   const auto pageBox = WaitForWindow(display, "Scrivlume sample page", 10000);
   ASSERT_TRUE(pageBox.has_value());
   ASSERT_TRUE(WaitUntilDrawn(display, *pageBox, 30000));
+  FileWrites writes(work);
+  ASSERT_TRUE(writes.Watching());
   const pid_t program = Spawn({SCRIVLUME_PROGRAM}, work, work / "stderr.txt");
   const auto box = WaitForWindow(display, "Scrivlume", 30000);
   ASSERT_TRUE(box.has_value());
@@ -60,6 +62,7 @@ TEST(RunningTextProgramTest, BoxHoldsTheWholeLinesAndWordsTheLensShows) {
   const WindowBox client = WindowGeometry(display, box->window);
   const int lensWidth = client.width;
   const int lensHeight = client.height / 2;
+  int captures = 0;
   for (auto [x, y] : pointers) {
     const LensState zoom;
     const ScreenRect source =
@@ -69,8 +72,11 @@ TEST(RunningTextProgramTest, BoxHoldsTheWholeLinesAndWordsTheLensShows) {
     MovePointer(display, x, y);
     SleepMs(300);
     ClickChord(display);
+    // The box is read once the capture's cut-out is written; an empty reading is looked at
+    // again, as the program may still be busy putting the text in the box and not copy yet.
+    ASSERT_TRUE(writes.WaitFor("cropped.bmp", ++captures, 60000, 50));
     std::string text = previous;
-    for (int waited = 0; waited <= 20000 && text == previous; waited += 300) {
+    for (int waited = 0; waited <= 20000 && (text.empty() || text == previous); waited += 300) {
       SelectAllAndCopy(display, box->x + box->width / 2, box->y + box->height * 3 / 4);
       text = ReadClipboard(display, 2000).value_or(previous);
     }
