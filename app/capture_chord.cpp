@@ -48,6 +48,10 @@ void NoteRawInput(HRAWINPUT input) {
     return;
   }
   if (raw.header.dwType != RIM_TYPEMOUSE || ChordPressesIgnored) return;
+  // Most raw mouse input is movement (hundreds of messages a second on Windows): only a press of
+  // either main button is worth asking which one is primary.
+  constexpr USHORT kMainButtonsDown = RI_MOUSE_LEFT_BUTTON_DOWN | RI_MOUSE_RIGHT_BUTTON_DOWN;
+  if ((raw.data.mouse.usButtonFlags & kMainButtonsDown) == 0) return;
   // Raw input reports physical buttons, as GetAsyncKeyState does.
   const USHORT primaryDown =
       ButtonsSwapped() ? RI_MOUSE_RIGHT_BUTTON_DOWN : RI_MOUSE_LEFT_BUTTON_DOWN;
