@@ -33,6 +33,18 @@ struct PngWriteStructs {
   }
 };
 
+// Destroys libpng's read structure and its info structure (either may be null).
+struct PngReadStructs {
+  png_structp read = nullptr;
+  png_infop info = nullptr;
+  PngReadStructs() = default;
+  PngReadStructs(const PngReadStructs&) = delete;
+  PngReadStructs& operator=(const PngReadStructs&) = delete;
+  ~PngReadStructs() {
+    if (read != nullptr) png_destroy_read_struct(&read, info != nullptr ? &info : nullptr, nullptr);
+  }
+};
+
 // Frees a malloc'd row-pointer array.
 struct RowPointerArray {
   unsigned char** rows = nullptr;

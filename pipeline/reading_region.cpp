@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -20,7 +21,27 @@ int32_t Scaled(int64_t value, float scale) {
   return static_cast<int32_t>(std::lround(static_cast<double>(value) * scale));
 }
 
+// A row number brought into the range a RowSpan holds.
+int32_t RowWithin(int64_t row) {
+  return static_cast<int32_t>(std::clamp<int64_t>(row, 0, std::numeric_limits<int32_t>::max()));
+}
+
 }  // namespace
+
+RowSpan PhotographRowsRead(const LensArea& area) {
+  int64_t top = std::numeric_limits<int64_t>::max();
+  int64_t bottom = std::numeric_limits<int64_t>::min();
+  if (!Empty(area.shown)) {
+    top = area.shown.top;
+    bottom = area.shown.bottom;
+  }
+  if (!Empty(area.source)) {
+    top = std::min<int64_t>(top, static_cast<int64_t>(area.source.top) - kLineMargin);
+    bottom = std::max<int64_t>(bottom, static_cast<int64_t>(area.source.bottom) + kLineMargin);
+  }
+  if (bottom <= top) return {};
+  return {RowWithin(top), RowWithin(bottom)};
+}
 
 ReadingRegion ChooseReadingRegion(const LensArea& area, int32_t photoWidth, int32_t photoHeight,
                                   int32_t cutWidth, int32_t cutHeight) {

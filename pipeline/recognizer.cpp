@@ -18,6 +18,7 @@
 #include "pipeline/engine_threads.h"
 #include "pipeline/holders.h"
 #include "pipeline/reading_region.h"
+#include "pipeline/snapshot_read.h"
 #include "pipeline/text_normalize.h"
 
 struct Recognizer {
@@ -230,7 +231,7 @@ Recognizer* CreateRecognizerFrom(const char* dataPath) {
 int32_t RecognizeLensArea(Recognizer* recognizer, const LensArea& area, char* textBuffer,
                           std::size_t textBufferSize) {
   if (recognizer == nullptr) return -1;
-  const PixHolder photo(pixRead("out.png"));
+  const PixHolder photo(ReadSnapshotRows("out.png", PhotographRowsRead(area)));
   return RecognizePhotograph(recognizer, photo.pix, area, "cropped.bmp", textBuffer,
                              textBufferSize);
 }

@@ -1,14 +1,25 @@
 // Opening the snapshot file on Windows.
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 
 #include "pipeline/snapshot_file.h"
 
-// Plain fopen: a relative name such as "out.png" is always a disk file or a folder on Windows
-// (pipes live under \\.\pipe\, devices under reserved names such as CON), and a folder fails the
-// open.
+// A relative name such as "out.png" is always a disk file or a folder on Windows (pipes live
+// under \\.\pipe\, devices under reserved names such as CON), and a folder fails the open.
 std::FILE* OpenSnapshotFile(const char* path, std::string* reason) {
-  std::FILE* file = std::fopen(path, "wb");
-  if (file == nullptr && reason != nullptr) *reason = std::strerror(errno);
+  const int descriptor = _open(path, _O_WRONLY | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
+  std::FILE* file = descriptor >= 0 ? _fdopen(descriptor, "wb") : nullptr;
+  if (file == nullptr) {
+    if (reason != nullptr) *reason = std::strerror(errno);
+    if (descriptor >= 0) _close(descriptor);
+  }
   return file;
+}
+
+bool CutSnapshotFile(std::FILE* file, long length) {
+  return _chsize_s(_fileno(file), length) == 0;
 }

@@ -117,8 +117,10 @@ unsigned char** AllocateRowPointersFromHeap(std::size_t count) {
 // A failed earlier write leaves the stream's error flag set, so it is checked before the close.
 int FlushAndCloseFile(std::FILE* file) {
   const bool flushed = std::fflush(file) == 0 && std::ferror(file) == 0;
+  const long length = flushed ? std::ftell(file) : 0;
+  const bool cut = length >= 0 && CutSnapshotFile(file, length);
   const bool closed = std::fclose(file) == 0;
-  return flushed && closed ? 0 : EOF;
+  return flushed && cut && closed ? 0 : EOF;
 }
 
 bool WriteSnapshotPng(const char* path, int32_t width, int32_t height, unsigned char* pixels,

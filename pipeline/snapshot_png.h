@@ -26,7 +26,9 @@ using FileFinisher = int (*)(std::FILE* file);
 // The allocator WriteSnapshotPng uses: the general heap (std::malloc).
 unsigned char** AllocateRowPointersFromHeap(std::size_t count);
 
-// The finisher WriteSnapshotPng uses: flush, check the stream's error flag, close.
+// The finisher WriteSnapshotPng uses: flush, check the stream's error flag, end the file after the
+// bytes written (or, when some of them may not have reached it, at its start, so that no part of
+// an earlier photograph stays among new bytes), close.
 int FlushAndCloseFile(std::FILE* file);
 
 // WriteSnapshotPng with the row-pointer allocation and the final flush and close supplied by the

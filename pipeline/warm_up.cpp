@@ -8,6 +8,7 @@
 
 #include "common/screen_types.h"
 #include "pipeline/holders.h"
+#include "pipeline/snapshot_read.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ std::string RehearseCapture(Recognizer* recognizer, int32_t width, int32_t heigh
   // read-back still took 24-27 ms against 14-16 ms later; after two it takes as long as later
   // ones. One recognition is enough for the engine.
   for (int round = 0; round < 2; ++round) {
-    const PixHolder photo(pixReadMemPng(png.data, png.size));
+    const PixHolder photo(ReadSnapshotRowsFromMemory(png.data, png.size, PhotographRowsRead(drawn)));
     if (photo.pix == nullptr) return {};
     if (round == 0) {
       RecognizePhotograph(recognizer, photo.pix, drawn, nullptr, text.data(), text.size());

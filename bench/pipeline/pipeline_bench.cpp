@@ -19,6 +19,7 @@
 #include "common/screen_types.h"
 #include "pipeline/engine_image.h"
 #include "pipeline/holders.h"
+#include "pipeline/image_memory.h"
 #include "pipeline/reading_region.h"
 #include "pipeline/recognizer.h"
 #include "pipeline/snapshot_png.h"
@@ -359,6 +360,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   const ScopedWorkingFolder folder(true);
+  // The program's own memory settings, so that read-backs reuse their blocks as the program's do.
+  UseReusedImageMemory();
+  KeepFreedHeapMemory();
 
   BenchContext shared;
   context = &shared;

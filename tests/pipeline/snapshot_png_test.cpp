@@ -262,7 +262,8 @@ TEST_F(SnapshotPngTest, FailedFinalFlushIsReportedAsAFailedWrite) {
 // A file that stops growing part-way (a full disk, a quota) fails the write with one line and the
 // system's reason; a small image fails only at the final flush, a screen-sized one while libpng
 // writes. The file size limit stands in for the full disk: the writes fail with EFBIG as they
-// would with ENOSPC, on a regular file.
+// would with ENOSPC, on a regular file. The file is written over the previous capture's
+// photograph, and a failed write leaves none of it behind the new bytes: the file ends up empty.
 TEST_F(SnapshotPngTest, FileThatStopsGrowingFailsTheWriteWithOneLineAndTheReason) {
   struct SizeCase {
     int32_t width;
@@ -273,6 +274,7 @@ TEST_F(SnapshotPngTest, FileThatStopsGrowingFailsTheWriteWithOneLineAndTheReason
                             {1920, 1080, "Error during PNG creation\n"}};
   for (const SizeCase& c : cases) {
     std::vector<unsigned char> frame(static_cast<std::size_t>(c.width) * c.height * 4, 200);
+    ASSERT_TRUE(WriteSnapshotPng("out.png", c.width, c.height, frame.data(), frame.size()));
     const std::size_t descriptorsBefore = OpenDescriptorCount();
     std::string failure;
     bool written = true;
@@ -304,6 +306,7 @@ TEST_F(SnapshotPngTest, FileThatStopsGrowingFailsTheWriteWithOneLineAndTheReason
     EXPECT_EQ(messages.substr(messages.size() - std::strlen(c.message)), c.message);
     EXPECT_EQ(messages.find("Error writing"), messages.rfind("Error writing")) << messages;
     EXPECT_EQ(OpenDescriptorCount(), descriptorsBefore);
+    EXPECT_EQ(fs::file_size("out.png"), 0u) << c.width;
   }
 }
 
