@@ -23,6 +23,7 @@
 #include "pipeline/reading_region.h"
 #include "pipeline/recognizer.h"
 #include "pipeline/snapshot_png.h"
+#include "pipeline/snapshot_read.h"
 #include "tests/pipeline/running_text.h"
 #include "tests/support/work_folder.h"
 
@@ -40,7 +41,7 @@ BenchContext* context = nullptr;
 
 // Reads "out.png" back and cuts the lens area out, as the recognizer does.
 PIX* ReadBackLensArea() {
-  PIX* photo = pixRead("out.png");
+  PIX* photo = ReadSnapshotRows("out.png", PhotographRowsRead({kLensArea, {}, {}}));
   BOX* box = boxCreate(kLensArea.left, kLensArea.top, kLensArea.right - kLensArea.left,
                        kLensArea.bottom - kLensArea.top);
   PIX* cutOut = pixClipRectangle(photo, box, nullptr);
