@@ -20,6 +20,4 @@ std::FILE* OpenSnapshotFile(const char* path, std::string* reason) {
   return file;
 }
 
-bool CutSnapshotFile(std::FILE* file, long length) {
-  return _chsize_s(_fileno(file), length) == 0;
-}
+bool CutSnapshotFile(std::FILE* file, long length) { return _chsize_s(_fileno(file), length) == 0; }

@@ -106,7 +106,7 @@ PIX* ReadSnapshotRows(const char* path, RowSpan rows) {
 
 PIX* ReadSnapshotRowsFromMemory(const unsigned char* data, std::size_t size, RowSpan rows) {
   MemorySource source{data, size, 0};
-  PIX* photo = DecodeWith(
-      rows, [&](png_structp png) { png_set_read_fn(png, &source, ReadFromMemory); });
+  PIX* photo =
+      DecodeWith(rows, [&](png_structp png) { png_set_read_fn(png, &source, ReadFromMemory); });
   return photo != nullptr ? photo : pixReadMem(data, size);
 }

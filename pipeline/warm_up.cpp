@@ -61,15 +61,11 @@ std::string RehearseCapture(Recognizer* recognizer, int32_t width, int32_t heigh
   LensArea drawn = area;
   drawn.ownWindow = {};
   std::vector<char> text(4096);
-  // NOTE: measured on glibc with freed memory kept: after one read-back the first capture's
-  // read-back still took 24-27 ms against 14-16 ms later; after two it takes as long as later
-  // ones. One recognition is enough for the engine.
-  for (int round = 0; round < 2; ++round) {
-    const PixHolder photo(ReadSnapshotRowsFromMemory(png.data, png.size, PhotographRowsRead(drawn)));
-    if (photo.pix == nullptr) return {};
-    if (round == 0) {
-      RecognizePhotograph(recognizer, photo.pix, drawn, nullptr, text.data(), text.size());
-    }
-  }
+  // NOTE: the read-back decodes straight into an image from the image library's block cache, so
+  // one rehearsed read leaves the first capture's read-back as fast as later ones (measured: 7.7
+  // ms against 7.6-7.9 ms for the same rows later).
+  const PixHolder photo(ReadSnapshotRowsFromMemory(png.data, png.size, PhotographRowsRead(drawn)));
+  if (photo.pix == nullptr) return {};
+  RecognizePhotograph(recognizer, photo.pix, drawn, nullptr, text.data(), text.size());
   return std::string(text.data());
 }

@@ -7,7 +7,7 @@
 #include "pipeline/recognizer.h"
 
 // Draws two lines of text under `area`'s source rectangle on a blank `width` x `height`
-// photograph, encodes it as PNG in memory, reads it back twice and recognizes it once through
+// photograph, encodes it as PNG in memory, reads it back and recognizes it through
 // RecognizePhotograph, so that the first capture finds the memory its read-back, cut-out and
 // region need already mapped and the engine used once on a region's layout and lines. The drawn
 // photograph does not show our window, so the region around the source is read wherever the

@@ -183,15 +183,16 @@ TEST(PhotographRowsReadTest, CoverTheCutOutAndEveryRegionChosen) {
     EXPECT_GE(rows.top, 0) << c.name;
     EXPECT_LE(rows.top, std::max(0, c.area.shown.top)) << c.name;
     EXPECT_GE(rows.bottom, c.area.shown.bottom) << c.name;
-    const ReadingRegion reading = ChooseReadingRegion(
-        c.area, kPhotoWidth, kPhotoHeight, c.area.shown.right - c.area.shown.left,
-        c.area.shown.bottom - c.area.shown.top);
+    const ReadingRegion reading = ChooseReadingRegion(c.area, kPhotoWidth, kPhotoHeight,
+                                                      c.area.shown.right - c.area.shown.left,
+                                                      c.area.shown.bottom - c.area.shown.top);
     if (!reading.fromPhotograph) continue;
     EXPECT_LE(rows.top, reading.region.top) << c.name;
     EXPECT_GE(rows.bottom, reading.region.bottom) << c.name;
   }
   const LensArea extreme{{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX},
-                         {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, {}};
+                         {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX},
+                         {}};
   const RowSpan rows = PhotographRowsRead(extreme);
   EXPECT_EQ(rows.top, 0);
   EXPECT_EQ(rows.bottom, INT32_MAX);
