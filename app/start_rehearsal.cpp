@@ -6,7 +6,6 @@
 #include "app/app_state.h"
 #include "app/lens_area.h"
 #include "pipeline/image_memory.h"
-#include "pipeline/screen_capture.h"
 #include "pipeline/warm_up.h"
 
 void PrepareCaptureMemory() {
@@ -33,11 +32,5 @@ void RehearseFirstCapture(HWND window) {
                           lensClient.bottom - lensClient.top, ScreenRect{0, 0, width, height});
     RehearseCapture(TextRecognizer, width, height, LensAreaOnScreen(window, source));
   }
-  // NOTE: on X11 the capture's bitmap is 8 MiB of fresh heap memory; the first capture faulted it
-  // in page by page (its screen grab took 22 ms against 2-6 ms later). One photograph now, dropped
-  // at once, leaves that memory with the heap for the first capture; it comes last, so that the
-  // rehearsal's images do not take that memory first and keep it.
-  const CapturedFrame photograph =
-      CaptureScreen(ScreenRect{0, 0, width, height}, FrameBuffer, sizeof FrameBuffer);
-  std::memset(FrameBuffer, 0, photograph.bytes);
+  ReserveHeapForCaptures();
 }

@@ -4,14 +4,15 @@
 //     through the pipeline's cache, and the C library keeps freed memory (pipeline/image_memory.h);
 //   - RehearseFirstCapture, once the window and the engine exist: both buffers are faulted in, the
 //     pipeline rehearses a capture's read-back and a recognition in memory (pipeline/warm_up.h),
-//     and one photograph of the screen is taken and dropped.
-// The X11 layer rehearses its own screen grab where it opens the display (platform/x11/main.cpp).
+//     and the heap is left room for the first captures' passing blocks.
+// The X11 layer rehearses its own screen grab and bitmap where it opens the display
+// (platform/x11/main.cpp).
 #pragma once
 
 #include "platform/seam.h"
 
 // Sets the image library's and the C library's memory policy; called once, before any image.
 void PrepareCaptureMemory();
-// Faults in the buffers and rehearses a capture's read-back, recognition and screen capture;
-// called once the main `window` and its children exist.
+// Faults in the buffers and rehearses a capture's read-back and recognition; called once the
+// main `window` and its children exist.
 void RehearseFirstCapture(HWND window);

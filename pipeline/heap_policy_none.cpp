@@ -2,3 +2,5 @@
 #include "pipeline/image_memory.h"
 
 void KeepFreedHeapMemory() {}
+
+void ReserveHeapForCaptures() {}

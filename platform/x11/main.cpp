@@ -29,11 +29,12 @@ int main(int argc, char** argv) {
   // NOTE: the shared-memory segment for full-screen grabs is made once, here: making it costs
   // tens of milliseconds and 8 MiB, which would otherwise land in the first capture.
   // Reading the segment once maps its pages into this process too (about 2,000 page faults).
+  // The capture's bitmap block is made and mapped here too, for the same reason.
+  const int width = GetSystemMetrics(SM_CXSCREEN);
+  const int height = GetSystemMetrics(SM_CYSCREEN);
   X11Image warmUp{};
-  if (X11GrabScreen(X11GrabSlot::kCapture, 0, 0, GetSystemMetrics(SM_CXSCREEN),
-                    GetSystemMetrics(SM_CYSCREEN), &warmUp)) {
-    TouchPages(warmUp);
-  }
+  if (X11GrabScreen(X11GrabSlot::kCapture, 0, 0, width, height, &warmUp)) TouchPages(warmUp);
+  X11PrepareBitmapMemory(width, height);
   std::string commandLine;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) commandLine += ' ';

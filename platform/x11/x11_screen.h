@@ -31,6 +31,9 @@ enum class X11GrabSlot { kCapture, kLens };
 // reused shared-memory image; the parts outside the screen come out black. False on failure.
 bool X11GrabScreen(X11GrabSlot slot, int x, int y, int width, int height, X11Image* out);
 
+// Makes the memory block the next `width` x `height` bitmap will draw into, and maps its pages.
+void X11PrepareBitmapMemory(int width, int height);
+
 // Our screen coordinates are root-window pixels less the primary monitor's top-left corner, so
 // the primary starts at (0, 0) and a monitor left of or above it has negative coordinates, as on
 // Windows. Converts a root-window point to screen coordinates.

@@ -51,9 +51,10 @@ struct X11Screen {
   int sharedMemory = -1;  // -1 not yet probed, 0 unusable, 1 usable
   bool sharedMemoryAllowed = true;
   X11GrabBuffer slots[2];
-  HGDIOBJ__ defaultBitmap;          // selected into every new memory DC, as on Windows
-  char desktopSentinel = 0;         // its address is the desktop window's handle
-  bool keyDownWhenAsked[256] = {};  // what GetAsyncKeyState last saw of each virtual key
+  HGDIOBJ__ defaultBitmap;                 // selected into every new memory DC, as on Windows
+  std::vector<uint8_t> spareBitmapPixels;  // the last freed bitmap's block, for the next bitmap
+  char desktopSentinel = 0;                // its address is the desktop window's handle
+  bool keyDownWhenAsked[256] = {};         // what GetAsyncKeyState last saw of each virtual key
 };
 
 // The one instance of the screen state.

@@ -244,8 +244,7 @@ TEST_F(TickTest, ChordCapturesOncePerPressOfThePrimaryButtonWithLeftCtrl) {
     FakeAt(600, [] { FakeUserClose(MainWindow()); });
     EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, SW_SHOWNORMAL), 0) << c.name;
     EXPECT_EQ(Captures(), c.captures) << c.name;
-    // Start-up takes one photograph of its own and drops it (it readies the capture's memory).
-    EXPECT_EQ(static_cast<int>(FakeCallsOf("BitBlt").size()), c.captures + 1) << c.name;
+    EXPECT_EQ(static_cast<int>(FakeCallsOf("BitBlt").size()), c.captures) << c.name;
   }
 }
 
@@ -609,15 +608,9 @@ TEST_F(TickTest, FailedScreenCaptureSaysWhyInTheBoxAndKeepsTheLastPhotograph) {
   for (const char* call : {"BitBlt", "GetDIBits"}) {
     StartAfresh();
     std::filesystem::remove("out.png");
+    FakeFailNext(call);
     testing::internal::CaptureStderr();
-    // After start-up, whose own photograph is not a capture.
-    RunProgram(
-        100,
-        [call] {
-          FakeFailNext(call);
-          PressChord();
-        },
-        300);
+    RunProgram(100, PressChord, 300);
     const std::string messages = testing::internal::GetCapturedStderr();
     ASSERT_EQ(Captures(), 1) << call;
     EXPECT_EQ(FakeText(EditWindow()),

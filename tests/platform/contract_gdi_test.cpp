@@ -90,4 +90,54 @@ INSTANTIATE_TEST_SUITE_P(Lines, GdiTest,
                          ::testing::Values(LinesCase{0, kHeight}, LinesCase{0, 1}, LinesCase{5, 10},
                                            LinesCase{kHeight - 1, 1}));
 
+class GdiBitmapTest : public ContractTest {};
+
+// The part of the second bitmap that is drawn on.
+constexpr int kCorner = 8;
+
+// A bitmap nothing was drawn on reads black, also when it takes the place of one that held a
+// photograph and was freed (the X11 layer hands the freed block on to the next bitmap).
+TEST_F(GdiBitmapTest, NewBitmapIsBlackAfterAPhotographedOneWasFreed) {
+  DriverShowPattern(kArea, Pattern);
+  HDC screenDc = GetDC(nullptr);
+  ASSERT_NE(screenDc, nullptr);
+  HDC memoryDc = CreateCompatibleDC(screenDc);
+  ASSERT_NE(memoryDc, nullptr);
+  HBITMAP photographed = CreateCompatibleBitmap(screenDc, kWidth, kHeight);
+  ASSERT_NE(photographed, nullptr);
+  HGDIOBJ previous = SelectObject(memoryDc, photographed);
+  EXPECT_TRUE(BitBlt(memoryDc, 0, 0, kWidth, kHeight, screenDc, kArea.left, kArea.top, SRCCOPY));
+  SelectObject(memoryDc, previous);
+  EXPECT_TRUE(DeleteObject(photographed));
+
+  // Only its top-left corner is drawn on; the rest must stay black.
+  HBITMAP fresh = CreateCompatibleBitmap(screenDc, kWidth, kHeight);
+  ASSERT_NE(fresh, nullptr);
+  previous = SelectObject(memoryDc, fresh);
+  EXPECT_TRUE(BitBlt(memoryDc, 0, 0, kCorner, kCorner, screenDc, kArea.left, kArea.top, SRCCOPY));
+  SelectObject(memoryDc, previous);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = kWidth;
+  info.bmiHeader.biHeight = kHeight;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  std::vector<unsigned char> buffer(static_cast<std::size_t>(kWidth) * kHeight * 4, kGuard);
+  EXPECT_EQ(GetDIBits(screenDc, fresh, 0, kHeight, buffer.data(), &info, DIB_RGB_COLORS), kHeight);
+  int lit = 0;
+  for (int row = 0; row < kHeight; ++row) {
+    // Bottom-up: the drawn corner is in the last kCorner rows of the buffer.
+    const bool cornerRow = row >= kHeight - kCorner;
+    for (int col = cornerRow ? kCorner : 0; col < kWidth; ++col) {
+      const unsigned char* px = &buffer[(static_cast<std::size_t>(row) * kWidth + col) * 4];
+      if (px[0] != 0 || px[1] != 0 || px[2] != 0) ++lit;
+    }
+  }
+  EXPECT_EQ(lit, 0) << "pixels of the freed photograph show in the new bitmap";
+  EXPECT_TRUE(DeleteObject(fresh));
+  EXPECT_TRUE(DeleteDC(memoryDc));
+  EXPECT_EQ(ReleaseDC(nullptr, screenDc), 1);
+}
+
 }  // namespace
