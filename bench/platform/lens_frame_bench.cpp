@@ -95,6 +95,20 @@ void BM_LensGrabOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_LensGrabOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The monitor lookup every tick makes: the monitor under the pointer and its rectangle. With
+// several monitors (scripts/with-two-monitors) GDK reads the work areas from the X server.
+void BM_TickMonitorLookup(benchmark::State& state) {
+  if (X11Display() == nullptr) return state.SkipWithError("no X display");
+  for (auto _ : state) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    benchmark::DoNotOptimize(
+        GetMonitorInfoA(MonitorFromPoint(POINT{100, 100}, MONITOR_DEFAULTTONEAREST), &info));
+  }
+  state.counters["monitors"] = GetSystemMetrics(SM_CMONITORS);
+}
+BENCHMARK(BM_TickMonitorLookup)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -64,6 +64,47 @@ X11Rect RootRect(const GdkRectangle& geometry, int scale, const X11Rect& root) {
   return X11Rect{left, top, right - left, bottom - top};
 }
 
+// True when the two rectangles are the same.
+bool SameRect(const X11Rect& a, const X11Rect& b) {
+  return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+// Forgets the work areas read so far when a property of the root window changes: the window
+// manager keeps the work area there (_NET_WORKAREA, _GTK_WORKAREAS_D*).
+GdkFilterReturn ForgetWorkAreas(GdkXEvent* xevent, GdkEvent* /*event*/, gpointer /*data*/) {
+  if (static_cast<XEvent*>(xevent)->type == PropertyNotify) X11ScreenState().workAreas.clear();
+  return GDK_FILTER_CONTINUE;
+}
+
+// The work areas of `monitors` (root pixels, in GDK's order), read from GDK only when not known.
+// NOTE: GDK reads each work area from the root window's properties, a round trip to the X server
+// every time: with two monitors GetMonitorInfoA took 190 us against 0.2 us with one, and the tick
+// asks it every 16 ms. The areas are kept until the monitors or the root's properties change.
+const std::vector<X11Rect>& WorkAreas(const std::vector<GdkMonitor*>& order,
+                                      const std::vector<X11Rect>& monitors, const X11Rect& root) {
+  X11Screen& state = X11ScreenState();
+  if (!state.watchingRoot) {
+    GdkWindow* rootWindow = gdk_get_default_root_window();
+    gdk_window_set_events(rootWindow, static_cast<GdkEventMask>(gdk_window_get_events(rootWindow) |
+                                                                GDK_PROPERTY_CHANGE_MASK));
+    gdk_window_add_filter(rootWindow, ForgetWorkAreas, nullptr);
+    state.watchingRoot = true;
+  }
+  const bool known = state.workAreas.size() == monitors.size() &&
+                     std::equal(monitors.begin(), monitors.end(), state.workAreasFor.begin(),
+                                state.workAreasFor.end(), SameRect);
+  if (known) return state.workAreas;
+  state.workAreas.clear();
+  for (GdkMonitor* monitor : order) {
+    GdkRectangle geometry;
+    gdk_monitor_get_workarea(monitor, &geometry);
+    state.workAreas.push_back(
+        RootRect(geometry, std::max(1, gdk_monitor_get_scale_factor(monitor)), root));
+  }
+  state.workAreasFor = monitors;
+  return state.workAreas;
+}
+
 // The X server's monitors in root pixels, primary first, each with its work area; GDK reports
 // them in scaled units, so they are multiplied back.
 void RootMonitors(std::vector<X11Rect>* monitors, std::vector<X11Rect>* work) {
@@ -82,19 +123,19 @@ void RootMonitors(std::vector<X11Rect>* monitors, std::vector<X11Rect>* work) {
   }
   GdkMonitor* primary = gdk_display_get_primary_monitor(gdkDisplay);
   if (!primary) primary = gdk_display_get_monitor(gdkDisplay, 0);
+  std::vector<GdkMonitor*> order;
   for (int pass = 0; pass < 2; ++pass) {
     for (int i = 0; i < count; ++i) {
       GdkMonitor* monitor = gdk_display_get_monitor(gdkDisplay, i);
       if ((pass == 0) != (monitor == primary)) continue;
-      const int scale = std::max(1, gdk_monitor_get_scale_factor(monitor));
       GdkRectangle geometry;
       gdk_monitor_get_geometry(monitor, &geometry);
-      monitors->push_back(RootRect(geometry, scale, root));
-      if (!work) continue;
-      gdk_monitor_get_workarea(monitor, &geometry);
-      work->push_back(RootRect(geometry, scale, root));
+      monitors->push_back(
+          RootRect(geometry, std::max(1, gdk_monitor_get_scale_factor(monitor)), root));
+      order.push_back(monitor);
     }
   }
+  if (work) *work = WorkAreas(order, *monitors, root);
 }
 
 // The monitors (and their work areas when asked) in screen coordinates: root pixels less the

@@ -53,8 +53,13 @@ struct X11Screen {
   X11GrabBuffer slots[2];
   HGDIOBJ__ defaultBitmap;                 // selected into every new memory DC, as on Windows
   std::vector<uint8_t> spareBitmapPixels;  // the last freed bitmap's block, for the next bitmap
-  char desktopSentinel = 0;                // its address is the desktop window's handle
-  bool keyDownWhenAsked[256] = {};         // what GetAsyncKeyState last saw of each virtual key
+  // The monitors' work areas as GDK last read them, for the monitors in `workAreasFor`; read anew
+  // when the monitors change or a property of the root window does (where the work area lives).
+  std::vector<X11Rect> workAreas;
+  std::vector<X11Rect> workAreasFor;
+  bool watchingRoot = false;
+  char desktopSentinel = 0;         // its address is the desktop window's handle
+  bool keyDownWhenAsked[256] = {};  // what GetAsyncKeyState last saw of each virtual key
 };
 
 // The one instance of the screen state.
