@@ -20,6 +20,18 @@ uint32_t Pattern(int x, int y) {
   return red << 16 | green << 8 | blue;
 }
 
+// The description of a kWidth x kHeight bottom-up 32-bit DIB, as the screen capture asks for.
+BITMAPINFO BottomUpInfo() {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = kWidth;
+  info.bmiHeader.biHeight = kHeight;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  return info;
+}
+
 struct LinesCase {
   UINT start;
   UINT lines;
@@ -48,13 +60,7 @@ TEST_P(GdiTest, BlitFromTheScreenAndReadBackBottomUp) {
                      SRCCOPY | CAPTUREBLT));
   EXPECT_EQ(SelectObject(memoryDc, previous), bitmap);
 
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = kWidth;
-  info.bmiHeader.biHeight = kHeight;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO info = BottomUpInfo();
   const std::size_t rowBytes = static_cast<std::size_t>(kWidth) * 4;
   std::vector<unsigned char> buffer(lines * rowBytes + 256, kGuard);
   EXPECT_EQ(GetDIBits(desktopDc, bitmap, start, lines, buffer.data(), &info, DIB_RGB_COLORS),
@@ -116,13 +122,7 @@ TEST_F(GdiBitmapTest, NewBitmapIsBlackAfterAPhotographedOneWasFreed) {
   previous = SelectObject(memoryDc, fresh);
   EXPECT_TRUE(BitBlt(memoryDc, 0, 0, kCorner, kCorner, screenDc, kArea.left, kArea.top, SRCCOPY));
   SelectObject(memoryDc, previous);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = kWidth;
-  info.bmiHeader.biHeight = kHeight;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO info = BottomUpInfo();
   std::vector<unsigned char> buffer(static_cast<std::size_t>(kWidth) * kHeight * 4, kGuard);
   EXPECT_EQ(GetDIBits(screenDc, fresh, 0, kHeight, buffer.data(), &info, DIB_RGB_COLORS), kHeight);
   int lit = 0;
