@@ -33,12 +33,6 @@ struct ReadingRegion {
 inline constexpr int32_t kLineMargin = 16;
 inline constexpr int32_t kWordMargin = 96;
 
-// Photograph rows from `top` down to `bottom` (exclusive).
-struct RowSpan {
-  int32_t top = 0;
-  int32_t bottom = 0;
-};
-
 // The rows of the photograph that reading `area` can take pixels from: those of the lens's
 // cut-out and of any region ChooseReadingRegion may choose around its source; never negative.
 RowSpan PhotographRowsRead(const LensArea& area);

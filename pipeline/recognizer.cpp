@@ -1,4 +1,4 @@
-// The recognizer: Tesseract over the lens area of "out.png" and the page around it.
+// The recognizer: Tesseract over the lens area of the photograph and the page around it.
 #include "pipeline/recognizer.h"
 
 #include <leptonica/allheaders.h>
@@ -226,6 +226,18 @@ Recognizer* CreateRecognizerFrom(const char* dataPath) {
   }
   recognizer->engine.SetVariable("tessedit_char_whitelist", kWhitelist.data());
   return recognizer;
+}
+
+RecognizeResult RecognizeFrame(Recognizer* recognizer, FrameView frame, const LensArea& area,
+                               char* textBuffer, std::size_t textBufferSize) {
+  if (recognizer == nullptr) return kNoRecognizer;
+  const PixHolder photo(PhotographFromFrame(frame, PhotographRowsRead(area)));
+  if (photo.pix == nullptr) {
+    std::fprintf(stderr, "Could not read the photograph: out of memory\n");
+    return kNoPhotograph;
+  }
+  RecognizePhotograph(recognizer, photo.pix, area, "cropped.bmp", textBuffer, textBufferSize);
+  return kRecognized;
 }
 
 int32_t RecognizeLensArea(Recognizer* recognizer, const LensArea& area, char* textBuffer,
