@@ -522,6 +522,84 @@ TEST_F(ProgramTest, ChordTriggersOncePerPressWithLeftCtrlOnly) {
   }
 }
 
+// The menu the sample page opens at once in answer to Ctrl + click, as a terminal's does: its
+// ground colour and words that are not on the page.
+constexpr uint32_t kMenuGround = 0xFFD27F;
+constexpr const char* kMenuWords[] = {"Secure", "Keyboard", "Redraw", "Signal"};
+// A page whose first line leaves when it scrolls by a line, and a pointer on it that keeps the
+// lens's source clear of our window (which the lens would otherwise show, and the reading read).
+constexpr int kPressPointerX = 1300;
+constexpr const char* kScrollingPage =
+    "Ridge one alpha\\nRiver two bravo\\nMeadow three charlie\\nForest four delta\\n"
+    "Valley five echo\\nHarbor six golf";
+
+// How many pixels of the image file are exactly `rgb`.
+int PixelsOfColour(const fs::path& path, uint32_t rgb) {
+  const auto [pixels, width] = ImageFilePixels(path);
+  return static_cast<int>(std::count(pixels.begin(), pixels.end(), rgb));
+}
+
+struct PressCase {
+  const char* name;
+  int ctrlLeadMs;        // left Ctrl goes down this long before the button
+  bool scrollWhileHeld;  // the page scrolls by a line while Ctrl is held, before the press
+  bool beforeTheMenu;    // the photograph must be the page without the menu
+};
+
+// The chord's click also reaches the page under the pointer, which opens its menu over the text at
+// once; the photograph, out.png and the box hold the page as it was when the button went down,
+// and when the page scrolled while Ctrl was held, as it was after the scroll.
+TEST_F(ProgramTest, PressPhotographLeavesOutTheMenuTheClickOpened) {
+  StartProgram();
+  const PressCase cases[] = {
+      {"Ctrl held 300 ms before the press", 300, false, true},
+      {"the page scrolled while Ctrl was held", 300, true, true},
+      // Nothing was photographed before the press: the chord photographs the screen at the tick
+      // that sees it, as it always did, and the menu may be in it.
+      {"Ctrl and the press 5 ms apart", 5, false, false},
+  };
+  std::string previous = WaitForText("");
+  int captures = 0;
+  for (const PressCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (page_ > 0) {
+      kill(page_, SIGTERM);
+      WaitExit(page_, 2000);
+    }
+    ShowPage({SCRIVLUME_SAMPLE_PAGE, std::to_string(kPageX), std::to_string(kPageY), "800", "400",
+              kScrollingPage, "24", "left_ptr", "--menu-on-ctrl-click", "--scroll-on-usr1"});
+    MovePointer(display_, kPressPointerX, kPointerY);
+    WaitForSteadyLens();
+    PressKey(display_, XK_Control_L, true);
+    SleepMs(c.ctrlLeadMs);
+    if (c.scrollWhileHeld) {
+      kill(page_, SIGUSR1);
+      SleepMs(300);
+    }
+    PressButton(display_, 1, true);
+    SleepMs(120);
+    PressButton(display_, 1, false);
+    SleepMs(60);
+    PressKey(display_, XK_Control_L, false);
+    ASSERT_TRUE(WaitForCaptures(++captures)) << Stderr();
+    const std::string text = WaitForText(previous);
+    previous = text;
+    ASSERT_FALSE(text.empty());
+    if (!c.beforeTheMenu) continue;
+    for (const char* word : kMenuWords) EXPECT_EQ(text.find(word), std::string::npos) << text;
+    EXPECT_EQ(PixelsOfColour(work_ / "out.png", kMenuGround), 0) << "the menu is in out.png";
+    EXPECT_EQ(PixelsOfColour(work_ / "cropped.bmp", kMenuGround), 0);
+    if (c.scrollWhileHeld) {
+      EXPECT_EQ(text.find("alpha"), std::string::npos) << text;
+      EXPECT_NE(text.find("two bravo"), std::string::npos) << text;
+    } else {
+      EXPECT_NE(text.find("one alpha"), std::string::npos) << text;
+    }
+    // The menu stays open a second; the next case starts without it.
+    SleepMs(1100);
+  }
+}
+
 // The two-monitor rig's layout (scripts/with-two-monitors sets SCRIVLUME_MONITORS): the
 // monitors in root-window pixels, primary first; empty on a one-monitor display.
 std::vector<WindowBox> RootMonitors() {
