@@ -10,12 +10,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -597,6 +599,75 @@ TEST_F(ProgramTest, PressPhotographLeavesOutTheMenuTheClickOpened) {
     }
     // The menu stays open a second; the next case starts without it.
     SleepMs(1100);
+  }
+}
+
+// The words of `text` of at least four letters, lower case, punctuation dropped.
+std::vector<std::string> LongWords(const std::string& text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (const char ch : text + ' ') {
+    if (std::isalpha(static_cast<unsigned char>(ch)) != 0) {
+      word += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    } else {
+      if (word.size() >= 4) words.push_back(word);
+      word.clear();
+    }
+  }
+  return words;
+}
+
+// A real terminal answers Ctrl + left click with its menu ("Main Options": "Secure Keyboard",
+// "Redraw Window", "Send STOP Signal", ...) at once. At three places on a licence text, the box
+// holds the text's words and none of the menu's.
+TEST_F(ProgramTest, PressPhotographLeavesOutTheTerminalsMenu) {
+  const char* licence = "/usr/share/common-licenses/Apache-2.0";
+  ASSERT_TRUE(fs::exists(licence));
+  ASSERT_TRUE(fs::exists("/usr/bin/xterm")) << "scripts/setup installs xterm";
+  page_ = Spawn({"/usr/bin/xterm", "-fa", "DejaVu Sans Mono", "-fs", "11", "-geometry",
+                 "80x34+1000+200", "-T", "Scrivlume terminal", "-e", "sh", "-c",
+                 std::string("sed -n 8,40p ") + licence + "; exec sleep 600"},
+                work_, work_ / "xterm.err");
+  const auto terminal = WaitForWindow(display_, "Scrivlume terminal", 10000);
+  ASSERT_TRUE(terminal.has_value());
+  ASSERT_TRUE(WaitUntilDrawn(display_, *terminal, 30000));
+  StartProgram();
+  std::string licenceText;
+  {
+    std::ifstream file(licence);
+    licenceText.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+  const std::vector<std::string> licenceWords = LongWords(licenceText);
+  std::string previous = WaitForText("");
+  int captures = 0;
+  for (const auto& [x, y] : {std::pair{1300, 330}, std::pair{1500, 470}, std::pair{1400, 600}}) {
+    SCOPED_TRACE("pointer at " + std::to_string(x) + ", " + std::to_string(y));
+    MovePointer(display_, x, y);
+    WaitForSteadyLens();
+    PressKey(display_, XK_Control_L, true);
+    SleepMs(300);
+    PressButton(display_, 1, true);
+    SleepMs(120);
+    // The menu opens under the pointer, and a release over one of its items would carry it out
+    // (one is "Quit"): the button is let go beside the menu, where it chooses nothing.
+    MovePointer(display_, x - 150, y - 100);
+    SleepMs(60);
+    PressButton(display_, 1, false);
+    SleepMs(60);
+    PressKey(display_, XK_Control_L, false);
+    ASSERT_TRUE(WaitForCaptures(++captures)) << Stderr();
+    const std::string text = WaitForText(previous);
+    previous = text;
+    for (const char* word : {"Secure", "Keyboard", "Redraw", "Signal", "Options"}) {
+      EXPECT_EQ(text.find(word), std::string::npos) << text;
+    }
+    const std::vector<std::string> read = LongWords(text);
+    ASSERT_GE(read.size(), 10U) << "[" << text << "]";
+    const auto known = std::count_if(read.begin(), read.end(), [&](const std::string& w) {
+      return std::find(licenceWords.begin(), licenceWords.end(), w) != licenceWords.end();
+    });
+    EXPECT_GE(static_cast<double>(known) / static_cast<double>(read.size()), 0.9) << text;
+    SleepMs(300);
   }
 }
 
