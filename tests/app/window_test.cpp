@@ -96,7 +96,7 @@ TEST_F(WindowTest, OpensWithTheFixedValuesAndClosesWithExitCodeZero) {
         const DWORD editStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_MULTILINE;
         EXPECT_EQ(FakeStyle(edit) & editStyle, editStyle);
 
-        const std::vector<FakeTimer> timers = FakeTimers();
+        const std::vector<FakeTimer>& timers = FakeTimers();
         ASSERT_EQ(timers.size(), 1U);
         EXPECT_EQ(timers[0].window, main);
         EXPECT_EQ(timers[0].id, 0U);
