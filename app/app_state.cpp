@@ -15,6 +15,7 @@ HWND TextBox = nullptr;
 Recognizer* TextRecognizer = nullptr;
 bool CaptureChord = false;
 bool ChordKeyWasDown = false;
+bool TickWasBusy = false;
 bool LensPointerHidden = false;
 bool ChordPressed = false;
 bool ChordPressesIgnored = false;
