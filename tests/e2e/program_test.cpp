@@ -821,11 +821,11 @@ TEST_F(ProgramTest, ResizedWindowKeepsTheLensInTheUpperHalf) {
   EXPECT_EQ(CaptureAndMeasureCrop(), std::make_pair(800, 300));
 }
 
-TEST_F(ProgramTest, TinyZoomKeepsTheProgramRunning) {
+TEST_F(ProgramTest, ZoomAtTheFloorKeepsTheProgramRunning) {
   StartPage();
   StartProgram();
   MovePointer(display_, 480, 400);
-  // Down to the floor of 0.1, then five up and six down: a tiny positive zoom.
+  // Past the floor of 1.0, then five up and six down: the floor again, never a zoom below it.
   for (int i = 0; i < 25; ++i) {
     PressButton(display_, 5, true);
     PressButton(display_, 5, false);
