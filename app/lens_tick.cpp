@@ -91,7 +91,8 @@ void CaptureAndRecognize(HWND window, const ScreenRect& source) {
     return;
   }
   NoteLensArea(lensArea);
-  RecognizeLensArea(TextRecognizer, lensArea, TextBuffer, sizeof TextBuffer);
+  std::string cutOutFailure;
+  RecognizeLensArea(TextRecognizer, lensArea, TextBuffer, sizeof TextBuffer, &cutOutFailure);
   const void* end = std::memchr(TextBuffer, 0, sizeof TextBuffer);
   TextBufferUsed = end == nullptr
                        ? sizeof TextBuffer
@@ -100,6 +101,13 @@ void CaptureAndRecognize(HWND window, const ScreenRect& source) {
   if (TextRecognizer == nullptr) {
     SetWindowTextA(TextBox,
                    StartText(false, RecognitionDataFolders(WorkingFolder, ProgramFolder)).c_str());
+    return;
+  }
+  // The text is read all the same; the line above it says why "cropped.bmp" is not the lens's.
+  if (!cutOutFailure.empty()) {
+    const std::string text =
+        CutOutFailureNotice(WorkingFolder, cutOutFailure) + "\r\n" + TextBuffer;
+    SetWindowTextA(TextBox, text.c_str());
     return;
   }
   SetWindowTextA(TextBox, TextBuffer);

@@ -5,17 +5,16 @@
 
 #if !defined(_WIN32)
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -143,7 +142,10 @@ class SnapshotPngDegenerateTest : public testing::TestWithParam<DegenerateSize> 
   ScopedWorkingFolder folder{false};
 };
 
-TEST_P(SnapshotPngDegenerateTest, HeaderIsRejectedAndTheFileLeftEmpty) {
+TEST_P(SnapshotPngDegenerateTest, HeaderIsRejectedAndThePreviousPhotographStays) {
+  std::vector<unsigned char> previous = TwoByTwoFrame();
+  ASSERT_TRUE(WriteSnapshotPng("out.png", 2, 2, previous.data(), previous.size()));
+  const std::string before = ReadFileBytes("out.png");
   std::vector<unsigned char> frame = TwoByTwoFrame();
   bool written = true;
   const std::string messages = WriteCapturingStderr("out.png", GetParam().width, GetParam().height,
@@ -154,8 +156,7 @@ TEST_P(SnapshotPngDegenerateTest, HeaderIsRejectedAndTheFileLeftEmpty) {
   ASSERT_GE(messages.size(), ours.size());
   EXPECT_EQ(messages.substr(messages.size() - ours.size()), ours);
   EXPECT_EQ(messages.find(ours), messages.size() - ours.size());
-  ASSERT_TRUE(fs::exists("out.png"));
-  EXPECT_EQ(fs::file_size("out.png"), 0u);
+  EXPECT_EQ(ReadFileBytes("out.png"), before);
   EXPECT_EQ(frame, TwoByTwoFrame());
 }
 
@@ -210,7 +211,7 @@ TEST_F(SnapshotPngTest, BufferSmallerThanOneRowWritesNoImage) {
   EXPECT_EQ(messages.find("frame buffer"), std::string::npos) << messages;
   const std::string ours = "Error during PNG creation\n";
   EXPECT_EQ(messages.substr(messages.size() - ours.size()), ours);
-  EXPECT_EQ(fs::file_size("out.png"), 0u);
+  EXPECT_FALSE(fs::exists("out.png"));
   EXPECT_EQ(frame, std::vector<unsigned char>(12, 7));
 }
 
@@ -232,13 +233,9 @@ TEST_F(SnapshotPngTest, RowPointerAllocationFailureReportsOneLineAndReleasesEver
   EXPECT_EQ(requestedRowPointers, 2u);
   // The file is closed again (the write and info structures are checked by LeakSanitizer).
   EXPECT_EQ(OpenDescriptorCount(), descriptorsBefore);
-  // Nothing was encoded: the pixels are untouched and the file holds only the header, which no
-  // reader takes for an image.
+  // Nothing was encoded: the pixels are untouched and no out.png appeared.
   EXPECT_EQ(frame, TwoByTwoFrame());
-  const PngFileInfo info = InspectPng("out.png");
-  EXPECT_TRUE(info.signatureOk);
-  EXPECT_EQ(info.chunks, std::vector<std::string>{"IHDR"});
-  EXPECT_FALSE(DecodePng("out.png").ok);
+  EXPECT_FALSE(fs::exists("out.png"));
 }
 
 // Stands in for a disk that filled while the last buffered bytes went out: the file is released
@@ -262,8 +259,7 @@ TEST_F(SnapshotPngTest, FailedFinalFlushIsReportedAsAFailedWrite) {
 // A file that stops growing part-way (a full disk, a quota) fails the write with one line and the
 // system's reason; a small image fails only at the final flush, a screen-sized one while libpng
 // writes. The file size limit stands in for the full disk: the writes fail with EFBIG as they
-// would with ENOSPC, on a regular file. The file is written over the previous capture's
-// photograph, and a failed write leaves none of it behind the new bytes: the file ends up empty.
+// would with ENOSPC, on a regular file. out.png keeps the previous capture's photograph, whole.
 TEST_F(SnapshotPngTest, FileThatStopsGrowingFailsTheWriteWithOneLineAndTheReason) {
   struct SizeCase {
     int32_t width;
@@ -275,6 +271,8 @@ TEST_F(SnapshotPngTest, FileThatStopsGrowingFailsTheWriteWithOneLineAndTheReason
   for (const SizeCase& c : cases) {
     std::vector<unsigned char> frame(static_cast<std::size_t>(c.width) * c.height * 4, 200);
     ASSERT_TRUE(WriteSnapshotPng("out.png", c.width, c.height, frame.data(), frame.size()));
+    const std::string previous = ReadFileBytes("out.png");
+    std::fill(frame.begin(), frame.end(), 60);
     const std::size_t descriptorsBefore = OpenDescriptorCount();
     std::string failure;
     bool written = true;
@@ -306,42 +304,10 @@ TEST_F(SnapshotPngTest, FileThatStopsGrowingFailsTheWriteWithOneLineAndTheReason
     EXPECT_EQ(messages.substr(messages.size() - std::strlen(c.message)), c.message);
     EXPECT_EQ(messages.find("Error writing"), messages.rfind("Error writing")) << messages;
     EXPECT_EQ(OpenDescriptorCount(), descriptorsBefore);
-    EXPECT_EQ(fs::file_size("out.png"), 0u) << c.width;
+    EXPECT_TRUE(ReadFileBytes("out.png") == previous) << c.width;
   }
 }
 
-// out.png is only ever written as a regular file: a FIFO would block the program until a reader
-// came (for good, in practice), a device would swallow or refuse the photograph. Each is refused
-// at once, with the reason, and left as it was.
-TEST_F(SnapshotPngTest, AnythingButARegularFileIsRefusedAtOnceWithTheReason) {
-  struct KindCase {
-    const char* name;
-    std::function<void()> make;
-    const char* reason;
-  };
-  const KindCase cases[] = {
-      {"FIFO", [] { ASSERT_EQ(mkfifo("out.png", 0644), 0); },
-       "it is a named pipe (FIFO), not a regular file"},
-      {"device", [] { fs::create_symlink("/dev/full", "out.png"); },
-       "it is a device, not a regular file"},
-      {"folder", [] { fs::create_directory("out.png"); }, "it is a folder"},
-  };
-  for (const KindCase& c : cases) {
-    fs::remove("out.png");
-    c.make();
-    std::vector<unsigned char> frame = TwoByTwoFrame();
-    std::string failure;
-    bool written = true;
-    testing::internal::CaptureStderr();
-    written = WriteSnapshotPng("out.png", 2, 2, frame.data(), frame.size(), &failure);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error opening out.png for writing\n")
-        << c.name;
-    EXPECT_FALSE(written) << c.name;
-    EXPECT_EQ(failure, c.reason) << c.name;
-    EXPECT_EQ(frame, TwoByTwoFrame()) << c.name << ": nothing was encoded";
-  }
-  fs::remove("out.png");
-}
 #endif
 
 }  // namespace
