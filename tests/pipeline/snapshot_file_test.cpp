@@ -1,26 +1,23 @@
-// The snapshot files are replaced whole: a reader sees the previous file or the new one, never a
-// mix; a capture killed part-way leaves the previous one; a link in a snapshot's place is
+// The snapshot files are replaced whole (the reader loop is in snapshot_png_test.cpp, which runs
+// under Wine too): a reader holding the previous file keeps it whole; a capture killed part-way
+// leaves the previous one; a link in a snapshot's place is
 // replaced, never written through; anything but a regular file or a link is refused at once; new
 // photographs are the user's alone unless the file they replace says otherwise.
 #include "pipeline/snapshot_file.h"
 
 #include <fcntl.h>
-#include <png.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "pipeline/cut_out_file.h"
@@ -30,42 +27,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// A photograph of one shade in the capture's layout (blue, green, red, fourth byte).
-std::vector<unsigned char> UniformFrame(int32_t width, int32_t height, unsigned char shade) {
-  std::vector<unsigned char> frame(static_cast<std::size_t>(width) * height * 4);
-  for (std::size_t i = 0; i < frame.size(); i += 4) {
-    frame[i] = shade;
-    frame[i + 1] = static_cast<unsigned char>(255 - shade);
-    frame[i + 2] = static_cast<unsigned char>(shade / 2);
-  }
-  return frame;
-}
-
-// Writes a `width` x `height` photograph of `shade` as "out.png".
-bool WritePhotograph(int32_t width, int32_t height, unsigned char shade,
-                     std::string* failure = nullptr) {
-  std::vector<unsigned char> frame = UniformFrame(width, height, shade);
-  return WriteSnapshotPng("out.png", width, height, frame.data(), frame.size(), failure);
-}
-
-// The shade of a whole photograph of one shade in PNG `bytes`; none when the bytes do not decode
-// to one (cut short, a checksum that fails) or its pixels are not all alike (rows of two).
-std::optional<unsigned char> WholeShade(const std::string& bytes) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return std::nullopt;
-  image.format = PNG_FORMAT_RGBA;
-  std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) || pixels.size() < 4) {
-    png_image_free(&image);
-    return std::nullopt;
-  }
-  for (std::size_t i = 4; i < pixels.size(); ++i) {
-    if (pixels[i] != pixels[i % 4]) return std::nullopt;
-  }
-  return pixels[2];  // blue, as written
-}
 
 // Everything an open descriptor reads from its start.
 std::string ReadDescriptor(int descriptor) {
@@ -86,8 +47,10 @@ struct SnapshotKind {
 };
 
 const SnapshotKind kSnapshots[] = {
-    {"out.png", [](unsigned char shade,
-                   std::string* failure) { return WritePhotograph(64, 48, shade, failure); }},
+    {"out.png",
+     [](unsigned char shade, std::string* failure) {
+       return WriteUniformPhotograph(64, 48, shade, failure);
+     }},
     {"cropped.bmp",
      [](unsigned char shade, std::string* failure) {
        PIX* cutOut = pixCreate(64, 48, 32);
@@ -256,48 +219,14 @@ TEST_F(SnapshotFileTest, NewSnapshotsAreTheUsersAloneUnlessTheReplacedFileSaysOt
   umask(umaskBefore);
 }
 
-// Another program reads out.png over and over while captures replace it (an image viewer that
-// watches the file, a script that picks it up): every read is one whole photograph.
-TEST_F(SnapshotFileTest, AReaderLoopDuringCapturesReadsOnlyWholePhotographs) {
-  constexpr int32_t kWidth = 1920;
-  constexpr int32_t kHeight = 1080;
-  ASSERT_TRUE(WritePhotograph(kWidth, kHeight, 1));
-  std::atomic<bool> writing{true};
-  std::atomic<int> reads{0};
-  std::atomic<int> mixed{0};
-  std::set<unsigned char> seen;
-  std::thread reader([&] {
-    while (writing.load()) {
-      const std::optional<unsigned char> shade = WholeShade(ReadFileBytes("out.png"));
-      if (shade.has_value()) {
-        seen.insert(*shade);
-      } else {
-        ++mixed;
-      }
-      ++reads;
-    }
-  });
-  // Enough captures that the reads overlap many writes, however the two threads are scheduled.
-  int captures = 0;
-  while (captures < 30 || (reads.load() < 60 && captures < 2000)) {
-    ASSERT_TRUE(WritePhotograph(kWidth, kHeight, static_cast<unsigned char>(2 + captures % 200)));
-    ++captures;
-  }
-  writing = false;
-  reader.join();
-  EXPECT_EQ(mixed.load(), 0) << "of " << reads.load() << " reads during " << captures
-                             << " captures";
-  EXPECT_GE(seen.size(), 3u) << "the reader saw the photographs change";
-}
-
 // A reader that opened out.png and reads it slowly, while more captures are taken, still reads
 // the photograph it opened: its file is never written over.
 TEST_F(SnapshotFileTest, AReaderHoldingThePreviousPhotographKeepsItWholeAcrossCaptures) {
-  ASSERT_TRUE(WritePhotograph(320, 200, 10));
-  ASSERT_TRUE(WritePhotograph(320, 200, 20));
+  ASSERT_TRUE(WriteUniformPhotograph(320, 200, 10));
+  ASSERT_TRUE(WriteUniformPhotograph(320, 200, 20));
   const int held = open("out.png", O_RDONLY | O_CLOEXEC);
   ASSERT_GE(held, 0);
-  for (unsigned char shade : {30, 40, 50}) ASSERT_TRUE(WritePhotograph(320, 200, shade));
+  for (unsigned char shade : {30, 40, 50}) ASSERT_TRUE(WriteUniformPhotograph(320, 200, shade));
   EXPECT_EQ(WholeShade(ReadDescriptor(held)), std::optional<unsigned char>(20));
   close(held);
   EXPECT_EQ(WholeShade(ReadFileBytes("out.png")), std::optional<unsigned char>(50));
@@ -324,9 +253,9 @@ TEST_F(SnapshotFileTest, ACaptureKilledAtAChosenRowLeavesThePreviousPhotograph) 
     fs::remove("out.png");
     RemoveSpareSnapshotFile("out.png");
     if (c.spareKept) {
-      ASSERT_TRUE(WritePhotograph(kWidth, kHeight, 70)) << c.name;
+      ASSERT_TRUE(WriteUniformPhotograph(kWidth, kHeight, 70)) << c.name;
     }
-    ASSERT_TRUE(WritePhotograph(kWidth, kHeight, 80)) << c.name;
+    ASSERT_TRUE(WriteUniformPhotograph(kWidth, kHeight, 80)) << c.name;
     ASSERT_EQ(fs::exists(SpareSnapshotPath("out.png")), c.spareKept) << c.name;
     const std::string before = ReadFileBytes("out.png");
     std::fflush(nullptr);
@@ -336,7 +265,7 @@ TEST_F(SnapshotFileTest, ACaptureKilledAtAChosenRowLeavesThePreviousPhotograph) 
       signal(SIGXFSZ, SIG_DFL);
       const rlimit limit{100 + static_cast<rlim_t>(c.row) * kRowBytes, RLIM_INFINITY};
       setrlimit(RLIMIT_FSIZE, &limit);
-      WritePhotograph(kWidth, kHeight, 90);
+      WriteUniformPhotograph(kWidth, kHeight, 90);
       _exit(0);
     }
     ASSERT_GT(child, 0);

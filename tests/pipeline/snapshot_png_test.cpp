@@ -9,14 +9,19 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/pipeline/pipeline_test_support.h"
@@ -65,6 +70,14 @@ std::string WriteCapturingStderr(const char* path, int32_t width, int32_t height
   if (written != nullptr) *written = result;
   return testing::internal::GetCapturedStderr();
 }
+
+// How many reads of a reader loop may find the photograph held by the capture that just put it
+// in place (Windows only; never on POSIX systems).
+#if defined(_WIN32)
+constexpr int kReadsTurnedAwayAllowed = 6;
+#else
+constexpr int kReadsTurnedAwayAllowed = 0;
+#endif
 
 class SnapshotPngTest : public testing::Test {
  protected:
@@ -129,6 +142,58 @@ TEST_F(SnapshotPngTest, WritingTwiceReplacesTheFile) {
   ASSERT_TRUE(image.ok);
   EXPECT_EQ(image.width, 2u);
   EXPECT_EQ(image.height, 2u);
+}
+
+// Another program reads out.png over and over while captures replace it (an image viewer that
+// watches the file, a script that picks it up): every read is one whole photograph. Under Wine as
+// natively: the reader opens the file as the C library does, sharing reading and writing only.
+TEST_F(SnapshotPngTest, AReaderLoopDuringCapturesReadsOnlyWholePhotographs) {
+  constexpr int32_t kWidth = 1920;
+  constexpr int32_t kHeight = 1080;
+  ASSERT_TRUE(WriteUniformPhotograph(kWidth, kHeight, 1));
+  std::atomic<bool> writing{true};
+  std::atomic<int> reads{0};
+  std::atomic<int> mixed{0};
+  std::atomic<int> turnedAway{0};
+  std::set<unsigned char> seen;
+  std::thread reader([&] {
+    while (writing.load()) {
+      const std::string bytes = ReadFileBytes("out.png");
+      const std::optional<unsigned char> shade = WholeShade(bytes);
+      if (shade.has_value()) {
+        seen.insert(*shade);
+      } else if (bytes.empty()) {
+        ++turnedAway;
+      } else {
+        ++mixed;
+      }
+      ++reads;
+      // A program that polls the file lets go of it between reads; on Windows, where a file open
+      // without FILE_SHARE_DELETE cannot be replaced, the capture takes its place in such a gap.
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  // Enough captures that the reads overlap many writes, however the two threads are scheduled.
+  int captures = 0;
+  int failedWrites = 0;
+  while (failedWrites == 0 && (captures < 30 || (reads.load() < 60 && captures < 2000))) {
+    std::string failure;
+    if (!WriteUniformPhotograph(kWidth, kHeight, static_cast<unsigned char>(2 + captures % 200),
+                                &failure)) {
+      ADD_FAILURE() << "capture " << captures << ": " << failure;
+      ++failedWrites;
+    }
+    ++captures;
+  }
+  writing = false;
+  reader.join();
+  EXPECT_EQ(mixed.load(), 0) << "of " << reads.load() << " reads during " << captures
+                             << " captures";
+  // NOTE: on Windows the file that has just taken the name is held with DELETE access until the
+  // rename's handle closes, a moment in which a reader that does not share deletion cannot open
+  // it (1 or 2 of 60 reads under Wine); nothing is read then, never a mix.
+  EXPECT_LE(turnedAway.load(), kReadsTurnedAwayAllowed) << "of " << reads.load() << " reads";
+  EXPECT_GE(seen.size(), 3u) << "the reader saw the photographs change";
 }
 
 // A frame size libpng must refuse in the header.
