@@ -52,8 +52,10 @@ void CaptureAndRecognize(HWND window, const ScreenRect& source, DWORD now) {
     return;
   }
   NoteLensArea(lensArea);
-  const RecognizeResult result = RecognizeFrame(TextRecognizer, PhotographView(LatestPhoto),
-                                                lensArea, TextBuffer, sizeof TextBuffer);
+  std::string cutOutFailure;
+  const RecognizeResult result =
+      RecognizeFrame(TextRecognizer, PhotographView(LatestPhoto), lensArea, TextBuffer,
+                     sizeof TextBuffer, &cutOutFailure);
   const void* end = std::memchr(TextBuffer, 0, sizeof TextBuffer);
   TextBufferUsed = end == nullptr
                        ? sizeof TextBuffer
@@ -66,6 +68,13 @@ void CaptureAndRecognize(HWND window, const ScreenRect& source, DWORD now) {
   }
   if (result == kNoPhotograph) {
     SetWindowTextA(TextBox, RecognitionMemoryNotice().c_str());
+    return;
+  }
+  // The text is read all the same; the line above it says why "cropped.bmp" is not the lens's.
+  if (!cutOutFailure.empty()) {
+    const std::string text =
+        CutOutFailureNotice(WorkingFolder, cutOutFailure) + "\r\n" + TextBuffer;
+    SetWindowTextA(TextBox, text.c_str());
     return;
   }
   SetWindowTextA(TextBox, TextBuffer);

@@ -76,9 +76,13 @@ LRESULT CALLBACK LensWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       }
       return 0;
     }
-    case WM_MOUSEWHEEL:
-      ApplyWheelZoom(LensZoom, static_cast<int16_t>(GET_WHEEL_DELTA_WPARAM(wParam)));
+    case WM_MOUSEWHEEL: {
+      RECT lens{};
+      GetClientRect(LensControl, &lens);
+      ApplyWheelZoom(LensZoom, static_cast<int16_t>(GET_WHEEL_DELTA_WPARAM(wParam)),
+                     ZoomCeiling(lens.right - lens.left, lens.bottom - lens.top));
       return 0;
+    }
     case WM_INPUT:
       NoteRawInput(reinterpret_cast<HRAWINPUT>(lParam));
       // The system frees the input's data here.

@@ -9,6 +9,10 @@ std::string WriteFailureNotice(const char* folder, const std::string& reason) {
   return std::string("Could not write out.png in ") + folder + ": " + reason;
 }
 
+std::string CutOutFailureNotice(const char* folder, const std::string& reason) {
+  return std::string("Could not write cropped.bmp in ") + folder + ": " + reason;
+}
+
 std::string CaptureFailureNotice(const char* failedCall) {
   return std::string("Could not capture the screen: ") + failedCall +
          " failed (the screen cannot be read while the session is locked or a secure desktop "

@@ -6,6 +6,8 @@
 
 // The text box's notice after "out.png" could not be written in `folder`.
 std::string WriteFailureNotice(const char* folder, const std::string& reason);
+// The line above the recognized text after "cropped.bmp" could not be written in `folder`.
+std::string CutOutFailureNotice(const char* folder, const std::string& reason);
 // The text box's notice after the screen could not be photographed; `failedCall` names the
 // system call that refused.
 std::string CaptureFailureNotice(const char* failedCall);

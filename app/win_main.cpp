@@ -8,6 +8,7 @@
 #include "app/notices.h"
 #include "app/start_rehearsal.h"
 #include "app/start_text.h"
+#include "pipeline/snapshot_file.h"
 #include "platform/program_folder.h"
 #include "platform/session_notice.h"
 #include "platform/single_instance.h"
@@ -52,6 +53,12 @@ bool CreateChildren(HWND window, HINSTANCE instance) {
   return LensControl != nullptr && TextBox != nullptr;
 }
 
+// Removes the spare files kept beside "out.png" and "cropped.bmp" for the next capture.
+void RemoveSnapshotSpares() {
+  RemoveSpareSnapshotFile("out.png");
+  RemoveSpareSnapshotFile("cropped.bmp");
+}
+
 }  // namespace
 
 // Sets up the window and runs the message loop; returns the quit code, non-zero when start-up
@@ -62,6 +69,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, LPSTR /*c
     ShowStartFailure(AlreadyRunningMessage(WorkingFolder));
     return kExitAlreadyRunning;
   }
+  // The folder is ours now: a spare that a killed capture left behind goes.
+  RemoveSnapshotSpares();
   FindProgramFolder(ProgramFolder, sizeof ProgramFolder);
   PrepareCaptureMemory();
   OpenCaptureTimes();
@@ -98,5 +107,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, LPSTR /*c
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
+  RemoveSnapshotSpares();
   return static_cast<int>(message.wParam);
 }

@@ -1,6 +1,7 @@
 // Zoom stepping and the lens source rectangle.
 #include "lens/lens.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -36,7 +37,17 @@ void PlaceSpan(int32_t pointer, int32_t span, int32_t first, int32_t end, int32_
 
 }  // namespace
 
-void ApplyWheelZoom(LensState& state, int16_t delta) {
+float ZoomCeiling(int32_t lensWidth, int32_t lensHeight) {
+  const int32_t side = std::min(lensWidth, lensHeight);
+  if (side >= static_cast<int32_t>(kMaxZoom)) return kMaxZoom;
+  return std::max(kMinZoom, static_cast<float>(side));
+}
+
+// NOTE: the steps stay single-precision sums, as they always were, so the zooms between the floor
+// and the ceiling come out bit for bit as before (a count of tenths divided by ten gives other
+// floats: 2.4000001 where four notches up from 2.0 give 2.3999996, and a 300-pixel lens then
+// shows 124 source rows instead of 125). Only the ends are pinned to exact values.
+void ApplyWheelZoom(LensState& state, int16_t delta, float ceiling) {
   // Touchpads and free-spinning wheels send fractions of a notch (8, 15, 40, ...); a reversal
   // drops what was gathered the other way, so turning back acts from the first full notch.
   if ((delta > 0 && state.wheelRemainder < 0) || (delta < 0 && state.wheelRemainder > 0)) {
@@ -45,12 +56,11 @@ void ApplyWheelZoom(LensState& state, int16_t delta) {
   state.wheelRemainder += delta;
   while (state.wheelRemainder >= kWheelNotch) {
     state.wheelRemainder -= kWheelNotch;
-    state.zoom = state.zoom + kZoomStep;
+    if (state.zoom < ceiling) state.zoom = std::min(state.zoom + kZoomStep, ceiling);
   }
   while (state.wheelRemainder <= -kWheelNotch) {
     state.wheelRemainder += kWheelNotch;
-    state.zoom = state.zoom - kZoomStep;
-    if (!(state.zoom > 0.0F)) state.zoom = kZoomStep;
+    state.zoom = std::max(state.zoom - kZoomStep, kMinZoom);
   }
 }
 

@@ -19,6 +19,10 @@ struct LensTransform {
 
 // The change one wheel notch makes to the zoom.
 inline constexpr float kZoomStep = 0.1F;
+// The lowest zoom: the magnification control refuses a factor below 1.0.
+inline constexpr float kMinZoom = 1.0F;
+// The highest zoom on a lens large enough: the lens still shows a patch of source to read.
+inline constexpr float kMaxZoom = 32.0F;
 // The wheel delta of one notch (Windows' WHEEL_DELTA).
 inline constexpr int32_t kWheelNotch = 120;
 
@@ -26,9 +30,16 @@ inline constexpr int32_t kWheelNotch = 120;
 // 32 bits even when a tiny zoom makes the quotient huge; ordinary zooms never come near it.
 inline constexpr int32_t kMaxSourceSpan = 1 << 30;
 
+// The highest zoom for a lens control of `lensWidth` x `lensHeight` pixels: kMaxZoom, or the
+// lens's smaller side when that is less (a higher zoom would leave no source pixel to show), but
+// never below kMinZoom.
+float ZoomCeiling(int32_t lensWidth, int32_t lensHeight);
+
 // Steps the zoom by kZoomStep for every 120 units of wheel delta; smaller deltas add up with the
-// ones before them in the same direction, and a change of direction starts afresh.
-void ApplyWheelZoom(LensState& state, int16_t delta);
+// ones before them in the same direction, and a change of direction starts afresh. A step down
+// that would end below kMinZoom ends on it exactly; a step up that would pass `ceiling` ends on
+// it, and at or above it a notch up does nothing.
+void ApplyWheelZoom(LensState& state, int16_t delta, float ceiling);
 
 // The screen rectangle the lens shows: lens size / zoom, centred on the pointer, kept inside
 // `monitor`, the monitor under the pointer (screen coordinates, negative left of or above the

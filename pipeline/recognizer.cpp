@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "pipeline/cut_out_file.h"
 #include "pipeline/engine_image.h"
 #include "pipeline/engine_threads.h"
 #include "pipeline/holders.h"
@@ -69,16 +70,6 @@ int InitEngine(tesseract::TessBaseAPI* engine, const char* dataPath) {
     std::fprintf(stderr, "The recognition data in %s is damaged.\n", dataPath);
   }
   return -1;
-}
-
-// Stores the cut-out at `path`, or encodes it in memory and drops it when `path` is null.
-void StoreCutOut(PIX* cutOut, const char* path) {
-  if (path != nullptr) {
-    pixWrite(path, cutOut, IFF_BMP);
-    return;
-  }
-  EncodedData bmp;
-  pixWriteMemBmp(&bmp.data, &bmp.size, cutOut);
 }
 
 // Paints `reading.blanked` of `region` over with the page's colour: the middle value of the
@@ -275,33 +266,36 @@ Recognizer* CreateRecognizerFrom(const char* dataPath) {
 }
 
 RecognizeResult RecognizeFrame(Recognizer* recognizer, FrameView frame, const LensArea& area,
-                               char* textBuffer, std::size_t textBufferSize) {
+                               char* textBuffer, std::size_t textBufferSize,
+                               std::string* cutOutFailure) {
   if (recognizer == nullptr) return kNoRecognizer;
   const PixHolder photo(PhotographFromFrame(frame, PhotographRowsRead(area)));
   if (photo.pix == nullptr) {
     std::fprintf(stderr, "Could not read the photograph: out of memory\n");
     return kNoPhotograph;
   }
-  RecognizePhotograph(recognizer, photo.pix, area, "cropped.bmp", textBuffer, textBufferSize);
+  RecognizePhotograph(recognizer, photo.pix, area, "cropped.bmp", textBuffer, textBufferSize,
+                      cutOutFailure);
   return kRecognized;
 }
 
 int32_t RecognizeLensArea(Recognizer* recognizer, const LensArea& area, char* textBuffer,
-                          std::size_t textBufferSize) {
+                          std::size_t textBufferSize, std::string* cutOutFailure) {
   if (recognizer == nullptr) return -1;
   const PixHolder photo(ReadSnapshotRows("out.png", PhotographRowsRead(area)));
-  return RecognizePhotograph(recognizer, photo.pix, area, "cropped.bmp", textBuffer,
-                             textBufferSize);
+  return RecognizePhotograph(recognizer, photo.pix, area, "cropped.bmp", textBuffer, textBufferSize,
+                             cutOutFailure);
 }
 
 int32_t RecognizePhotograph(Recognizer* recognizer, PIX* photo, const LensArea& area,
-                            const char* cutOutPath, char* textBuffer, std::size_t textBufferSize) {
+                            const char* cutOutPath, char* textBuffer, std::size_t textBufferSize,
+                            std::string* cutOutFailure) {
   if (recognizer == nullptr) return -1;
   const PixHolder cutOut(CutOut(photo, area.shown));
   // Without a cut-out there is nothing to store or recognize; "cropped.bmp" keeps its content
   // and the text buffer stays as the caller left it.
   if (cutOut.pix == nullptr) return 0;
-  StoreCutOut(cutOut.pix, cutOutPath);
+  WriteCutOutBmp(cutOut.pix, cutOutPath, cutOutFailure);
   ReadingRegion reading;
   const PixHolder engineImage(EngineImage(photo, cutOut.pix, area, &reading));
   const std::string text = ReadCaught(

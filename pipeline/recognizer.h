@@ -46,16 +46,17 @@ enum RecognizeResult : int32_t {
 
 // Cuts `area.shown` out of the photograph `frame` (in memory, as the capture took it), writes it
 // to "cropped.bmp" and leaves the text the lens shows in `textBuffer`, line breaks as CR LF,
-// NUL-terminated (RecognizePhotograph says which text). Only the rows the reading needs are
-// converted.
+// NUL-terminated (RecognizePhotograph says which text, and what a failed write of the cut-out
+// does). Only the rows the reading needs are converted.
 RecognizeResult RecognizeFrame(Recognizer* recognizer, FrameView frame, const LensArea& area,
-                               char* textBuffer, std::size_t textBufferSize);
+                               char* textBuffer, std::size_t textBufferSize,
+                               std::string* cutOutFailure = nullptr);
 
 // RecognizeFrame on the photograph stored in "out.png", read back down to the rows the reading
 // needs: for the tests and benchmarks that keep their pages as files. Returns -1 for a null
 // recognizer, else 0.
 int32_t RecognizeLensArea(Recognizer* recognizer, const LensArea& area, char* textBuffer,
-                          std::size_t textBufferSize);
+                          std::size_t textBufferSize, std::string* cutOutFailure = nullptr);
 
 // RecognizeLensArea on a photograph already in memory; the cut-out goes to `cutOutPath`, or, when
 // that is null, is encoded as BMP in memory and dropped (the start-up rehearsal writes no file).
@@ -63,9 +64,12 @@ int32_t RecognizeLensArea(Recognizer* recognizer, const LensArea& area, char* te
 // with every word of it that shows at all, read from the photograph beyond the lens's edge; a
 // side of the source rectangle that our window covers, or an unknown source, is read as the lens
 // showed it, and a word cut at such a side is left out. Without a cut-out the text buffer is left
-// as it is. Returns -1 for a null recognizer, else 0.
+// as it is. A cut-out that cannot be written (pipeline/cut_out_file.h) is still read; the reason
+// goes to `cutOutFailure` when given, which is left alone otherwise. Returns -1 for a null
+// recognizer, else 0.
 int32_t RecognizePhotograph(Recognizer* recognizer, PIX* photo, const LensArea& area,
-                            const char* cutOutPath, char* textBuffer, std::size_t textBufferSize);
+                            const char* cutOutPath, char* textBuffer, std::size_t textBufferSize,
+                            std::string* cutOutFailure = nullptr);
 
 // Shuts the engine down and deletes it; a null recognizer is ignored.
 void DestroyRecognizer(Recognizer* recognizer);

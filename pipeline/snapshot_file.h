@@ -1,15 +1,31 @@
-// Opening the snapshot file for writing: only ever a regular file, never anything that could
-// block the program or swallow the photograph (a FIFO, a device, a socket).
+// Writing the snapshot files ("out.png", "cropped.bmp") so that their names only ever hold one
+// whole file: the bytes go to a spare file beside the name, which then takes the name in one step.
+// Only a regular file is written, and a link in the name's place is replaced, never written
+// through.
 #pragma once
 
 #include <cstdio>
 #include <string>
 
-// Opens `path` for binary writing from its first byte, creating it, when it is or becomes a
-// regular file. What an earlier photograph left stays until CutSnapshotFile: overwriting it in
-// place spares the system giving its blocks back and taking new ones. Returns null on failure and
-// puts the reason, in a few words, in `reason`; never waits for a reader or a device.
+// The spare file that stands beside `path` while it is written: a hidden name in the same folder
+// ("dir/out.png" -> "dir/.out.png.tmp"), so that it can take `path`'s place in one rename.
+std::string SpareSnapshotPath(const char* path);
+
+// Opens the spare of `path` for binary writing from its first byte, creating it when it cannot be
+// reused, readable and writable by the user only unless `path` is a regular file now (then with
+// its permissions). Refuses, without waiting for a reader or a device, when `path` is a FIFO, a
+// device, a folder or anything else that is neither a regular file nor a link. Returns null on
+// failure and puts the reason, in a few words, in `reason`.
 std::FILE* OpenSnapshotFile(const char* path, std::string* reason);
 
-// Ends the open snapshot file after `length` bytes; false, with the reason in errno, on failure.
+// Ends the open spare file after `length` bytes; false, with the reason in errno, on failure.
 bool CutSnapshotFile(std::FILE* file, long length);
+
+// Puts the written and closed spare in `path`'s place in one step: a reader of `path` sees the
+// old file or the new one, each whole. False, with the reason in `reason`, when the system
+// refuses; `path` then keeps what it held.
+bool PutSnapshotFileInPlace(const char* path, std::string* reason);
+
+// Removes the spare of `path` (one left by a capture that was killed, or kept for the next
+// capture); nothing else is touched.
+void RemoveSpareSnapshotFile(const char* path);

@@ -1,55 +1,128 @@
-// Opening the snapshot file on POSIX systems.
+// Opening and replacing the snapshot files on Linux.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "pipeline/snapshot_file.h"
 
 namespace {
 
-// Why a file of `mode` is refused, or null for a regular file.
-const char* NotRegularReason(mode_t mode) {
-  if (S_ISREG(mode)) return nullptr;
+// Why a name of `mode` is not written, or null for a regular file or a link (which is replaced).
+const char* RefusedKindReason(mode_t mode) {
+  if (S_ISREG(mode) || S_ISLNK(mode)) return nullptr;
   if (S_ISDIR(mode)) return "it is a folder";
   if (S_ISFIFO(mode)) return "it is a named pipe (FIFO), not a regular file";
   if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device, not a regular file";
   return "it is not a regular file";
 }
 
-// Records the reason of a failed system call.
+// Records the reason of a failure.
 std::FILE* Fail(std::string* reason, const char* why) {
   if (reason != nullptr) *reason = why;
   return nullptr;
 }
 
+// True when the open spare may be written over in place: a regular file of this user's, under
+// this one name, that no other process holds open.
+// NOTE: a reader that opened the snapshot just before the last swap still holds what is now the
+// spare; writing over it would show that reader rows of two photographs. A write lease is granted
+// only while no other descriptor of the file is open anywhere (fcntl(2), F_SETLEASE), so taking
+// one and dropping it at once says whether anybody still reads the file. Without F_SETOWN the
+// kernel sends no signal should an open come in between. Where leases are not offered (NFS, some
+// FUSE folders) the spare is made anew each time: always whole, a little slower.
+bool ReusableSpare(int descriptor) {
+  struct stat info {};
+  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1 ||
+      info.st_uid != geteuid()) {
+    return false;
+  }
+  if (fcntl(descriptor, F_SETLEASE, F_WRLCK) != 0) return false;
+  fcntl(descriptor, F_SETLEASE, F_UNLCK);
+  return true;
+}
+
+// The permissions of the new snapshot: those of the regular file at `path` now, else the user's
+// alone (a screen photograph is nobody else's business).
+mode_t PermissionsFor(const char* path) {
+  struct stat current {};
+  if (lstat(path, &current) == 0 && S_ISREG(current.st_mode)) return current.st_mode & 0777;
+  return 0600;
+}
+
+// Opens the spare `spare` for writing with `permissions`, reusing it when that is safe; -1 with
+// the reason in errno when it can be neither reused nor made.
+int OpenSpare(const std::string& spare, mode_t permissions) {
+  int descriptor = open(spare.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor >= 0 && !ReusableSpare(descriptor)) {
+    close(descriptor);
+    descriptor = -1;
+  }
+  if (descriptor < 0) {
+    // Whatever stands there (a file somebody reads, a link, a FIFO) keeps its content: only the
+    // name goes.
+    unlink(spare.c_str());
+    descriptor = open(spare.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (descriptor < 0) return -1;
+  }
+  struct stat info {};
+  if (fstat(descriptor, &info) != 0 ||
+      ((info.st_mode & 0777) != permissions && fchmod(descriptor, permissions) != 0)) {
+    const int error = errno;
+    close(descriptor);
+    errno = error;
+    return -1;
+  }
+  return descriptor;
+}
+
 }  // namespace
 
-// NOTE: opening a FIFO for writing blocks until a reader comes (measured: the window hung for
-// good), so the file is opened without blocking and its type checked on the open descriptor
-// before anything is written; the stat before the open only gives a better reason.
-// NOTE: the file is not truncated here. On ext4, emptying the 8 MB photograph and writing it anew
-// took 11.5 ms a capture against 6.8 ms for writing over it and cutting it at its new length.
+// NOTE: a FIFO named like the snapshot used to hang the window for good; the name itself is never
+// opened now, so nothing can block, and its type is checked only to refuse it with a reason.
+// NOTE: the spare is written over in place, not emptied first. On ext4, emptying the 8 MB
+// photograph and writing it anew took 11.5 ms a capture against 6.8 ms for writing over it and
+// cutting it at its new length; docs/PERFORMANCE.md has the cost of the swap.
 std::FILE* OpenSnapshotFile(const char* path, std::string* reason) {
-  struct stat before {};
-  if (stat(path, &before) == 0) {
-    if (const char* why = NotRegularReason(before.st_mode)) return Fail(reason, why);
+  struct stat target {};
+  if (lstat(path, &target) == 0) {
+    if (const char* why = RefusedKindReason(target.st_mode)) return Fail(reason, why);
   }
-  const int descriptor = open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  const int descriptor = OpenSpare(SpareSnapshotPath(path), PermissionsFor(path));
   if (descriptor < 0) return Fail(reason, std::strerror(errno));
-  struct stat opened {};
-  const char* why =
-      fstat(descriptor, &opened) != 0 ? std::strerror(errno) : NotRegularReason(opened.st_mode);
-  if (why == nullptr && fcntl(descriptor, F_SETFL, 0) != 0) why = std::strerror(errno);
-  std::FILE* file = why == nullptr ? fdopen(descriptor, "wb") : nullptr;
-  if (why == nullptr && file == nullptr) why = std::strerror(errno);
+  std::FILE* file = fdopen(descriptor, "wb");
   if (file == nullptr) {
+    const int error = errno;
     close(descriptor);
-    return Fail(reason, why);
+    return Fail(reason, std::strerror(error));
   }
   return file;
 }
 
 bool CutSnapshotFile(std::FILE* file, long length) { return ftruncate(fileno(file), length) == 0; }
+
+// NOTE: renameat2's RENAME_EXCHANGE swaps the two names in one step (Linux 3.15 and later, on
+// ext4, xfs, btrfs, tmpfs and most local file systems), so the previous snapshot's blocks stay
+// with the spare for the next capture instead of being given back and taken anew. Where the
+// exchange is not offered, or there is no previous file, a plain rename replaces the name.
+bool PutSnapshotFileInPlace(const char* path, std::string* reason) {
+  const std::string spare = SpareSnapshotPath(path);
+  if (renameat2(AT_FDCWD, spare.c_str(), AT_FDCWD, path, RENAME_EXCHANGE) == 0) {
+    // What was swapped out is kept only as a plain file under this one name: a link or a second
+    // name of another file goes at once, its target untouched.
+    struct stat previous {};
+    if (lstat(spare.c_str(), &previous) != 0 || !S_ISREG(previous.st_mode) ||
+        previous.st_nlink != 1) {
+      unlink(spare.c_str());
+    }
+    return true;
+  }
+  if (rename(spare.c_str(), path) == 0) return true;
+  if (reason != nullptr) *reason = std::strerror(errno);
+  return false;
+}
+
+void RemoveSpareSnapshotFile(const char* path) { unlink(SpareSnapshotPath(path).c_str()); }

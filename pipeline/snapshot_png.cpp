@@ -1,4 +1,4 @@
-// The snapshot writer: frame buffer to "out.png" through libpng.
+// The snapshot writer: frame buffer to "out.png" through libpng, swapped in whole.
 #include "pipeline/snapshot_png.h"
 
 #include <png.h>
@@ -149,6 +149,11 @@ bool WriteSnapshotPngWith(const char* path, int32_t width, int32_t height, unsig
       std::fprintf(stderr, "Error writing %s\n", path);
       SetFailure(failure, errno != 0 ? std::strerror(errno) : "the file could not be completed");
     }
+    return false;
+  }
+  // Only a whole photograph takes the name; after any failure above it keeps the previous one.
+  if (encoded && !PutSnapshotFileInPlace(path, failure)) {
+    std::fprintf(stderr, "Error writing %s\n", path);
     return false;
   }
   return encoded;

@@ -10,9 +10,11 @@
 // every pixel opaque. Sets the fourth byte of every encoded pixel to 255 in place. Never reads
 // past `capacity` bytes: when width x height pixels do not fit, only the top rows that fit (as
 // the screen capture stores them) are written. Returns true only when the whole file reached the
-// system; every failure (open, library, allocation, final flush or close) prints one line on
-// stderr, puts the reason in a few words in `failure` (when given) and returns false. Only a
-// regular file is written: a FIFO, a device or a folder named `path` is a failure.
+// system and took the name `path`; every failure (open, library, allocation, final flush or close,
+// the swap) prints one line on stderr, puts the reason in a few words in `failure` (when given)
+// and returns false, and `path` keeps what it held. The photograph is written to a spare file
+// beside `path` that then takes its place whole (pipeline/snapshot_file.h): a link named `path`
+// is replaced, and a FIFO, a device or a folder named `path` is a failure.
 bool WriteSnapshotPng(const char* path, int32_t width, int32_t height, unsigned char* pixels,
                       std::size_t capacity, std::string* failure = nullptr);
 
@@ -27,8 +29,7 @@ using FileFinisher = int (*)(std::FILE* file);
 unsigned char** AllocateRowPointersFromHeap(std::size_t count);
 
 // The finisher WriteSnapshotPng uses: flush, check the stream's error flag, end the file after the
-// bytes written (or, when some of them may not have reached it, at its start, so that no part of
-// an earlier photograph stays among new bytes), close.
+// bytes written (or, when some of them may not have reached it, at its start), close.
 int FlushAndCloseFile(std::FILE* file);
 
 // WriteSnapshotPng with the row-pointer allocation and the final flush and close supplied by the

@@ -17,12 +17,14 @@
 
 #include "bench/pipeline/screen_image.h"
 #include "common/screen_types.h"
+#include "pipeline/cut_out_file.h"
 #include "pipeline/engine_image.h"
 #include "pipeline/frame_photo.h"
 #include "pipeline/holders.h"
 #include "pipeline/image_memory.h"
 #include "pipeline/reading_region.h"
 #include "pipeline/recognizer.h"
+#include "pipeline/snapshot_file.h"
 #include "pipeline/snapshot_png.h"
 #include "pipeline/snapshot_read.h"
 #include "tests/pipeline/running_text.h"
@@ -51,8 +53,15 @@ PIX* ReadBackLensArea() {
   return cutOut;
 }
 
+// The photograph written and swapped in; with argument 1 the spare kept from the previous write is
+// removed first (untimed), as at a run's first capture or when a reader still held the old file.
 void BM_WriteSnapshotPng(benchmark::State& state) {
   for (auto _ : state) {
+    if (state.range(0) == 1) {
+      state.PauseTiming();
+      RemoveSpareSnapshotFile("out.png");
+      state.ResumeTiming();
+    }
     WriteSnapshotPng("out.png", kScreenWidth, kScreenHeight, context->frame.data(),
                      context->frame.size());
   }
@@ -64,7 +73,7 @@ void BM_ReadBackCropBmp(benchmark::State& state) {
                    context->frame.size());
   for (auto _ : state) {
     PIX* cutOut = ReadBackLensArea();
-    pixWrite("cropped.bmp", cutOut, IFF_BMP);
+    WriteCutOutBmp(cutOut, "cropped.bmp");
     pixDestroy(&cutOut);
   }
 }
@@ -356,7 +365,7 @@ void ChainSettings(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
-BENCHMARK(BM_WriteSnapshotPng)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriteSnapshotPng)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadBackCropBmp)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PhotographFromFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadSnapshotRows)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -105,6 +105,21 @@ const std::vector<X11Rect>& WorkAreas(const std::vector<GdkMonitor*>& order,
   return state.workAreas;
 }
 
+// The one monitor of the X screen in root pixels: its output's rectangle, which is less than the
+// root when the screen is larger than what the output shows (a second output turned off and the
+// screen kept at its size: no monitor shows the rest, and nothing may be looked for there).
+// NOTE: an edge that reaches to within a scaled pixel of the root's is the root's: GDK's scaled
+// geometry would lose the last pixel of an odd-sized screen under GDK_SCALE=2.
+X11Rect OnlyMonitor(GdkMonitor* monitor, const X11Rect& root) {
+  GdkRectangle geometry;
+  gdk_monitor_get_geometry(monitor, &geometry);
+  const int scale = std::max(1, gdk_monitor_get_scale_factor(monitor));
+  X11Rect rect = RootRect(geometry, scale, root);
+  if (rect.x + rect.width > root.width - scale) rect.width = root.width - rect.x;
+  if (rect.y + rect.height > root.height - scale) rect.height = root.height - rect.y;
+  return rect.width > 0 && rect.height > 0 ? rect : root;
+}
+
 // The X server's monitors in root pixels, primary first, each with its work area; GDK reports
 // them in scaled units, so they are multiplied back.
 void RootMonitors(std::vector<X11Rect>* monitors, std::vector<X11Rect>* work) {
@@ -114,11 +129,11 @@ void RootMonitors(std::vector<X11Rect>* monitors, std::vector<X11Rect>* work) {
   const X11Rect root{0, 0, WidthOfScreen(screen), HeightOfScreen(screen)};
   GdkDisplay* gdkDisplay = gdk_display_get_default();
   const int count = gdk_display_get_n_monitors(gdkDisplay);
-  // NOTE: with one monitor the root size is exact, while GDK's scaled geometry would lose the
-  // last pixel of an odd-sized screen under GDK_SCALE=2.
   if (count <= 1) {
-    monitors->push_back(root);
-    if (work) work->push_back(root);
+    const X11Rect only =
+        count == 1 ? OnlyMonitor(gdk_display_get_monitor(gdkDisplay, 0), root) : root;
+    monitors->push_back(only);
+    if (work) work->push_back(only);
     return;
   }
   GdkMonitor* primary = gdk_display_get_primary_monitor(gdkDisplay);

@@ -1,12 +1,12 @@
-// The working-folder claim on Linux: an exclusive lock on the folder itself, or, when the folder
-// cannot be opened for reading, on a file named after the folder's device and inode in the
-// user's runtime folder.
+// The working-folder claim on Linux: an exclusive lock on a file named after the folder's device
+// and inode, in a folder private to the user.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -25,40 +25,48 @@ X11FolderClaim& FolderClaim() {
   return claim;
 }
 
-// True when `path` is a folder of this user's that nobody else may write to.
+// True when `path` is a folder of this user's that nobody else may enter, list or write to.
 bool PrivateFolder(const std::string& path) {
   struct stat info {};
-  return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid() &&
-         (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+  return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
+         (info.st_mode & 077) == 0;
 }
 
-// The folder for this user's lock files: "scrivlume" in $XDG_RUNTIME_DIR (a private folder that
-// lives as long as the login), else /tmp/scrivlume-UID; empty when neither can be made safely.
+// `path`, made private to the user if it does not exist yet; empty when it is anyone else's or
+// others may reach into it.
+std::string MadePrivate(const std::string& path) {
+  mkdir(path.c_str(), 0700);
+  return PrivateFolder(path) ? path : std::string();
+}
+
+// The value of the environment variable `name` when it is an absolute path, else empty.
+std::string AbsoluteFromEnvironment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && value[0] == '/' ? std::string(value) : std::string();
+}
+
+// The folder for this user's lock files, the first of these that is the user's alone:
+// "scrivlume" in $XDG_RUNTIME_DIR (private, and gone at logout), /tmp/scrivlume-UID, and
+// ~/.cache/scrivlume. Empty when none is (another user made the one in /tmp and there is no home).
+// NOTE: another user who can make /tmp/scrivlume-UID first, or who may reach into a shared
+// runtime folder, could hold or remove the lock there; such a folder is passed over.
 std::string LockFolder() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  const std::string base = runtime != nullptr && runtime[0] == '/' && PrivateFolder(runtime)
-                               ? std::string(runtime) + "/scrivlume"
-                               : "/tmp/scrivlume-" + std::to_string(getuid());
-  mkdir(base.c_str(), 0700);
-  return PrivateFolder(base) ? base : std::string();
-}
-
-// Takes the lock on `descriptor` for the claim; false when another process holds it.
-bool LockOrHeldElsewhere(int descriptor, bool* held) {
-  if (flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
-    FolderClaim().descriptor = descriptor;
-    return true;
+  const std::string runtime = AbsoluteFromEnvironment("XDG_RUNTIME_DIR");
+  if (!runtime.empty() && PrivateFolder(runtime)) {
+    const std::string folder = MadePrivate(runtime + "/scrivlume");
+    if (!folder.empty()) return folder;
   }
-  *held = errno == EWOULDBLOCK;
-  close(descriptor);
-  return false;
+  const std::string shared = MadePrivate("/tmp/scrivlume-" + std::to_string(geteuid()));
+  if (!shared.empty()) return shared;
+  const std::string home = AbsoluteFromEnvironment("HOME");
+  if (home.empty()) return std::string();
+  mkdir((home + "/.cache").c_str(), 0700);
+  return MadePrivate(home + "/.cache/scrivlume");
 }
 
 // Opens the lock file that stands for the working folder; -1 when it cannot.
-// NOTE: a folder that can be searched but not read (mode 311) cannot be opened for a lock: open
-// with O_RDONLY fails with EACCES, and a descriptor from O_PATH takes neither flock nor fcntl
-// locks (EBADF, measured on Linux 6). Its device and inode name it as well as the folder itself
-// would, whatever path led to it.
+// NOTE: the lock is never taken on the folder itself: flock works on any descriptor, and any user
+// who may read the folder could then hold it and keep the owner's program out.
 int OpenFolderLockFile() {
   struct stat folder {};
   if (stat(".", &folder) != 0) return -1;
@@ -81,9 +89,18 @@ bool ClaimWorkingFolder(char* folder, std::size_t size) {
     close(claim.descriptor);
     claim.descriptor = -1;
   }
-  int descriptor = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (descriptor < 0) descriptor = OpenFolderLockFile();
-  if (descriptor < 0) return true;
-  bool heldElsewhere = false;
-  return LockOrHeldElsewhere(descriptor, &heldElsewhere) || !heldElsewhere;
+  const int descriptor = OpenFolderLockFile();
+  if (descriptor < 0) {
+    std::fprintf(stderr,
+                 "scrivlume: no folder of this user's alone for the lock that keeps a second "
+                 "Scrivlume out of this folder; starting without it.\n");
+    return true;
+  }
+  if (flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
+    claim.descriptor = descriptor;
+    return true;
+  }
+  const bool heldElsewhere = errno == EWOULDBLOCK;
+  close(descriptor);
+  return !heldElsewhere;
 }

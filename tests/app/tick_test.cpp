@@ -2,6 +2,7 @@
 // button chord triggers exactly one capture per press, on the fake platform.
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -408,6 +409,39 @@ TEST_F(TickTest, CaptureRecognizesTheLensAreaIntoTheTextBox) {
   EXPECT_EQ(FakeText(EditWindow()), "Scrivlume reads\r\nthe screen 42\r\n");
   // The cut-out is the lens control's screen rectangle: 960 x 270 at (0, 0).
   EXPECT_EQ(ImageFileSize("cropped.bmp"), std::make_pair(960, 270));
+}
+
+// "cropped.bmp" that cannot be written (a FIFO would have hung the window for good, a folder made
+// the write fail silently): the text is still recognized, and one line above it says why the
+// cut-out is not the lens's, in the box and on standard error.
+TEST_F(TickTest, CutOutThatCannotBeWrittenIsNoticedAboveTheRecognizedText) {
+  if (!LinkTessdata()) GTEST_SKIP() << "no English recognition data installed";
+  struct CutOutCase {
+    const char* name;
+    std::function<bool()> make;
+    const char* reason;
+  };
+  const CutOutCase cases[] = {
+      {"FIFO", [] { return mkfifo("cropped.bmp", 0644) == 0; },
+       "it is a named pipe (FIFO), not a regular file"},
+      {"folder", [] { return std::filesystem::create_directory("cropped.bmp"); }, "it is a folder"},
+  };
+  for (const CutOutCase& c : cases) {
+    StartAfresh();
+    std::filesystem::remove_all("cropped.bmp");
+    ASSERT_TRUE(c.make()) << c.name;
+    FakeSetScreenImage(ScreenWithText());
+    testing::internal::CaptureStderr();
+    RunProgram(100, PressChord, 300);
+    const std::string messages = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(Captures(), 1) << c.name;
+    EXPECT_EQ(FakeText(EditWindow()), "Could not write cropped.bmp in " + workDirectory_.string() +
+                                          ": " + c.reason +
+                                          "\r\nScrivlume reads\r\nthe screen 42\r\n")
+        << c.name;
+    EXPECT_EQ(messages, "Error opening cropped.bmp for writing\n") << c.name;
+  }
+  std::filesystem::remove_all("cropped.bmp");
 }
 
 // A second monitor beside the primary (1920 x 1080 at (0, 0)).

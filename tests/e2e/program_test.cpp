@@ -934,18 +934,36 @@ TEST_F(ProgramTest, UnwritableSnapshotIsReportedInTheBoxAndTheProgramGoesOn) {
 
 // A FIFO named out.png would block the program on its open until a reader came (the window hung
 // for good): the capture refuses it, says so in the box, and the program answers as before.
-TEST_F(ProgramTest, FifoNamedLikeTheSnapshotIsRefusedAndTheWindowKeepsAnswering) {
-  ASSERT_EQ(mkfifo((work_ / "out.png").c_str(), 0644), 0);
+// A FIFO named like either file used to hang the window for good. The photograph's is refused with
+// its notice alone (nothing to read); the cut-out's gets its notice above the text, still read.
+TEST_F(ProgramTest, FifoNamedLikeEitherFileIsRefusedAndTheWindowKeepsAnswering) {
+  struct FifoCase {
+    const char* file;
+    std::string expected;
+  };
+  const std::string reason = ": it is a named pipe (FIFO), not a regular file";
+  const FifoCase cases[] = {
+      {"out.png", "Could not write out.png in " + work_.string() + reason},
+      {"cropped.bmp", "Could not write cropped.bmp in " + work_.string() + reason +
+                          "\r\nThe quick brown fox\r\njumps over 42 dogs\r\n"},
+  };
   StartPage();
-  StartProgram();
-  const std::string before = WaitForText("");
-  MovePointer(display_, kPointerX, kPointerY);
-  ClickChord(display_);
-  EXPECT_EQ(WaitForText(before), "Could not write out.png in " + work_.string() +
-                                     ": it is a named pipe (FIFO), not a regular file");
-  RequestClose(display_, window_.window);
-  EXPECT_EQ(WaitExit(program_, 5000), std::optional<int>(0));
-  program_ = -1;
+  for (const FifoCase& c : cases) {
+    fs::remove(work_ / "out.png");
+    fs::remove(work_ / "cropped.bmp");
+    ASSERT_EQ(mkfifo((work_ / c.file).c_str(), 0644), 0) << c.file;
+    fs::remove_all(work_ / "tessdata");
+    StartProgram();
+    const std::string before = WaitForText("");
+    MovePointer(display_, kPointerX, kPointerY);
+    SleepMs(300);
+    ClickChord(display_);
+    EXPECT_EQ(WaitForText(before), c.expected) << c.file;
+    RequestClose(display_, window_.window);
+    EXPECT_EQ(WaitExit(program_, 5000), std::optional<int>(0)) << c.file;
+    program_ = -1;
+    fs::remove(work_ / c.file);
+  }
 }
 
 TEST_F(ProgramTest, WindowPartlyOffScreenRecognizesOnlyTheVisiblePart) {
@@ -970,11 +988,11 @@ TEST_F(ProgramTest, ResizedWindowKeepsTheLensInTheUpperHalf) {
   EXPECT_EQ(CaptureAndMeasureCrop(), std::make_pair(800, 300));
 }
 
-TEST_F(ProgramTest, TinyZoomKeepsTheProgramRunning) {
+TEST_F(ProgramTest, ZoomAtTheFloorKeepsTheProgramRunning) {
   StartPage();
   StartProgram();
   MovePointer(display_, 480, 400);
-  // Down to the floor of 0.1, then five up and six down: a tiny positive zoom.
+  // Past the floor of 1.0, then five up and six down: the floor again, never a zoom below it.
   for (int i = 0; i < 25; ++i) {
     PressButton(display_, 5, true);
     PressButton(display_, 5, false);

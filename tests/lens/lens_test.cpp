@@ -5,32 +5,72 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
 
 namespace {
 
+// Today's zoom after `notches` whole notches from `start`, as single-precision sums, with no
+// floor or ceiling: what every zoom between the two ends must still be, bit for bit.
+float SummedZoom(float start, int notches) {
+  float zoom = start;
+  for (int i = 0; i < notches; ++i) zoom = zoom + kZoomStep;
+  for (int i = 0; i > notches; --i) zoom = zoom - kZoomStep;
+  return zoom;
+}
+
 struct WheelCase {
   const char* name;
   float start;
-  std::vector<int16_t> deltas;
+  std::vector<int> notches;  // in order; each is that many notches of 120, sent one by one
+  float ceiling;
   float expected;
 };
 
-TEST(ApplyWheelZoom, NotchesStepOnceEachAndTheFloorHolds) {
+// The floor is exactly 1.0 (the magnification control refuses anything below), the ceiling
+// exactly what it is given; between them every notch is the single-precision step it always was.
+TEST(ApplyWheelZoom, NotchesStepBetweenAnExactFloorAndCeiling) {
   const WheelCase cases[] = {
-      {"notch forward from start", 2.0F, {120}, 2.1F},
-      {"notch back from start", 2.0F, {-120}, 1.9F},
-      {"119 does nothing", 2.0F, {119}, 2.0F},
-      {"-119 does nothing", 2.0F, {-119}, 2.0F},
-      {"floor from 0.1", 0.1F, {-120}, 0.1F},
-      {"floor below 0.1", 0.05F, {-120}, 0.1F},
+      {"notch forward from start", 2.0F, {1}, kMaxZoom, 2.1F},
+      {"notch back from start", 2.0F, {-1}, kMaxZoom, 1.9F},
+      {"nine back stay above the floor", 2.0F, {-9}, kMaxZoom, SummedZoom(2.0F, -9)},
+      {"ten back land on 1.0, not just below", 2.0F, {-10}, kMaxZoom, 1.0F},
+      {"fifteen back stay at 1.0", 2.0F, {-15}, kMaxZoom, 1.0F},
+      {"down to the floor and back up", 2.0F, {-15, 3}, kMaxZoom, SummedZoom(1.0F, 3)},
+      {"from the floor one back", 1.0F, {-1}, kMaxZoom, 1.0F},
+      {"a step just above the floor", 1.05F, {-1}, kMaxZoom, 1.0F},
+      {"120 up", 2.0F, {120}, kMaxZoom, SummedZoom(2.0F, 120)},
+      {"120 up and 120 back", 2.0F, {120, -120}, kMaxZoom, SummedZoom(SummedZoom(2.0F, 120), -120)},
+      {"300 up reach 32 exactly", 2.0F, {300}, kMaxZoom, 32.0F},
+      {"20000 up stay at 32", 2.0F, {20000}, kMaxZoom, 32.0F},
+      {"from the ceiling one back", 2.0F, {20000, -1}, kMaxZoom, 32.0F - kZoomStep},
+      {"a small lens's ceiling", 2.0F, {100}, 9.0F, 9.0F},
+      {"above a ceiling that shrank, up does nothing", 20.0F, {1}, 9.0F, 20.0F},
+      {"above a ceiling that shrank, down steps", 20.0F, {-1}, 9.0F, 20.0F - kZoomStep},
   };
   for (const WheelCase& c : cases) {
     LensState state{c.start};
-    for (int16_t delta : c.deltas) ApplyWheelZoom(state, delta);
+    for (int notches : c.notches) {
+      const int16_t delta = notches > 0 ? kWheelNotch : -kWheelNotch;
+      for (int i = 0; i < std::abs(notches); ++i) ApplyWheelZoom(state, delta, c.ceiling);
+    }
     EXPECT_EQ(state.zoom, c.expected) << c.name;
+    EXPECT_GE(state.zoom, kMinZoom) << c.name;
+  }
+}
+
+TEST(ZoomCeiling, ThirtyTwoOrTheLenssSmallerSideNeverBelowTheFloor) {
+  struct Case {
+    int32_t width, height;
+    float ceiling;
+  } const cases[] = {
+      {960, 540, 32.0F}, {32, 32, 32.0F}, {31, 400, 31.0F}, {400, 12, 12.0F},
+      {1, 1, 1.0F},      {0, 0, 1.0F},    {-5, 40, 1.0F},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ZoomCeiling(c.width, c.height), c.ceiling) << c.width << " x " << c.height;
   }
 }
 
@@ -57,25 +97,13 @@ TEST(ApplyWheelZoom, SmallDeltasAddUpInOneDirection) {
   };
   for (const FractionCase& c : cases) {
     LensState state{};
-    for (int16_t delta : c.deltas) ApplyWheelZoom(state, delta);
+    for (int16_t delta : c.deltas) ApplyWheelZoom(state, delta, kMaxZoom);
     LensState expected{};
-    for (int notch : c.notches) ApplyWheelZoom(expected, static_cast<int16_t>(notch * 120));
+    for (int notch : c.notches) {
+      ApplyWheelZoom(expected, static_cast<int16_t>(notch * 120), kMaxZoom);
+    }
     EXPECT_EQ(state.zoom, expected.zoom) << c.name;
   }
-}
-
-TEST(ApplyWheelZoom, SinglePrecisionDriftIsKept) {
-  LensState down{};
-  for (int i = 0; i < 10; ++i) ApplyWheelZoom(down, -120);
-  EXPECT_LT(down.zoom, 1.0F);
-  EXPECT_GT(down.zoom, 0.999F);
-
-  // Five steps up from 0.1 and six back leave a tiny positive zoom that the floor does not catch.
-  LensState tiny{0.1F};
-  for (int i = 0; i < 5; ++i) ApplyWheelZoom(tiny, 120);
-  for (int i = 0; i < 6; ++i) ApplyWheelZoom(tiny, -120);
-  EXPECT_GT(tiny.zoom, 0.0F);
-  EXPECT_LT(tiny.zoom, 1e-7F);
 }
 
 struct RectCase {
@@ -137,13 +165,12 @@ TEST(ComputeSourceRect, CentresOnPointerAndClampsIntoScreen) {
   }
 }
 
-// A zoom tiny enough that lens size / zoom leaves the 32-bit range: the span saturates, the
-// rectangle keeps its exact size and ends at the screen's far edge (the UBSan build checks that
-// no conversion or sum overflows on the way).
+// A zoom tiny enough that lens size / zoom leaves the 32-bit range (the wheel no longer goes
+// below 1.0, but the arithmetic stays defined for any zoom): the span saturates, the rectangle
+// keeps its exact size and ends at the screen's far edge (the UBSan build checks that no
+// conversion or sum overflows on the way).
 TEST(ComputeSourceRect, TinyZoomSaturatesInsteadOfOverflowing) {
-  LensState tiny{0.1F};
-  for (int i = 0; i < 5; ++i) ApplyWheelZoom(tiny, 120);
-  for (int i = 0; i < 6; ++i) ApplyWheelZoom(tiny, -120);
+  const LensState tiny{1.5e-8F};
   const float zooms[] = {tiny.zoom, 1e-30F, std::numeric_limits<float>::denorm_min()};
   for (float zoom : zooms) {
     const ScreenRect r =

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "pipeline/snapshot_png.h"
+
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -118,3 +120,35 @@ std::size_t OpenDescriptorCount() {
   return count;
 }
 #endif
+
+std::vector<unsigned char> UniformFrame(int32_t width, int32_t height, unsigned char shade) {
+  std::vector<unsigned char> frame(static_cast<std::size_t>(width) * height * 4);
+  for (std::size_t i = 0; i < frame.size(); i += 4) {
+    frame[i] = shade;
+    frame[i + 1] = static_cast<unsigned char>(255 - shade);
+    frame[i + 2] = static_cast<unsigned char>(shade / 2);
+  }
+  return frame;
+}
+
+bool WriteUniformPhotograph(int32_t width, int32_t height, unsigned char shade,
+                            std::string* failure) {
+  std::vector<unsigned char> frame = UniformFrame(width, height, shade);
+  return WriteSnapshotPng("out.png", width, height, frame.data(), frame.size(), failure);
+}
+
+std::optional<unsigned char> WholeShade(const std::string& bytes) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return std::nullopt;
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) || pixels.size() < 4) {
+    png_image_free(&image);
+    return std::nullopt;
+  }
+  for (std::size_t i = 4; i < pixels.size(); ++i) {
+    if (pixels[i] != pixels[i % 4]) return std::nullopt;
+  }
+  return pixels[2];  // blue, as written
+}

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,17 @@ struct Frame {
 
 // Loads a committed fixture image into a frame in the capture's layout: bottom-up, fourth byte 0.
 Frame LoadFixtureFrame(const std::string& name);
+
+// A photograph of one shade in the capture's layout (blue, green, red, fourth byte).
+std::vector<unsigned char> UniformFrame(int32_t width, int32_t height, unsigned char shade);
+
+// Writes a `width` x `height` photograph of `shade` as "out.png" with WriteSnapshotPng.
+bool WriteUniformPhotograph(int32_t width, int32_t height, unsigned char shade,
+                            std::string* failure = nullptr);
+
+// The shade of a whole photograph of one shade in PNG `bytes`; none when the bytes do not decode
+// to one (cut short, a checksum that fails) or its pixels are not all alike (rows of two).
+std::optional<unsigned char> WholeShade(const std::string& bytes);
 
 // The bytes of a file, empty when it cannot be read.
 std::string ReadFileBytes(const std::string& path);

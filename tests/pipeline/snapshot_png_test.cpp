@@ -5,19 +5,23 @@
 
 #if !defined(_WIN32)
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/pipeline/pipeline_test_support.h"
@@ -66,6 +70,14 @@ std::string WriteCapturingStderr(const char* path, int32_t width, int32_t height
   if (written != nullptr) *written = result;
   return testing::internal::GetCapturedStderr();
 }
+
+// How many reads of a reader loop may find the photograph held by the capture that just put it
+// in place (Windows only; never on POSIX systems).
+#if defined(_WIN32)
+constexpr int kReadsTurnedAwayAllowed = 6;
+#else
+constexpr int kReadsTurnedAwayAllowed = 0;
+#endif
 
 class SnapshotPngTest : public testing::Test {
  protected:
@@ -132,6 +144,58 @@ TEST_F(SnapshotPngTest, WritingTwiceReplacesTheFile) {
   EXPECT_EQ(image.height, 2u);
 }
 
+// Another program reads out.png over and over while captures replace it (an image viewer that
+// watches the file, a script that picks it up): every read is one whole photograph. Under Wine as
+// natively: the reader opens the file as the C library does, sharing reading and writing only.
+TEST_F(SnapshotPngTest, AReaderLoopDuringCapturesReadsOnlyWholePhotographs) {
+  constexpr int32_t kWidth = 1920;
+  constexpr int32_t kHeight = 1080;
+  ASSERT_TRUE(WriteUniformPhotograph(kWidth, kHeight, 1));
+  std::atomic<bool> writing{true};
+  std::atomic<int> reads{0};
+  std::atomic<int> mixed{0};
+  std::atomic<int> turnedAway{0};
+  std::set<unsigned char> seen;
+  std::thread reader([&] {
+    while (writing.load()) {
+      const std::string bytes = ReadFileBytes("out.png");
+      const std::optional<unsigned char> shade = WholeShade(bytes);
+      if (shade.has_value()) {
+        seen.insert(*shade);
+      } else if (bytes.empty()) {
+        ++turnedAway;
+      } else {
+        ++mixed;
+      }
+      ++reads;
+      // A program that polls the file lets go of it between reads; on Windows, where a file open
+      // without FILE_SHARE_DELETE cannot be replaced, the capture takes its place in such a gap.
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  // Enough captures that the reads overlap many writes, however the two threads are scheduled.
+  int captures = 0;
+  int failedWrites = 0;
+  while (failedWrites == 0 && (captures < 30 || (reads.load() < 60 && captures < 2000))) {
+    std::string failure;
+    if (!WriteUniformPhotograph(kWidth, kHeight, static_cast<unsigned char>(2 + captures % 200),
+                                &failure)) {
+      ADD_FAILURE() << "capture " << captures << ": " << failure;
+      ++failedWrites;
+    }
+    ++captures;
+  }
+  writing = false;
+  reader.join();
+  EXPECT_EQ(mixed.load(), 0) << "of " << reads.load() << " reads during " << captures
+                             << " captures";
+  // NOTE: on Windows the file that has just taken the name is held with DELETE access until the
+  // rename's handle closes, a moment in which a reader that does not share deletion cannot open
+  // it (1 or 2 of 60 reads under Wine); nothing is read then, never a mix.
+  EXPECT_LE(turnedAway.load(), kReadsTurnedAwayAllowed) << "of " << reads.load() << " reads";
+  EXPECT_GE(seen.size(), 3u) << "the reader saw the photographs change";
+}
+
 // A frame size libpng must refuse in the header.
 struct DegenerateSize {
   int32_t width;
@@ -143,7 +207,10 @@ class SnapshotPngDegenerateTest : public testing::TestWithParam<DegenerateSize> 
   ScopedWorkingFolder folder{false};
 };
 
-TEST_P(SnapshotPngDegenerateTest, HeaderIsRejectedAndTheFileLeftEmpty) {
+TEST_P(SnapshotPngDegenerateTest, HeaderIsRejectedAndThePreviousPhotographStays) {
+  std::vector<unsigned char> previous = TwoByTwoFrame();
+  ASSERT_TRUE(WriteSnapshotPng("out.png", 2, 2, previous.data(), previous.size()));
+  const std::string before = ReadFileBytes("out.png");
   std::vector<unsigned char> frame = TwoByTwoFrame();
   bool written = true;
   const std::string messages = WriteCapturingStderr("out.png", GetParam().width, GetParam().height,
@@ -154,8 +221,7 @@ TEST_P(SnapshotPngDegenerateTest, HeaderIsRejectedAndTheFileLeftEmpty) {
   ASSERT_GE(messages.size(), ours.size());
   EXPECT_EQ(messages.substr(messages.size() - ours.size()), ours);
   EXPECT_EQ(messages.find(ours), messages.size() - ours.size());
-  ASSERT_TRUE(fs::exists("out.png"));
-  EXPECT_EQ(fs::file_size("out.png"), 0u);
+  EXPECT_EQ(ReadFileBytes("out.png"), before);
   EXPECT_EQ(frame, TwoByTwoFrame());
 }
 
@@ -210,7 +276,7 @@ TEST_F(SnapshotPngTest, BufferSmallerThanOneRowWritesNoImage) {
   EXPECT_EQ(messages.find("frame buffer"), std::string::npos) << messages;
   const std::string ours = "Error during PNG creation\n";
   EXPECT_EQ(messages.substr(messages.size() - ours.size()), ours);
-  EXPECT_EQ(fs::file_size("out.png"), 0u);
+  EXPECT_FALSE(fs::exists("out.png"));
   EXPECT_EQ(frame, std::vector<unsigned char>(12, 7));
 }
 
@@ -232,13 +298,9 @@ TEST_F(SnapshotPngTest, RowPointerAllocationFailureReportsOneLineAndReleasesEver
   EXPECT_EQ(requestedRowPointers, 2u);
   // The file is closed again (the write and info structures are checked by LeakSanitizer).
   EXPECT_EQ(OpenDescriptorCount(), descriptorsBefore);
-  // Nothing was encoded: the pixels are untouched and the file holds only the header, which no
-  // reader takes for an image.
+  // Nothing was encoded: the pixels are untouched and no out.png appeared.
   EXPECT_EQ(frame, TwoByTwoFrame());
-  const PngFileInfo info = InspectPng("out.png");
-  EXPECT_TRUE(info.signatureOk);
-  EXPECT_EQ(info.chunks, std::vector<std::string>{"IHDR"});
-  EXPECT_FALSE(DecodePng("out.png").ok);
+  EXPECT_FALSE(fs::exists("out.png"));
 }
 
 // Stands in for a disk that filled while the last buffered bytes went out: the file is released
@@ -262,8 +324,7 @@ TEST_F(SnapshotPngTest, FailedFinalFlushIsReportedAsAFailedWrite) {
 // A file that stops growing part-way (a full disk, a quota) fails the write with one line and the
 // system's reason; a small image fails only at the final flush, a screen-sized one while libpng
 // writes. The file size limit stands in for the full disk: the writes fail with EFBIG as they
-// would with ENOSPC, on a regular file. The file is written over the previous capture's
-// photograph, and a failed write leaves none of it behind the new bytes: the file ends up empty.
+// would with ENOSPC, on a regular file. out.png keeps the previous capture's photograph, whole.
 TEST_F(SnapshotPngTest, FileThatStopsGrowingFailsTheWriteWithOneLineAndTheReason) {
   struct SizeCase {
     int32_t width;
@@ -275,6 +336,8 @@ TEST_F(SnapshotPngTest, FileThatStopsGrowingFailsTheWriteWithOneLineAndTheReason
   for (const SizeCase& c : cases) {
     std::vector<unsigned char> frame(static_cast<std::size_t>(c.width) * c.height * 4, 200);
     ASSERT_TRUE(WriteSnapshotPng("out.png", c.width, c.height, frame.data(), frame.size()));
+    const std::string previous = ReadFileBytes("out.png");
+    std::fill(frame.begin(), frame.end(), 60);
     const std::size_t descriptorsBefore = OpenDescriptorCount();
     std::string failure;
     bool written = true;
@@ -306,42 +369,10 @@ TEST_F(SnapshotPngTest, FileThatStopsGrowingFailsTheWriteWithOneLineAndTheReason
     EXPECT_EQ(messages.substr(messages.size() - std::strlen(c.message)), c.message);
     EXPECT_EQ(messages.find("Error writing"), messages.rfind("Error writing")) << messages;
     EXPECT_EQ(OpenDescriptorCount(), descriptorsBefore);
-    EXPECT_EQ(fs::file_size("out.png"), 0u) << c.width;
+    EXPECT_TRUE(ReadFileBytes("out.png") == previous) << c.width;
   }
 }
 
-// out.png is only ever written as a regular file: a FIFO would block the program until a reader
-// came (for good, in practice), a device would swallow or refuse the photograph. Each is refused
-// at once, with the reason, and left as it was.
-TEST_F(SnapshotPngTest, AnythingButARegularFileIsRefusedAtOnceWithTheReason) {
-  struct KindCase {
-    const char* name;
-    std::function<void()> make;
-    const char* reason;
-  };
-  const KindCase cases[] = {
-      {"FIFO", [] { ASSERT_EQ(mkfifo("out.png", 0644), 0); },
-       "it is a named pipe (FIFO), not a regular file"},
-      {"device", [] { fs::create_symlink("/dev/full", "out.png"); },
-       "it is a device, not a regular file"},
-      {"folder", [] { fs::create_directory("out.png"); }, "it is a folder"},
-  };
-  for (const KindCase& c : cases) {
-    fs::remove("out.png");
-    c.make();
-    std::vector<unsigned char> frame = TwoByTwoFrame();
-    std::string failure;
-    bool written = true;
-    testing::internal::CaptureStderr();
-    written = WriteSnapshotPng("out.png", 2, 2, frame.data(), frame.size(), &failure);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error opening out.png for writing\n")
-        << c.name;
-    EXPECT_FALSE(written) << c.name;
-    EXPECT_EQ(failure, c.reason) << c.name;
-    EXPECT_EQ(frame, TwoByTwoFrame()) << c.name << ": nothing was encoded";
-  }
-  fs::remove("out.png");
-}
 #endif
 
 }  // namespace

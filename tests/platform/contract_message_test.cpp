@@ -231,7 +231,7 @@ TEST_P(WheelDeltaTest, DeltasArriveAsSentAndZoomByTheNotchesTheyAddUpTo) {
   LensState lens;
   for (const Seen& seen : SeenOf(window, WM_MOUSEWHEEL)) {
     delivered.push_back(GET_WHEEL_DELTA_WPARAM(seen.wParam));
-    ApplyWheelZoom(lens, static_cast<int16_t>(GET_WHEEL_DELTA_WPARAM(seen.wParam)));
+    ApplyWheelZoom(lens, static_cast<int16_t>(GET_WHEEL_DELTA_WPARAM(seen.wParam)), kMaxZoom);
   }
   EXPECT_EQ(delivered, GetParam().deltas);
   EXPECT_EQ(lens.zoom, GetParam().zoom);

@@ -59,7 +59,7 @@ std::string ReadText(const std::filesystem::path& path) {
 }
 
 FileWrites::FileWrites(const std::filesystem::path& folder) : watch_(inotify_init1(IN_NONBLOCK)) {
-  if (watch_ >= 0) inotify_add_watch(watch_, folder.c_str(), IN_CLOSE_WRITE);
+  if (watch_ >= 0) inotify_add_watch(watch_, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO);
 }
 
 FileWrites::~FileWrites() {

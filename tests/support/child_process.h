@@ -32,8 +32,9 @@ struct ChildProcess {
 // The whole text of a file; empty when it cannot be read.
 std::string ReadText(const std::filesystem::path& path);
 
-// Counts, by file name, the files in one folder that were closed after writing (inotify's
-// IN_CLOSE_WRITE): a file counts once it is complete, not while it is being written.
+// Counts, by file name, the files in one folder that were closed after writing or that took the
+// name by a rename (inotify's IN_CLOSE_WRITE and IN_MOVED_TO): a file counts once it is complete,
+// not while it is being written, also when it is written under another name and swapped in.
 class FileWrites {
  public:
   // Starts watching `folder`; Watching() says whether that worked.

@@ -1,7 +1,9 @@
 // One program per folder on Linux: the claim goes by the folder itself, whatever path leads to it,
-// also when the folder cannot be listed. Each claim is made in a child process of its own, as
-// two programs would make it.
+// also when the folder cannot be listed, and no other user can hold it. Each claim is made in a
+// child process of its own, as two programs would make it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,11 +24,15 @@ namespace fs = std::filesystem;
 // The user the unlistable-folder case runs as when the tests run as root, who may list any folder.
 constexpr uid_t kNobody = 65534;
 
-// A child process that made a claim and holds it until destroyed.
-class ClaimingProcess {
+// A child process that entered a folder as a given user, did something there and holds what it
+// got until destroyed.
+class ChildInFolder {
  public:
-  // Forks a child that enters `folder` (as `user` when not -1) and claims it.
-  ClaimingProcess(const fs::path& folder, uid_t user) {
+  // Forks a child that enters `folder` (as `user` when not -1, with `environment` applied first)
+  // and answers with `act`'s character.
+  ChildInFolder(
+      const fs::path& folder, uid_t user, const std::function<char()>& act,
+      const std::function<void()>& environment = [] {}) {
     int result[2];
     int hold[2];
     if (pipe(result) != 0 || pipe(hold) != 0) return;
@@ -35,10 +41,10 @@ class ClaimingProcess {
       close(result[0]);
       close(hold[1]);
       char answer = 'e';
+      environment();
       if ((user == static_cast<uid_t>(-1) || (setgid(user) == 0 && setuid(user) == 0)) &&
           chdir(folder.c_str()) == 0) {
-        char path[4096];
-        answer = ClaimWorkingFolder(path, sizeof path) ? 'y' : 'n';
+        answer = act();
       }
       (void)!write(result[1], &answer, 1);
       char ignored;
@@ -51,20 +57,34 @@ class ClaimingProcess {
     if (read(result[0], &answer_, 1) != 1) answer_ = 'e';
     close(result[0]);
   }
-  ~ClaimingProcess() {
+  ~ChildInFolder() {
     if (holdEnd_ >= 0) close(holdEnd_);
     if (pid_ > 0) waitpid(pid_, nullptr, 0);
   }
-  ClaimingProcess(const ClaimingProcess&) = delete;
-  ClaimingProcess& operator=(const ClaimingProcess&) = delete;
+  ChildInFolder(const ChildInFolder&) = delete;
+  ChildInFolder& operator=(const ChildInFolder&) = delete;
 
-  // 'y' claimed, 'n' held by another process, 'e' the child could not get as far as claiming.
+  // The child's answer; 'e' when it could not get as far as acting.
   char Answer() const { return answer_; }
 
  private:
   pid_t pid_ = -1;
   int holdEnd_ = -1;
   char answer_ = 'e';
+};
+
+// Claims the working folder: 'y' claimed, 'n' held by another process.
+char Claim() {
+  char path[4096];
+  return ClaimWorkingFolder(path, sizeof path) ? 'y' : 'n';
+}
+
+// A child process that made a claim and holds it until destroyed.
+class ClaimingProcess : public ChildInFolder {
+ public:
+  ClaimingProcess(
+      const fs::path& folder, uid_t user, const std::function<void()>& environment = [] {})
+      : ChildInFolder(folder, user, Claim, environment) {}
 };
 
 struct ClaimCase {
@@ -133,6 +153,71 @@ TEST(FolderClaim, OneProgramPerFolderWhateverThePathAlsoWhenTheFolderCannotBeLis
     std::error_code ignored;
     fs::remove_all(root, ignored);
   }
+}
+
+// The users the two-user cases run as: another local user, and the owner of the folder.
+constexpr uid_t kOtherUser = 65534;
+constexpr uid_t kOwner = 65533;
+
+// Gives `path` to `user` with `mode`.
+void Give(const fs::path& path, uid_t user, mode_t mode) {
+  ASSERT_EQ(chown(path.c_str(), user, user), 0) << path;
+  ASSERT_EQ(chmod(path.c_str(), mode), 0) << path;
+}
+
+// Another local user who may read the owner's folder (and so open it and flock the descriptor),
+// or who made the owner's lock folder under /tmp first, cannot keep the owner's program out, nor
+// switch the one-program-per-folder rule off: the owner's first program runs, the second is
+// still refused.
+TEST(FolderClaim, AnotherUserCanNeitherHoldTheClaimNorSwitchItOff) {
+  if (geteuid() != 0) GTEST_SKIP() << "two users need root to be made";
+  const fs::path root = MakeTempFolder("scrivlume-claim-");
+  Give(root, 0, 0755);
+  const fs::path folder = root / "shared";
+  const fs::path home = root / "home";
+  fs::create_directory(folder);
+  fs::create_directory(home);
+  Give(home, kOwner, 0700);
+  const fs::path tmpLocks = "/tmp/scrivlume-" + std::to_string(kOwner);
+  // The owner's session as a desktop without a runtime folder gives it.
+  const auto ownerSession = [home] {
+    unsetenv("XDG_RUNTIME_DIR");
+    setenv("HOME", home.c_str(), 1);
+  };
+  struct TwoUserCase {
+    const char* name;
+    mode_t folderMode;
+    std::function<char()> otherUserDoes;
+  };
+  const TwoUserCase cases[] = {
+      {"the other user holds the folder open and locked", 0755,
+       [] {
+         const int descriptor = open(".", O_RDONLY | O_DIRECTORY);
+         return descriptor >= 0 && flock(descriptor, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
+       }},
+      // A folder that cannot be listed cannot be opened for reading either.
+      {"the other user made the owner's lock folder in /tmp, the folder cannot be listed", 0311,
+       [tmpLocks] { return mkdir(tmpLocks.c_str(), 0777) == 0 ? 'y' : 'n'; }},
+  };
+  for (const TwoUserCase& c : cases) {
+    std::error_code ignored;
+    fs::remove_all(tmpLocks, ignored);
+    Give(folder, kOwner, c.folderMode);
+    {
+      const ChildInFolder other(folder, kOtherUser, c.otherUserDoes);
+      ASSERT_EQ(other.Answer(), 'y') << c.name;
+      testing::internal::CaptureStderr();
+      const ClaimingProcess one(folder, kOwner, ownerSession);
+      const ClaimingProcess two(folder, kOwner, ownerSession);
+      const std::string messages = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(one.Answer(), 'y') << c.name;
+      EXPECT_EQ(two.Answer(), 'n') << c.name;
+      EXPECT_EQ(messages, "") << c.name;
+    }
+    fs::remove_all(tmpLocks, ignored);
+  }
+  std::error_code ignored;
+  fs::remove_all(root, ignored);
 }
 
 }  // namespace
