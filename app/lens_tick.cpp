@@ -18,15 +18,6 @@
 
 namespace {
 
-// A monitor's rectangle in screen coordinates; the primary display when the platform cannot say.
-ScreenRect MonitorRect(HMONITOR monitor) {
-  MONITORINFO info{};
-  info.cbSize = sizeof info;
-  if (monitor == nullptr || !GetMonitorInfoA(monitor, &info)) return PrimaryDisplayRect();
-  return ScreenRect{info.rcMonitor.left, info.rcMonitor.top, info.rcMonitor.right,
-                    info.rcMonitor.bottom};
-}
-
 // Stores the chord's photograph as out.png, recognizes what the lens showed in it and shows the
 // text. The photograph is the one kept from before the press when there is one (what the program
 // under the pointer drew in answer to the click is not in it), else one taken now of the lens

@@ -10,15 +10,6 @@
 
 namespace {
 
-// A monitor's rectangle in screen coordinates; the primary display when the platform cannot say.
-ScreenRect MonitorRect(HMONITOR monitor) {
-  MONITORINFO info{};
-  info.cbSize = sizeof info;
-  if (monitor == nullptr || !GetMonitorInfoA(monitor, &info)) return PrimaryDisplayRect();
-  return ScreenRect{info.rcMonitor.left, info.rcMonitor.top, info.rcMonitor.right,
-                    info.rcMonitor.bottom};
-}
-
 // Has what the program just painted reach the screen that a screen BitBlt reads.
 void FlushToScreen() {
   // NOTE: Wine copies a window's new pixels to the X screen only when its thread enters a wait in
@@ -53,6 +44,14 @@ LONG RepaintLensWithoutPointer() {
 }
 
 }  // namespace
+
+ScreenRect MonitorRect(HMONITOR monitor) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (monitor == nullptr || !GetMonitorInfoA(monitor, &info)) return PrimaryDisplayRect();
+  return ScreenRect{info.rcMonitor.left, info.rcMonitor.top, info.rcMonitor.right,
+                    info.rcMonitor.bottom};
+}
 
 // NOTE: a vector's growth throws when the memory cannot be had; a screen too large for the
 // memory left is then photographed as its top rows that fit, as the capture says.

@@ -23,6 +23,9 @@ struct Photograph {
   bool held = false;
 };
 
+// A monitor's rectangle in screen coordinates; the primary display when the platform cannot say.
+ScreenRect MonitorRect(HMONITOR monitor);
+
 // Grows `photo`'s buffer to hold a photograph of `area` (never shrinks it), zeroed; false when
 // the memory cannot be had, and the buffer stays as it was.
 bool MakeRoomFor(Photograph* photo, const ScreenRect& area);

@@ -220,19 +220,18 @@ int main(int argc, char** argv) {
 
   SleepMs(1000);
   const long rssBefore = RssKib(program);
-  const double cpuStart = CpuSeconds(program);
-  const Clock::time_point idleStart = Clock::now();
-  SleepMs(5000);
-  const double idleShare =
-      (CpuSeconds(program) - cpuStart) / (Ms(idleStart, Clock::now()) / 1000.0) * 100.0;
+  // The program's share of one core over the next five seconds, in per cent.
+  const auto cpuShareOverFiveSeconds = [program] {
+    const double cpuStart = CpuSeconds(program);
+    const Clock::time_point start = Clock::now();
+    SleepMs(5000);
+    return (CpuSeconds(program) - cpuStart) / (Ms(start, Clock::now()) / 1000.0) * 100.0;
+  };
+  const double idleShare = cpuShareOverFiveSeconds();
   // Left Ctrl held without a click, as for Ctrl + C or Ctrl + wheel: the program keeps a recent
   // photograph meanwhile.
   PressKey(display, XK_Control_L, true);
-  const double heldCpuStart = CpuSeconds(program);
-  const Clock::time_point heldStart = Clock::now();
-  SleepMs(5000);
-  const double heldShare =
-      (CpuSeconds(program) - heldCpuStart) / (Ms(heldStart, Clock::now()) / 1000.0) * 100.0;
+  const double heldShare = cpuShareOverFiveSeconds();
   PressKey(display, XK_Control_L, false);
   SleepMs(500);
   // How long left Ctrl goes down before the button at each chord (SCRIVLUME_BENCH_CTRL_LEAD_MS,

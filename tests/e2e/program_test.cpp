@@ -199,6 +199,18 @@ class ProgramTest : public ::testing::Test {
     return ImageFileSize(work_ / "cropped.bmp");
   }
 
+  // With left Ctrl already held: presses the left button, holds it 120 ms (moving the pointer to
+  // `releaseAt` first when given), lets it go, then left Ctrl.
+  void ClickAndLetGoOfCtrl(std::optional<std::pair<int, int>> releaseAt = std::nullopt) {
+    PressButton(display_, 1, true);
+    SleepMs(120);
+    if (releaseAt) MovePointer(display_, releaseAt->first, releaseAt->second);
+    SleepMs(releaseAt ? 60 : 0);
+    PressButton(display_, 1, false);
+    SleepMs(60);
+    PressKey(display_, XK_Control_L, false);
+  }
+
   // Returns once the program answers again: copying from its text box needs its event loop, so
   // a capture still running holds this up. A tick then sees the keys as they are now.
   void WaitUntilIdle() {
@@ -578,11 +590,7 @@ TEST_F(ProgramTest, PressPhotographLeavesOutTheMenuTheClickOpened) {
       kill(page_, SIGUSR1);
       SleepMs(300);
     }
-    PressButton(display_, 1, true);
-    SleepMs(120);
-    PressButton(display_, 1, false);
-    SleepMs(60);
-    PressKey(display_, XK_Control_L, false);
+    ClickAndLetGoOfCtrl();
     ASSERT_TRUE(WaitForCaptures(++captures)) << Stderr();
     const std::string text = WaitForText(previous);
     previous = text;
@@ -646,15 +654,9 @@ TEST_F(ProgramTest, PressPhotographLeavesOutTheTerminalsMenu) {
     WaitForSteadyLens();
     PressKey(display_, XK_Control_L, true);
     SleepMs(300);
-    PressButton(display_, 1, true);
-    SleepMs(120);
     // The menu opens under the pointer, and a release over one of its items would carry it out
     // (one is "Quit"): the button is let go beside the menu, where it chooses nothing.
-    MovePointer(display_, x - 150, y - 100);
-    SleepMs(60);
-    PressButton(display_, 1, false);
-    SleepMs(60);
-    PressKey(display_, XK_Control_L, false);
+    ClickAndLetGoOfCtrl(std::pair{x - 150, y - 100});
     ASSERT_TRUE(WaitForCaptures(++captures)) << Stderr();
     const std::string text = WaitForText(previous);
     previous = text;
