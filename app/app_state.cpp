@@ -16,6 +16,7 @@ Recognizer* TextRecognizer = nullptr;
 bool CaptureChord = false;
 bool ChordKeyWasDown = false;
 bool TickWasBusy = false;
+bool PolledPressAwaited = false;
 bool LensPointerHidden = false;
 bool ChordPressed = false;
 bool ChordPressesIgnored = false;

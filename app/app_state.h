@@ -34,6 +34,8 @@ extern Recognizer* TextRecognizer;
 extern bool CaptureChord;
 // Whether left Ctrl (not AltGr) was down at the previous tick.
 extern bool ChordKeyWasDown;
+// The poll saw the chord's press before its raw input came; that raw input is not a new press.
+extern bool PolledPressAwaited;
 // The previous tick took a photograph: input may have waited behind it.
 extern bool TickWasBusy;
 // Whether the lens leaves the magnified pointer out (while left Ctrl is held).

@@ -44,7 +44,7 @@ void NoteRawInput(HRAWINPUT input) {
       static_cast<UINT>(-1)) {
     return;
   }
-  if (raw.header.dwType != RIM_TYPEMOUSE || ChordPressesIgnored) return;
+  if (raw.header.dwType != RIM_TYPEMOUSE) return;
   // Most raw mouse input is movement (hundreds of messages a second on Windows): only a press of
   // either main button is worth asking which one is primary.
   constexpr USHORT kMainButtonsDown = RI_MOUSE_LEFT_BUTTON_DOWN | RI_MOUSE_RIGHT_BUTTON_DOWN;
@@ -53,6 +53,13 @@ void NoteRawInput(HRAWINPUT input) {
   const USHORT primaryDown =
       ButtonsSwapped() ? RI_MOUSE_RIGHT_BUTTON_DOWN : RI_MOUSE_LEFT_BUTTON_DOWN;
   if ((raw.data.mouse.usButtonFlags & primaryDown) == 0) return;
+  // NOTE: on a loaded system a press's raw input can come ticks after the poll saw the button go
+  // down and a capture answered it; it is that press, not another one.
+  if (PolledPressAwaited) {
+    PolledPressAwaited = false;
+    return;
+  }
+  if (ChordPressesIgnored) return;
   // NOTE: while a kept photograph was being taken (60-140 ms of screen read under Wine, more on a
   // loaded machine) a whole quick chord can come and go; its press is handled only afterwards, when
   // left Ctrl may be up again. Seen held at the tick that took the photograph, it counts.
@@ -64,7 +71,11 @@ bool TakeChordTrigger() {
   TickWasBusy = false;
   ChordKeyWasDown = ChordKeyDown();
   const bool down = ChordKeyWasDown && KeyDown(PrimaryButton());
-  const bool trigger = (down && !CaptureChord) || ChordPressed;
+  const bool edge = down && !CaptureChord;
+  const bool trigger = edge || ChordPressed;
+  // A press seen by the poll before its raw input came: that raw input, when it comes, is this
+  // press. Once the chord is seen up, whatever raw input comes is a press of its own.
+  PolledPressAwaited = down && (PolledPressAwaited || (edge && !ChordPressed));
   CaptureChord = down;
   ChordPressed = false;
   ChordPressesIgnored = false;

@@ -1,4 +1,6 @@
 // The pointer and the keys in the fake platform.
+#include <utility>
+
 #include "platform/fake/fake_state.h"
 
 void FakeSetCursorPos(int x, int y) { Fake().cursor = POINT{x, y}; }
@@ -19,9 +21,18 @@ USHORT RawButtonFlag(int virtualKey, bool down) {
   }
 }
 
-// Posts the raw input of a button change to the window registered for the mouse, if any.
+// Posts the raw input of a button change to the window registered for the mouse, if any, now or
+// after the raw input delay.
 void DeliverRawButton(USHORT flag) {
   FakeState& s = Fake();
+  if (flag != 0 && s.rawInputDelay > 0) {
+    FakeAt(s.now + s.rawInputDelay, [flag] {
+      const uint64_t delay = std::exchange(Fake().rawInputDelay, 0);
+      DeliverRawButton(flag);
+      Fake().rawInputDelay = delay;
+    });
+    return;
+  }
   if (flag == 0 || s.rawMouseTarget == nullptr || FakeWindowOf(s.rawMouseTarget) == nullptr) {
     return;
   }
@@ -46,6 +57,8 @@ void FakeSetKeyDown(int virtualKey, bool down) {
 }
 
 void FakeSetButtonsSwapped(bool swapped) { Fake().buttonsSwapped = swapped; }
+
+void FakeSetRawInputDelay(uint64_t milliseconds) { Fake().rawInputDelay = milliseconds; }
 
 // The pointer in screen pixels.
 BOOL WINAPI GetCursorPos(LPPOINT point) {

@@ -66,6 +66,10 @@ void FakeSetKeyDown(int virtualKey, bool down);
 // Swaps the mouse buttons (GetSystemMetrics(SM_SWAPBUTTON) nonzero), as a left-handed user does;
 // key state and raw input still name the physical buttons, as on Windows.
 void FakeSetButtonsSwapped(bool swapped);
+// Raw input of a button change arrives `milliseconds` after the change (0, the default after a
+// reset: at once), as on a loaded system where it comes through a queue of its own while
+// GetAsyncKeyState already answers with the new state.
+void FakeSetRawInputDelay(uint64_t milliseconds);
 
 // The notice ScreenAccessNotice() returns (empty, the default after a reset: none).
 void FakeSetScreenAccessNotice(std::string_view notice);

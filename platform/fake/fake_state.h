@@ -80,6 +80,8 @@ struct FakeState {
   // delivered, its handle being its index + 1.
   HWND rawMouseTarget = nullptr;
   std::vector<RAWINPUT> rawInputs;
+  // How long after a button change its raw input arrives, in milliseconds.
+  uint64_t rawInputDelay = 0;
   RECT frame{0, 0, 0, 0};
   std::string screenAccessNotice;  // empty: none
   std::string programFolder;       // empty: not found

@@ -25,6 +25,7 @@ void ResetProgramState() {
   CaptureChord = false;
   ChordKeyWasDown = false;
   TickWasBusy = false;
+  PolledPressAwaited = false;
   LensPointerHidden = false;
   ChordPressed = false;
   ChordPressesIgnored = false;

@@ -178,4 +178,37 @@ TEST_F(PressPhotographTest, AChordThatCameAndWentDuringAKeptPhotographCounts) {
   }
 }
 
+// On a loaded system a press's raw input can arrive ticks after the poll has seen the button down
+// and the capture has run: it is the same press, and a chord held down captures once. A second
+// press while Ctrl is still held captures again.
+TEST_F(PressPhotographTest, APressWhoseRawInputComesLateCapturesOnce) {
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    int captures;
+  };
+  const Case cases[] = {
+      {"held 500 ms",
+       {{100, VK_LCONTROL, true, 0}, {200, VK_LBUTTON, true, 0}, {700, VK_LBUTTON, false, 0}},
+       1},
+      {"held, let go and pressed again",
+       {{100, VK_LCONTROL, true, 0},
+        {200, VK_LBUTTON, true, 0},
+        {300, VK_LBUTTON, false, 0},
+        {500, VK_LBUTTON, true, 0},
+        {600, VK_LBUTTON, false, 0}},
+       2},
+  };
+  for (const Case& c : cases) {
+    StartAfresh();
+    FakeSetRawInputDelay(60);
+    for (const Step& s : c.steps) {
+      FakeAt(s.at, [s] { FakeSetKeyDown(s.key, s.down); });
+    }
+    FakeAt(900, [] { FakeUserClose(MainWindow()); });
+    ASSERT_EQ(WinMain(nullptr, nullptr, nullptr, SW_SHOWNORMAL), 0) << c.name;
+    EXPECT_EQ(Captures(), c.captures) << c.name;
+  }
+}
+
 }  // namespace
