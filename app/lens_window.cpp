@@ -13,6 +13,13 @@
 
 namespace {
 
+// The tick's period in milliseconds.
+// NOTE: Windows fires a SetTimer timer at the first tick of the system clock (15.625 ms unless a
+// program raised its resolution) at or after the period has passed, so a 16 ms period fires every
+// 31.25 ms, 32 frames a second; a period shorter than one clock tick fires at every tick, 64 a
+// second, about a 60 Hz display's rate, and every 15 ms where the resolution was raised.
+constexpr UINT kTickPeriod = 15;
+
 // Moves the children to their places in the window's present client area.
 void LayOutChildren(HWND window) {
   RECT client{};
@@ -49,7 +56,7 @@ ChildPlaces PlaceChildren(const RECT& client) {
 LRESULT CALLBACK LensWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
-      SetTimer(window, 0, 16, LensTick);
+      SetTimer(window, 0, kTickPeriod, LensTick);
       WatchMouseButtons(window);
       TextRecognizer = CreateRecognizerFromDataFolders();
       return 0;

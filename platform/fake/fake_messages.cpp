@@ -71,7 +71,9 @@ FakeNext FakeNextMessage(MSG* msg, uint64_t deadline) {
       *msg = MakeMessage(timer->window, WM_TIMER, timer->id,
                          reinterpret_cast<LPARAM>(timer->callback));
       // NOTE: missed periods are not made up; one WM_TIMER stands for all of them, as on Windows.
-      while (timer->nextDue <= s.now) timer->nextDue += timer->period;
+      while (timer->nextDue <= s.now) {
+        timer->nextDue = FakeClockTickAtOrAfter(timer->nextDue + timer->period);
+      }
       return FakeNext::kMessage;
     }
     const std::optional<uint64_t> next = NextEventTime();
@@ -245,7 +247,7 @@ void FakeWheelDelta(int delta) {
     const RECT r = FakeScreenRect(w.handle);
     const bool under = s.cursor.x >= r.left && s.cursor.x < r.right && s.cursor.y >= r.top &&
                        s.cursor.y < r.bottom;
-    const int z = w.zOrder + (w.topmost ? (1 << 24) : 0);
+    const int z = FakeStackingKey(w);
     if (under && (target == nullptr || z > bestZ)) {
       target = w.handle;
       bestZ = z;

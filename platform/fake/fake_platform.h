@@ -47,6 +47,9 @@ void FakeSetScreenSize(int width, int height);
 // Adds monitors beside the primary (screen coordinates; the primary keeps (0, 0) and the screen
 // size), as a desktop with several monitors has them. An empty list leaves the primary alone.
 void FakeSetOtherMonitors(std::vector<RECT> monitors);
+// The primary monitor's work area (GetMonitorInfoA's rcWork): the primary less a taskbar at any
+// edge. The other monitors' work areas are the whole monitor.
+void FakeSetPrimaryWorkArea(RECT work);
 // Screen content as a function of (x, y) -> 0xXXRRGGBB; asked only for on-screen pixels.
 void FakeSetScreenPixels(std::function<uint32_t(int x, int y)> pixel);
 // Screen content as a top-down array of width*height 0xXXRRGGBB values (copied).
@@ -71,6 +74,15 @@ void FakeSetButtonsSwapped(bool swapped);
 void FakeSetScreenAccessNotice(std::string_view notice);
 // The folder FindProgramFolder() reports (empty, the default after a reset: not found).
 void FakeSetProgramFolder(std::string_view folder);
+
+// The flags GetGUIThreadInfo reports for the foreground thread (GUI_INMENUMODE,
+// GUI_POPUPMENUMODE...), as when another program has a menu open; 0 after a reset.
+void FakeSetForegroundThreadFlags(DWORD flags);
+// The window SetForegroundWindow last brought forward (null after a reset).
+HWND FakeForegroundWindow();
+// The main window of the instance that holds the working folder, as ClaimHolderWindow reports it
+// to a second instance (null after a reset: none known).
+void FakeSetClaimHolderWindow(HWND window);
 
 // --- Virtual time and scripts -----------------------------------------------------------------
 
@@ -177,7 +189,8 @@ struct FakeMessageBox {
 };
 const std::vector<FakeMessageBox>& FakeMessageBoxes();
 
-// A running SetTimer timer; WM_TIMER comes due at `nextDue` in virtual time.
+// A running SetTimer timer; WM_TIMER comes due at `nextDue` in virtual time, a tick of the system
+// clock (every 15.625 ms, rounded up to whole milliseconds), as on Windows.
 struct FakeTimer {
   HWND window;
   UINT_PTR id;
@@ -215,6 +228,8 @@ const std::vector<FakePaint>& FakePaints();
 bool FakeMagInitialized();
 std::optional<RECT> FakeMagSource(HWND magnifier);
 std::optional<MAGTRANSFORM> FakeMagTransform(HWND magnifier);
+// The windows a lens was last told to leave out (MagSetWindowFilterList), if it was told.
+std::optional<std::vector<HWND>> FakeMagFilterList(HWND magnifier);
 
 // --- GDI --------------------------------------------------------------------------------------
 

@@ -44,7 +44,8 @@ struct FakeWindowState {
   FakeLayered layered;
   std::optional<RECT> magSource;
   std::optional<MAGTRANSFORM> magTransform;
-  bool invalid = false;  // InvalidateRect since the last paint
+  std::optional<std::vector<HWND>> magFilter;  // the windows a lens leaves out
+  bool invalid = false;                        // InvalidateRect since the last paint
   FakeLensFrame lensFrame;
 };
 
@@ -70,7 +71,8 @@ struct FakeBitmapState {
 struct FakeState {
   // Screen, pointer, keys.
   int screenWidth = 1920, screenHeight = 1080;
-  std::vector<RECT> monitors;  // further monitors beside the primary; empty: the primary alone
+  std::vector<RECT> monitors;       // further monitors beside the primary; empty: the primary alone
+  std::optional<RECT> primaryWork;  // the primary's work area; none: the whole primary
   std::function<uint32_t(int, int)> screenPixel;
   POINT cursor{0, 0};
   bool keyDown[256] = {};
@@ -83,6 +85,10 @@ struct FakeState {
   RECT frame{0, 0, 0, 0};
   std::string screenAccessNotice;  // empty: none
   std::string programFolder;       // empty: not found
+  // The foreground thread's GUITHREADINFO flags (menu modes), as another program sets them.
+  DWORD foregroundThreadFlags = 0;
+  HWND foreground = nullptr;   // the window SetForegroundWindow last brought forward
+  HWND claimHolder = nullptr;  // the window of the instance that holds the working folder
 
   // Time and script.
   uint64_t now = 0;
@@ -156,6 +162,9 @@ bool FakeOnAMonitor(int x, int y);
 void FakeSendSize(FakeWindowState& window, WPARAM kind);
 BOOL FakeShowWindowImpl(HWND window, int showCommand);
 BOOL FakeDestroyWindowImpl(HWND window);
+// A top-level window's place in the stacking order: higher is nearer the user; topmost windows
+// come above all others.
+int FakeStackingKey(const FakeWindowState& window);
 
 // Messages.
 LRESULT FakeSendImpl(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -163,6 +172,9 @@ void FakePostImpl(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT FakeDispatchImpl(const MSG* msg);
 LRESULT FakeDefWindowProcImpl(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void FakeKillTimersOf(HWND window);
+
+// The first tick of the system clock at or after `milliseconds` of virtual time.
+uint64_t FakeClockTickAtOrAfter(uint64_t milliseconds);
 
 enum class FakeNext { kMessage, kQuit, kDeadline, kIdle };
 // Takes the next message as GetMessageA does: posted ones first, then the quit request, then a

@@ -196,6 +196,19 @@ typedef struct tagBITMAPINFO {
   RGBQUAD bmiColors[1];
 } BITMAPINFO, *LPBITMAPINFO;
 
+// What GetGUIThreadInfo tells of a thread: its menu and move states and its windows.
+typedef struct tagGUITHREADINFO {
+  DWORD cbSize;
+  DWORD flags;
+  HWND hwndActive;
+  HWND hwndFocus;
+  HWND hwndCapture;
+  HWND hwndMenuOwner;
+  HWND hwndMoveSize;
+  HWND hwndCaret;
+  RECT rcCaret;
+} GUITHREADINFO, *PGUITHREADINFO, *LPGUITHREADINFO;
+
 typedef struct tagMAGTRANSFORM {
   float v[3][3];
 } MAGTRANSFORM, *PMAGTRANSFORM;
@@ -267,6 +280,7 @@ typedef struct tagMAGTRANSFORM {
 #define WS_OVERLAPPEDWINDOW \
   (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)
 #define WS_EX_TOPMOST 0x00000008L
+#define WS_EX_TOOLWINDOW 0x00000080L
 #define WS_EX_CLIENTEDGE 0x00000200L
 #define WS_EX_LAYERED 0x00080000
 #define ES_MULTILINE 0x0004L
@@ -275,6 +289,8 @@ typedef struct tagMAGTRANSFORM {
 #define WC_MAGNIFIERA "Magnifier"
 #define WC_MAGNIFIER WC_MAGNIFIERA
 #define MS_SHOWMAGNIFIEDCURSOR 0x0001L
+#define MW_FILTERMODE_EXCLUDE 0
+#define MW_FILTERMODE_INCLUDE 1
 
 // ShowWindow.
 #define SW_HIDE 0
@@ -295,6 +311,15 @@ typedef struct tagMAGTRANSFORM {
 #define SWP_NOMOVE 0x0002
 #define SWP_NOZORDER 0x0004
 #define SWP_NOACTIVATE 0x0010
+
+// GetWindow.
+#define GW_HWNDPREV 3
+
+// GetGUIThreadInfo's flags.
+#define GUI_INMOVESIZE 0x00000002
+#define GUI_INMENUMODE 0x00000004
+#define GUI_SYSTEMMENUMODE 0x00000008
+#define GUI_POPUPMENUMODE 0x00000010
 
 // Layered windows.
 #define LWA_ALPHA 0x00000002
@@ -327,6 +352,8 @@ typedef struct tagMAGTRANSFORM {
 // Message boxes.
 #define MB_OK 0x00000000L
 #define MB_ICONERROR 0x00000010L
+#define MB_SETFOREGROUND 0x00010000L
+#define MB_TOPMOST 0x00040000L
 #define IDOK 1
 
 // Waits.
@@ -380,6 +407,9 @@ BOOL WINAPI GetMonitorInfoA(HMONITOR monitor, LPMONITORINFO info);
 BOOL WINAPI RegisterRawInputDevices(PCRAWINPUTDEVICE devices, UINT count, UINT size);
 UINT WINAPI GetRawInputData(HRAWINPUT input, UINT command, LPVOID data, UINT* size,
                             UINT headerSize);
+HWND WINAPI GetWindow(HWND window, UINT command);
+BOOL WINAPI GetGUIThreadInfo(DWORD threadId, PGUITHREADINFO info);
+BOOL WINAPI SetForegroundWindow(HWND window);
 int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 BOOL WINAPI SetRect(LPRECT rect, int left, int top, int right, int bottom);
 HWND WINAPI GetDesktopWindow(void);
@@ -406,6 +436,7 @@ BOOL WINAPI MagInitialize(void);
 BOOL WINAPI MagUninitialize(void);
 BOOL WINAPI MagSetWindowSource(HWND window, RECT rect);
 BOOL WINAPI MagSetWindowTransform(HWND window, PMAGTRANSFORM transform);
+BOOL WINAPI MagSetWindowFilterList(HWND window, DWORD filterMode, int count, HWND* windows);
 
 // The program's entry point, defined by the program and called by the platform's main().
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine,
