@@ -173,8 +173,11 @@ LRESULT FakeDispatchImpl(const MSG* msg);
 LRESULT FakeDefWindowProcImpl(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void FakeKillTimersOf(HWND window);
 
-// The first tick of the system clock at or after `milliseconds` of virtual time.
-uint64_t FakeClockTickAtOrAfter(uint64_t milliseconds);
+// The virtual time (whole milliseconds) of the first tick of the system clock at or after a time
+// given in eighths of a millisecond.
+uint64_t FakeClockTickAtOrAfter(uint64_t eighths);
+// The exact time, in eighths of a millisecond, of the clock tick seen at `milliseconds`.
+uint64_t FakeClockTickEighths(uint64_t milliseconds);
 
 enum class FakeNext { kMessage, kQuit, kDeadline, kIdle };
 // Takes the next message as GetMessageA does: posted ones first, then the quit request, then a

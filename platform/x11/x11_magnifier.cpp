@@ -106,8 +106,7 @@ void X11PaintMagnifier(HWND window, cairo_t* cr) {
   cairo_paint(cr);
   const X11Magnifier& magnifier = window->magnifier;
   if (!magnifier.hasSource) return;
-  // Only the part of the source that lies on the monitors is grabbed: a tiny zoom asks for a
-  // source far larger than any screen (up to 2^30 pixels a side), and the rest is black anyway.
+  // Only the part of the source that lies on the monitors is grabbed: the rest is black anyway.
   const long long screenLeft = GetSystemMetrics(SM_XVIRTUALSCREEN);
   const long long screenTop = GetSystemMetrics(SM_YVIRTUALSCREEN);
   const long long left = std::max<long long>(magnifier.source.left, screenLeft);

@@ -116,6 +116,18 @@ TEST_F(MagnifierTest, MagInitializeThenAMagnifierChildIsCreated) {
   EXPECT_TRUE(MagSetWindowSource(lens, RECT{100, 100, 420, 200}));
   EXPECT_TRUE(InvalidateRect(lens, nullptr, TRUE));
   PumpFor(100);
+  // A factor below 1.0 is not valid, however close; 1.0 itself is.
+  for (const float below : {0.99999994F, 0.5F, 0.1F}) {
+    transform.v[0][0] = transform.v[1][1] = below;
+    EXPECT_FALSE(MagSetWindowTransform(lens, &transform)) << below;
+  }
+  transform.v[0][0] = transform.v[1][1] = 1.0F;
+  EXPECT_TRUE(MagSetWindowTransform(lens, &transform));
+  // The lens leaves out the windows listed in the exclude mode; the include mode is refused
+  // (not supported since Windows 7).
+  EXPECT_TRUE(MagSetWindowFilterList(lens, MW_FILTERMODE_EXCLUDE, 1, &top));
+  EXPECT_FALSE(MagSetWindowFilterList(lens, MW_FILTERMODE_INCLUDE, 1, &top));
+  EXPECT_FALSE(MagSetWindowFilterList(top, MW_FILTERMODE_EXCLUDE, 1, &top));
   DestroyWindow(top);
   EXPECT_TRUE(MagUninitialize());
 }
