@@ -62,9 +62,10 @@ bool CreateChildren(HWND window, HINSTANCE instance) {
   // Where the call fails (no WDDM driver) the lens still works, showing our window as it is.
   if (LensControl != nullptr)
     MagSetWindowFilterList(LensControl, MW_FILTERMODE_EXCLUDE, 1, &window);
-  TextBox = CreateWindowExA(WS_EX_CLIENTEDGE, "edit", InitialText().c_str(),
-                            WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_MULTILINE, text.x,
-                            text.y, text.width, text.height, window, nullptr, instance, nullptr);
+  TextBox = CreateWindowExA(
+      WS_EX_CLIENTEDGE, "edit", InitialText().c_str(),
+      WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL,
+      text.x, text.y, text.width, text.height, window, nullptr, instance, nullptr);
   return LensControl != nullptr && TextBox != nullptr;
 }
 

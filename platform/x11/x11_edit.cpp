@@ -1,5 +1,5 @@
-// The "edit" control: a GtkTextView without scroll bars that keeps Windows' CR LF line breaks at
-// its interface (window text, clipboard) and GTK's LF inside.
+// The "edit" control: a GtkTextView, with a vertical scroll bar on request, that keeps Windows' CR
+// LF line breaks at its interface (window text, clipboard) and GTK's LF inside.
 #include <gtk/gtk.h>
 
 #include <string>
@@ -101,13 +101,15 @@ void OnCut(GtkTextView* view, gpointer /*data*/) {
 
 }  // namespace
 
-// The text view sits in a frame without scroll bars.
+// The text view sits in a frame with a vertical scroll bar when the style has WS_VSCROLL (shown
+// always, as Windows shows an edit control's), none otherwise.
 void X11CreateEditWidgets(HWND window) {
   // NOTE: a text view outside a scrolled window asks to be as tall as its text; the external
   // policy shows no scroll bars and still lets the view be smaller than its content.
   GtkWidget* frame = gtk_scrolled_window_new(nullptr, nullptr);
-  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(frame), GTK_POLICY_EXTERNAL,
-                                 GTK_POLICY_EXTERNAL);
+  gtk_scrolled_window_set_policy(
+      GTK_SCROLLED_WINDOW(frame), GTK_POLICY_EXTERNAL,
+      (window->style & WS_VSCROLL) != 0 ? GTK_POLICY_ALWAYS : GTK_POLICY_EXTERNAL);
   const bool border = (window->style & WS_BORDER) != 0 || (window->exStyle & WS_EX_CLIENTEDGE) != 0;
   gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(frame),
                                       border ? GTK_SHADOW_IN : GTK_SHADOW_NONE);

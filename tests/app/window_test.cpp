@@ -93,7 +93,9 @@ TEST_F(WindowTest, OpensWithTheFixedValuesAndClosesWithExitCodeZero) {
           EXPECT_EQ(FakeText(edit).rfind("Could not initialize tesseract.\r\n", 0), 0U);
         }
         EXPECT_EQ(FakeExStyle(edit), static_cast<DWORD>(WS_EX_CLIENTEDGE));
-        const DWORD editStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_MULTILINE;
+        // A vertical scroll bar, so that text longer than the box can be reached with the mouse.
+        const DWORD editStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_VSCROLL |
+                                ES_MULTILINE | ES_AUTOVSCROLL;
         EXPECT_EQ(FakeStyle(edit) & editStyle, editStyle);
 
         const std::vector<FakeTimer> timers = FakeTimers();
