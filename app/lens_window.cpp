@@ -8,6 +8,7 @@
 #include "app/capture_chord.h"
 #include "app/lens_tick.h"
 #include "app/start_text.h"
+#include "app/text_box.h"
 #include "lens/lens.h"
 #include "pipeline/recognizer.h"
 
@@ -61,6 +62,7 @@ LRESULT CALLBACK LensWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       TextRecognizer = CreateRecognizerFromDataFolders();
       return 0;
     case WM_DESTROY:
+      FreeTextBoxFont();
       DestroyRecognizer(TextRecognizer);
       // Nothing may reach the destroyed engine through a stale handle.
       TextRecognizer = nullptr;
@@ -74,15 +76,25 @@ LRESULT CALLBACK LensWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_DPICHANGED: {
       // Moved onto a monitor of another scale, or the scale changed: take the place and size
       // Windows suggests for the new scale (it keeps the window on that monitor), and the
-      // children follow in WM_SIZE. Everything else stays in physical pixels.
+      // children follow in WM_SIZE; the box takes the message font of the new scale. Everything
+      // else stays in physical pixels.
       const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
       if (suggested != nullptr) {
         SetWindowPos(window, nullptr, suggested->left, suggested->top,
                      suggested->right - suggested->left, suggested->bottom - suggested->top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
       }
+      SetTextBoxFont(window);
       return 0;
     }
+    case WM_ACTIVATE:
+      // The keyboard goes to the box whenever the window is activated (Alt+Tab, a click on the
+      // caption), so Ctrl+A and Ctrl+C work at once. Minimized, nothing takes the focus.
+      if (LOWORD(wParam) != WA_INACTIVE && HIWORD(wParam) == 0 && TextBox != nullptr) {
+        SetFocus(TextBox);
+        return 0;
+      }
+      return DefWindowProcA(window, message, wParam, lParam);
     case WM_MOUSEWHEEL:
       ApplyWheelZoom(LensZoom, static_cast<int16_t>(GET_WHEEL_DELTA_WPARAM(wParam)));
       return 0;

@@ -8,6 +8,7 @@
 #include "app/notices.h"
 #include "app/start_rehearsal.h"
 #include "app/start_text.h"
+#include "app/text_box.h"
 #include "platform/program_folder.h"
 #include "platform/session_notice.h"
 #include "platform/single_instance.h"
@@ -66,6 +67,7 @@ bool CreateChildren(HWND window, HINSTANCE instance) {
       WS_EX_CLIENTEDGE, "edit", InitialText().c_str(),
       WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL,
       text.x, text.y, text.width, text.height, window, nullptr, instance, nullptr);
+  SetTextBoxFont(window);
   return LensControl != nullptr && TextBox != nullptr;
 }
 
@@ -115,6 +117,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, LPSTR /*c
 
   MSG message{};
   while (GetMessageA(&message, nullptr, 0, 0) != 0) {
+    if (PreTranslateMessage(&message, window)) continue;
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }

@@ -147,7 +147,13 @@ LRESULT WINAPI DispatchMessageA(const MSG* msg) {
 LRESULT FakeDefWindowProcImpl(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   FakeWindowState* w = FakeWindowOf(window);
   if (w == nullptr) return 0;
+  LRESULT result = 0;
+  if (FakeEditMessage(*w, message, wParam, lParam, &result)) return result;
   switch (message) {
+    case WM_ACTIVATE:
+      // Activated and not minimized: the window takes the keyboard focus.
+      if (LOWORD(wParam) != WA_INACTIVE && HIWORD(wParam) == 0) Fake().focus = window;
+      return 0;
     case WM_CLOSE:
       FakeDestroyWindowImpl(window);
       return 0;

@@ -26,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/seam.h"
@@ -83,6 +84,16 @@ HWND FakeForegroundWindow();
 // The main window of the instance that holds the working folder, as ClaimHolderWindow reports it
 // to a second instance (null after a reset: none known).
 void FakeSetClaimHolderWindow(HWND window);
+
+// The DPI of every monitor (GetDpiForWindow), 96 after a reset; 192 is a 200 % scale.
+void FakeSetDpi(UINT dpi);
+// Activates a top-level window as a click on its caption or Alt+Tab does: sends WM_ACTIVATE.
+void FakeUserActivate(HWND window);
+// Posts WM_KEYDOWN for `virtualKey` to the window with the keyboard focus, as typing does (the
+// key state is the test's to set with FakeSetKeyDown).
+void FakeUserKey(int virtualKey);
+// The window with the keyboard focus (null after a reset).
+HWND FakeFocus();
 
 // --- Virtual time and scripts -----------------------------------------------------------------
 
@@ -230,6 +241,15 @@ std::optional<RECT> FakeMagSource(HWND magnifier);
 std::optional<MAGTRANSFORM> FakeMagTransform(HWND magnifier);
 // The windows a lens was last told to leave out (MagSetWindowFilterList), if it was told.
 std::optional<std::vector<HWND>> FakeMagFilterList(HWND magnifier);
+
+// --- Fonts and the text box ----------------------------------------------------------------------
+
+// The description of the font an edit control was last given (WM_SETFONT), if any and alive.
+std::optional<LOGFONTW> FakeEditFont(HWND edit);
+// An edit control's selection, as (start, end) character offsets.
+std::pair<int, int> FakeEditSelection(HWND edit);
+// Fonts made and not yet deleted.
+int FakeLiveFonts();
 
 // --- GDI --------------------------------------------------------------------------------------
 

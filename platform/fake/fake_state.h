@@ -46,6 +46,9 @@ struct FakeWindowState {
   std::optional<MAGTRANSFORM> magTransform;
   std::optional<std::vector<HWND>> magFilter;  // the windows a lens leaves out
   bool invalid = false;                        // InvalidateRect since the last paint
+  HGDIOBJ font = nullptr;  // an edit control's WM_SETFONT
+  int selectionStart = 0;  // an edit control's selection (EM_SETSEL)
+  int selectionEnd = 0;
   FakeLensFrame lensFrame;
 };
 
@@ -66,6 +69,12 @@ struct FakeBitmapState {
   bool alive = true;
   HDC selectedInto = nullptr;
   std::vector<uint32_t> pixels;  // top-down, 0xXXRRGGBB
+};
+
+struct FakeFontState {
+  std::string name;
+  LOGFONTW description{};
+  bool alive = true;
 };
 
 struct FakeState {
@@ -89,6 +98,8 @@ struct FakeState {
   DWORD foregroundThreadFlags = 0;
   HWND foreground = nullptr;   // the window SetForegroundWindow last brought forward
   HWND claimHolder = nullptr;  // the window of the instance that holds the working folder
+  HWND focus = nullptr;        // the window with the keyboard focus
+  UINT dpi = 96;               // every monitor's DPI
 
   // Time and script.
   uint64_t now = 0;
@@ -115,6 +126,7 @@ struct FakeState {
   std::map<uintptr_t, FakeBitmapState> bitmaps;
   HGDIOBJ stockBitmap = nullptr;
   std::vector<BITMAPINFOHEADER> dibHeaders;
+  std::map<uintptr_t, FakeFontState> fonts;
 
   // Records.
   std::vector<std::pair<std::string, std::string>> failures;  // (function, class name)
@@ -196,3 +208,11 @@ std::optional<uint32_t> FakeLensPixel(int x, int y);
 void FakeResetGdi();
 FakeDcState* FakeDcOf(HDC dc);                  // null when unknown, released or deleted
 FakeBitmapState* FakeBitmapOf(HGDIOBJ object);  // null when unknown or deleted
+// Fonts: deleting one (false when `object` is not a live font) and its name for the log ("" when
+// it is none).
+bool FakeDeleteFont(HGDIOBJ object);
+std::string FakeFontLabel(HGDIOBJ object);
+// Handles an edit control's own messages (WM_SETFONT, WM_GETFONT, EM_SETSEL); false for other
+// windows and messages.
+bool FakeEditMessage(FakeWindowState& window, UINT message, WPARAM wParam, LPARAM lParam,
+                     LRESULT* result);

@@ -100,3 +100,46 @@ BOOL WINAPI SetForegroundWindow(HWND window) {
   gtk_window_present(GTK_WINDOW(record->widget));
   return TRUE;
 }
+
+// Gives one of our windows the keyboard focus within its top-level (the control's own widget for
+// a control); returns the window that had it.
+HWND WINAPI SetFocus(HWND window) {
+  HWND previous = GetFocus();
+  if (window == nullptr) {
+    X11WindowsState().focus = nullptr;
+    return previous;
+  }
+  HWND record = X11FindWindow(window);
+  if (record == nullptr) return nullptr;
+  GtkWidget* widget = record->content != nullptr ? record->content : record->widget;
+  if (widget != nullptr) {
+    gtk_widget_set_can_focus(widget, TRUE);
+    gtk_widget_grab_focus(widget);
+  }
+  X11WindowsState().focus = record;
+  return previous;
+}
+
+// The window of ours that SetFocus or the user gave the focus last, while it still has it.
+HWND WINAPI GetFocus(void) {
+  for (const auto& entry : X11WindowsState().windows) {
+    HWND window = entry.get();
+    GtkWidget* widget = window->content != nullptr ? window->content : window->widget;
+    if (window->destroying || widget == nullptr || window->kind == X11WindowKind::kTopLevel) {
+      continue;
+    }
+    if (gtk_widget_has_focus(widget)) return window;
+  }
+  // NOTE: without a window manager a GTK window is never "active", so has-focus stays false;
+  // the window SetFocus chose still holds its top-level's focus.
+  HWND chosen = X11WindowsState().focus;
+  if (chosen == nullptr || chosen->destroying) return nullptr;
+  GtkWidget* widget = chosen->content != nullptr ? chosen->content : chosen->widget;
+  return widget != nullptr && gtk_widget_is_focus(widget) ? chosen : nullptr;
+}
+
+// The key's state now: the X server keeps no state per queued message, and the program asks
+// while handling a message it has just taken from the queue.
+SHORT WINAPI GetKeyState(int virtualKey) {
+  return static_cast<SHORT>(GetAsyncKeyState(virtualKey) & 0x8000);
+}

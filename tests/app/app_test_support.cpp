@@ -19,6 +19,7 @@ void ResetProgramState() {
   LensZoom = LensState{};
   LensControl = nullptr;
   TextBox = nullptr;
+  TextBoxFont = nullptr;
   TextRecognizer = nullptr;
   CaptureChord = false;
   ChordPressed = false;

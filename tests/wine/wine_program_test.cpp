@@ -608,6 +608,13 @@ TEST_F(WineProgramTest, WheelNotchesOverTheFocusedWindowChangeTheLensZoom) {
     SleepMs(100);
     EXPECT_NEAR(measured(), c.zoom * kBarWidth, 2) << c.deltas.size() << " deltas to " << c.zoom;
   }
+  // Around the floor: the lens never goes below 1.0 (the stand-in, like Windows, refuses a
+  // smaller factor), stays there however far the wheel turns and steps up from exactly 1.0.
+  for (const Case& c :
+       {Case{-30, 1.0}, Case{-15, 1.0}, Case{3, 1.3}, Case{-4, 1.0}, Case{1, 1.1}}) {
+    Wheel(c.notches);
+    EXPECT_NEAR(measured(), c.zoom * kBarWidth, 2) << c.notches << " notches to " << c.zoom;
+  }
 }
 
 TEST_F(WineProgramTest, WithoutRecognitionDataTheBoxSaysSoAfterACapture) {
