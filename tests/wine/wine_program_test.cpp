@@ -393,6 +393,70 @@ TEST_F(WineProgramTest, StaysAboveAWindowOpenedAndActivatedLater) {
   EXPECT_EQ(covered, 0);
 }
 
+// Another program's context menu opened over our window stays above it and takes the click on
+// its item, however long it is open; our window is still topmost afterwards.
+TEST_F(WineProgramTest, AnotherProgramsMenuOverTheWindowStaysVisibleAndUsable) {
+  StartProgram();
+  const fs::path rectFile = work_ / "menu.txt";
+  const pid_t menu =
+      Spawn({launcher, helperExe, "menu", "300", "200", "menu.txt"}, work_, work_ / "menu.err");
+  for (int waited = 0; waited < 30000 && !fs::exists(rectFile); waited += 100) SleepMs(100);
+  ASSERT_TRUE(fs::exists(rectFile)) << "the menu did not show";
+  // Long enough for sixty ticks of the lens.
+  SleepMs(1500);
+  std::vector<long> rect;
+  {
+    std::ifstream in(rectFile);
+    for (long value = 0; in >> value;) rect.push_back(value);
+  }
+  ASSERT_EQ(rect.size(), 4U);
+  // The second of three items, in the middle of the menu.
+  const int x = static_cast<int>((rect[0] + rect[2]) / 2);
+  const int y = static_cast<int>((rect[1] + rect[3]) / 2);
+  MovePointer(display_, x, y);
+  SleepMs(200);
+  PressButton(display_, 1, true);
+  SleepMs(100);
+  PressButton(display_, 1, false);
+  const std::optional<int> chosen = WaitExit(menu, 10000);
+  if (!chosen) Stop(menu);
+  EXPECT_EQ(chosen, std::optional<int>(2)) << "the click did not reach the menu's item";
+  const auto state = State();
+  ASSERT_TRUE(state.has_value()) << StateFailure();
+  EXPECT_EQ(state->numbers.at("topmost"), (std::vector<long>{1}));
+}
+
+// The lens leaves our own window out: over the text box it shows no part of it (the box is
+// white; under it lies a magenta page). Windows shows the page there; the stand-in, which cannot
+// see under a window on an X server without a compositor, shows black.
+TEST_F(WineProgramTest, TheLensOverOurOwnWindowShowsNoPartOfIt) {
+  const ChildProcess under(Spawn({launcher, helperExe, "page", "0", "0", "1300", "800", "ff00ff"},
+                                 work_, work_ / "under.err"));
+  ASSERT_TRUE(WaitForWindow(display_, "Scrivlume Wine page ff00ff", 30000).has_value());
+  StartProgram();
+  const auto state = State();
+  ASSERT_TRUE(state.has_value()) << StateFailure();
+  const std::vector<long> lens = LensOnScreen(*state);
+  const std::vector<long> box = state->numbers.at("box");
+  const std::vector<long> origin = state->numbers.at("origin");
+  // The pointer a little below the top of the text box: the source takes in the box's top and
+  // the lens's bottom.
+  MovePointer(display_, static_cast<int>(origin[0] + box[2] / 2),
+              static_cast<int>(origin[1] + box[1] + 60));
+  SleepMs(500);
+  const int width = static_cast<int>(lens[2] - lens[0]);
+  const int height = static_cast<int>(lens[3] - lens[1]);
+  ScreenGrab grab(display_, static_cast<int>(lens[0]), static_cast<int>(lens[1]), width, height);
+  int white = 0;
+  for (int y = 0; y < height; y += 2) {
+    for (int x = 0; x < width; x += 2) {
+      const Rgb p = grab.At(x, y);
+      if (p.r > 230 && p.g > 230 && p.b > 230) ++white;
+    }
+  }
+  EXPECT_LT(white, width * height / 400) << "the text box shows in the lens";
+}
+
 TEST_F(WineProgramTest, ChordPutsThePageTextInTheBoxAndWritesBothSnapshots) {
   StartProgram();
   Chord(kBelowTextX, kBelowTextY);
@@ -762,10 +826,12 @@ TEST_F(WineProgramTest, SecondStartInTheFolderSaysSoInAMessageBoxNamingTheFolder
   StartProgram();
   const pid_t second = Spawn({launcher, programExe}, work_, work_ / "second.txt");
   const pid_t helper =
-      Spawn({launcher, helperExe, "dialog", "dialog.txt"}, work_, work_ / "dialog.err");
+      Spawn({launcher, helperExe, "dialog", "dialog.txt", "how.txt"}, work_, work_ / "dialog.err");
   const std::optional<int> found = WaitExit(helper, 60000);
   if (!found) Stop(helper);
   EXPECT_EQ(found, std::optional<int>(0)) << "no message box captioned Scrivlume";
+  // The box is the running window's, topmost and above it, not hidden under it.
+  EXPECT_EQ(ReadText(work_ / "how.txt"), "owner program\ntopmost 1\nabove 1\n");
   const std::string said = ReadText(work_ / "dialog.txt");
   EXPECT_EQ(said, "Scrivlume already runs in the folder " + WindowsPath(work_) +
                       ". Use the Scrivlume window that is open, or start Scrivlume from another "
