@@ -1,6 +1,9 @@
 // Under Windows' own refusals the snapshot writer says why in words a user can act on: another
-// program holds the file, the file is read-only. (Controlled folder access cannot be set up
-// here: it answers like a folder the user may not write to, whose words are checked last.)
+// program holds the file, the file is read-only, Windows refuses outright (Controlled folder
+// access, or no right to write there).
+// NOTE: Wine keeps the read-only attribute as the file's Unix write permission, which root (the
+// test machine's user) writes through; and Controlled folder access exists only on Windows. Those
+// two are checked on the reason given for the error Windows answers with (ERROR_ACCESS_DENIED).
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -34,16 +37,17 @@ TEST(WriteRefusalTest, InUseAndReadOnlyAreToldApart) {
   EXPECT_EQ(WriteFails("out.png"), "") << "free again";
 
   ASSERT_TRUE(SetFileAttributesA("out.png", FILE_ATTRIBUTE_READONLY));
-  const std::string readOnly = WriteFails("out.png");
+  const std::string readOnly = WriteRefusalReason("out.png", ERROR_ACCESS_DENIED);
   SetFileAttributesA("out.png", FILE_ATTRIBUTE_NORMAL);
   EXPECT_NE(readOnly.find("read-only"), std::string::npos) << readOnly;
 
   for (const std::string& reason : {inUse, readOnly}) {
     EXPECT_EQ(reason.find('\n'), std::string::npos) << "one line: " << reason;
   }
-  // Refused outright, without a read-only file: the words name Controlled folder access.
-  const std::string refused = WriteRefusalReason("no such file", ERROR_ACCESS_DENIED);
+  // Refused outright, the file not read-only: the words name Controlled folder access.
+  const std::string refused = WriteRefusalReason("out.png", ERROR_ACCESS_DENIED);
   EXPECT_NE(refused.find("Controlled folder access"), std::string::npos) << refused;
+  EXPECT_EQ(refused.find("read-only"), std::string::npos) << refused;
   EXPECT_EQ(WriteRefusalReason("x", ERROR_FILE_NOT_FOUND).find('\n'), std::string::npos);
 }
 
