@@ -98,8 +98,8 @@ TEST_F(EditTextTest, GetWindowTextStopsAtTheBufferWithATerminator) {
 using TextBoxTest = ContractTest;
 
 // A window reports a DPI of 96 or more; the message font comes at any DPI asked for, its height
-// (negative: the character height) in proportion; a wrong size is refused. A font made from it is
-// what the edit control reports after WM_SETFONT, and it can be deleted.
+// (negative: the character height) in proportion. A font made from it is what the edit control
+// reports after WM_SETFONT, and it can be deleted.
 TEST_F(TextBoxTest, MessageFontAtTheWindowsDpiGoesIntoTheEditControl) {
   HWND top = MakeTopLevel(100, 80, 400, 300);
   HWND edit = MakeChild(top, "edit", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE, 0, 150,

@@ -32,8 +32,10 @@
 //   wine_helper menu X Y FILE
 //       opens a window of its own and a context menu (TrackPopupMenu) at (X, Y) on the screen, as
 //       another program does when the user right-clicks in it; writes the menu's rectangle into
-//       FILE once it shows, and exits with the identifier of the item clicked (1 to 3), 0 when the
-//       menu was closed without a choice, 4 when no menu could be shown.
+//       FILE once it shows, and 1.5 s later "above 1" when the program's window then lies above
+//       the menu in Windows' stacking order ("above 0" when not); exits with the identifier of the
+//       item clicked (1 to 3), 0 when the menu was closed without a choice, 4 when no menu could
+//       be shown.
 //   wine_helper resources EXE FILE
 //       writes what Windows reads from EXE's resources into FILE: the number of icons Explorer
 //       can show for it, and its version information's product and file versions.
@@ -355,17 +357,33 @@ bool Send(std::vector<INPUT> inputs) {
   return SendInput(count, inputs.data(), sizeof(INPUT)) == count;
 }
 
-// Writes the rectangle of the first visible menu window (#32768) into the file named in the
-// timer's window property, once, as soon as the menu shows.
+// Once the menu (#32768) shows, writes its rectangle into the file named in the window's "file"
+// property; 1.5 s later (time for the lens to have ticked ninety times) appends "above 1" when
+// the program's window lies above the menu in Windows' stacking order (else "above 0"), and stops.
 void CALLBACK NoteMenu(HWND window, UINT, UINT_PTR id, DWORD) {
+  static DWORD shownAt = 0;
   HWND menu = FindWindowA("#32768", nullptr);
   if (menu == nullptr || !IsWindowVisible(menu)) return;
-  KillTimer(window, id);
-  RECT r{};
-  GetWindowRect(menu, &r);
   const char* path = static_cast<const char*>(GetPropA(window, "file"));
-  if (FILE* out = std::fopen(path, "wb")) {
-    std::fprintf(out, "%ld %ld %ld %ld\n", r.left, r.top, r.right, r.bottom);
+  if (shownAt == 0) {
+    shownAt = GetTickCount();
+    RECT r{};
+    GetWindowRect(menu, &r);
+    if (FILE* out = std::fopen(path, "wb")) {
+      std::fprintf(out, "%ld %ld %ld %ld\n", r.left, r.top, r.right, r.bottom);
+      std::fclose(out);
+    }
+    return;
+  }
+  if (GetTickCount() - shownAt < 1500) return;
+  KillTimer(window, id);
+  HWND program = FindWindowA("LoupewiseWindow", nullptr);
+  bool above = false;
+  for (HWND w = GetWindow(menu, GW_HWNDPREV); w != nullptr; w = GetWindow(w, GW_HWNDPREV)) {
+    above = above || w == program;
+  }
+  if (FILE* out = std::fopen(path, "ab")) {
+    std::fprintf(out, "above %d\n", above ? 1 : 0);
     std::fclose(out);
   }
 }

@@ -116,6 +116,54 @@ class ScreenGrab {
 
 bool Dark(Rgb p) { return p.r + p.g + p.b < 200; }
 
+// The place of `window` (through its window manager's frame) among the root window's children,
+// bottom first; -1 when it is not there.
+int StackPlace(Display* display, Window window) {
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  // Up to the root's child that holds the window.
+  for (Window current = window;;) {
+    if (XQueryTree(display, current, &root, &parent, &children, &count) == 0) return -1;
+    if (children != nullptr) XFree(children);
+    if (parent == root) {
+      window = current;
+      break;
+    }
+    current = parent;
+  }
+  if (XQueryTree(display, root, &root, &parent, &children, &count) == 0) return -1;
+  int place = -1;
+  for (unsigned int i = 0; i < count; ++i) {
+    if (children[i] == window) place = static_cast<int>(i);
+  }
+  if (children != nullptr) XFree(children);
+  return place;
+}
+
+// The shown child of the root window with exactly the rectangle `rect` (left, top, right,
+// bottom), as a menu's window has it; 0 when there is none.
+Window ShownWindowAt(Display* display, const std::vector<long>& rect) {
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) {
+    return 0;
+  }
+  Window found = 0;
+  for (unsigned int i = 0; i < count; ++i) {
+    XWindowAttributes a{};
+    if (XGetWindowAttributes(display, children[i], &a) != 0 && a.map_state == IsViewable &&
+        a.x == rect[0] && a.y == rect[1] && a.x + a.width == rect[2] && a.y + a.height == rect[3]) {
+      found = children[i];
+    }
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
 // How a cut-out compares with the photograph's `width` x `height` rectangle at (left, top).
 struct CutOutCheck {
   int differing;  // pixels not the same in both
@@ -393,23 +441,28 @@ TEST_F(WineProgramTest, StaysAboveAWindowOpenedAndActivatedLater) {
   EXPECT_EQ(covered, 0);
 }
 
-// Another program's context menu opened over our window stays above it and takes the click on
-// its item, however long it is open; our window is still topmost afterwards.
+// Another program's context menu opened over our window stays above it on the screen however long
+// it is open, and takes the click on its item; our window is still topmost afterwards.
 TEST_F(WineProgramTest, AnotherProgramsMenuOverTheWindowStaysVisibleAndUsable) {
   StartProgram();
   const fs::path rectFile = work_ / "menu.txt";
   const pid_t menu =
       Spawn({launcher, helperExe, "menu", "300", "200", "menu.txt"}, work_, work_ / "menu.err");
-  for (int waited = 0; waited < 30000 && !fs::exists(rectFile); waited += 100) SleepMs(100);
-  ASSERT_TRUE(fs::exists(rectFile)) << "the menu did not show";
-  // Long enough for sixty ticks of the lens.
-  SleepMs(1500);
-  std::vector<long> rect;
-  {
-    std::ifstream in(rectFile);
-    for (long value = 0; in >> value;) rect.push_back(value);
+  // The menu's rectangle, then, 1.5 s later, whether our window has come above it.
+  std::string said;
+  for (int waited = 0; waited < 30000 && said.find("above") == std::string::npos; waited += 100) {
+    SleepMs(100);
+    if (fs::exists(rectFile)) said = ReadText(rectFile);
   }
-  ASSERT_EQ(rect.size(), 4U);
+  ASSERT_NE(said.find("above"), std::string::npos) << "the menu did not show: " << said;
+  std::istringstream words(said);
+  std::vector<long> rect(4, 0);
+  for (long& value : rect) words >> value;
+  EXPECT_NE(said.find("above 0"), std::string::npos) << "our window came above the menu";
+  const Window menuWindow = ShownWindowAt(display_, rect);
+  ASSERT_NE(menuWindow, 0U) << "no X window where the menu is";
+  EXPECT_GT(StackPlace(display_, menuWindow), StackPlace(display_, window_))
+      << "our window came above the menu";
   // The second of three items, in the middle of the menu.
   const int x = static_cast<int>((rect[0] + rect[2]) / 2);
   const int y = static_cast<int>((rect[1] + rect[3]) / 2);
