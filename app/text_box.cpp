@@ -3,6 +3,16 @@
 
 #include "app/app_state.h"
 
+namespace {
+
+// Deletes the font the box had, once it no longer uses it.
+void DeleteOldFont() {
+  if (TextBoxFont != nullptr) DeleteObject(TextBoxFont);
+  TextBoxFont = nullptr;
+}
+
+}  // namespace
+
 void SetTextBoxFont(HWND window) {
   if (TextBox == nullptr) return;
   const UINT dpi = GetDpiForWindow(window);
@@ -15,15 +25,19 @@ void SetTextBoxFont(HWND window) {
   HFONT font = CreateFontIndirectW(&metrics.lfMessageFont);
   if (font == nullptr) return;
   SendMessageA(TextBox, WM_SETFONT, reinterpret_cast<WPARAM>(font), MAKELPARAM(TRUE, 0));
-  // NOTE: the control does not own a font it was given; the old one is freed once it is no longer
-  // selected.
-  FreeTextBoxFont();
+  // NOTE: the control does not own a font it is given: the program deletes the old one once the
+  // control draws with the new one.
+  DeleteOldFont();
   TextBoxFont = font;
 }
 
 void FreeTextBoxFont() {
-  if (TextBoxFont != nullptr) DeleteObject(TextBoxFont);
-  TextBoxFont = nullptr;
+  // The box goes back to the system font first: it is destroyed after the main window's
+  // WM_DESTROY, and must never hold a deleted font.
+  if (TextBox != nullptr && TextBoxFont != nullptr) {
+    SendMessageA(TextBox, WM_SETFONT, 0, MAKELPARAM(FALSE, 0));
+  }
+  DeleteOldFont();
 }
 
 bool PreTranslateMessage(MSG* message, HWND window) {
