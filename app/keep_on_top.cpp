@@ -14,12 +14,14 @@ bool ForegroundInMenu() {
   return (info.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE | GUI_SYSTEMMENUMODE)) != 0;
 }
 
-// True when a shown window that is not a tool window lies above `window`. Tool windows are the
-// transient ones (menus, combo-box lists, tooltips, the taskbar): they may cover ours.
+// True when an ordinary window lies above `window`: shown, with a caption, not a tool window. The
+// others are transient (menus, combo-box lists, tooltips, notifications, the taskbar): they may
+// cover ours.
 bool OrdinaryWindowAbove(HWND window) {
   for (HWND above = GetWindow(window, GW_HWNDPREV); above != nullptr;
        above = GetWindow(above, GW_HWNDPREV)) {
-    if ((static_cast<DWORD>(GetWindowLongA(above, GWL_STYLE)) & WS_VISIBLE) == 0) continue;
+    const auto style = static_cast<DWORD>(GetWindowLongA(above, GWL_STYLE));
+    if ((style & WS_VISIBLE) == 0 || (style & WS_CAPTION) != WS_CAPTION) continue;
     if ((static_cast<DWORD>(GetWindowLongA(above, GWL_EXSTYLE)) & WS_EX_TOOLWINDOW) != 0) continue;
     return true;
   }

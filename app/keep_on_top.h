@@ -4,6 +4,6 @@
 
 #include "platform/seam.h"
 
-// Puts `window` back on top when an ordinary window has come above it, unless the foreground
-// thread is in a menu. Called every tick.
+// Puts `window` back on top when an ordinary window (shown, captioned, not a tool window) has come
+// above it, unless the foreground thread is in a menu. Called every tick.
 void KeepOnTop(HWND window);

@@ -322,6 +322,7 @@ typedef struct tagMAGTRANSFORM {
 
 // Window styles.
 #define WS_OVERLAPPED 0x00000000L
+#define WS_POPUP 0x80000000L
 #define WS_CHILD 0x40000000L
 #define WS_VISIBLE 0x10000000L
 #define WS_BORDER 0x00800000L

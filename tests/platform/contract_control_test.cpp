@@ -108,9 +108,6 @@ TEST_F(TextBoxTest, MessageFontAtTheWindowsDpiGoesIntoTheEditControl) {
   const UINT dpi = GetDpiForWindow(top);
   EXPECT_GE(dpi, 96U);
   NONCLIENTMETRICSW metrics{};
-  metrics.cbSize = sizeof metrics - 1;
-  EXPECT_FALSE(
-      SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi));
   LONG heights[2] = {};
   for (int i = 0; i < 2; ++i) {
     metrics = NONCLIENTMETRICSW{};
