@@ -16,6 +16,7 @@ HFONT TextBoxFont = nullptr;
 Recognizer* TextRecognizer = nullptr;
 bool CaptureChord = false;
 bool ChordKeyWasDown = false;
+bool TickWasBusy = false;
 bool LensPointerHidden = false;
 bool ChordPressed = false;
 bool ChordPressesIgnored = false;

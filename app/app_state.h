@@ -36,6 +36,8 @@ extern Recognizer* TextRecognizer;
 extern bool CaptureChord;
 // Whether left Ctrl (not AltGr) was down at the previous tick.
 extern bool ChordKeyWasDown;
+// The previous tick took a photograph: input may have waited behind it.
+extern bool TickWasBusy;
 // Whether the lens leaves the magnified pointer out (while left Ctrl is held).
 extern bool LensPointerHidden;
 // A press of the primary button with left Ctrl held arrived since the previous tick.

@@ -53,11 +53,15 @@ void NoteRawInput(HRAWINPUT input) {
   const USHORT primaryDown =
       ButtonsSwapped() ? RI_MOUSE_RIGHT_BUTTON_DOWN : RI_MOUSE_LEFT_BUTTON_DOWN;
   if ((raw.data.mouse.usButtonFlags & primaryDown) == 0) return;
-  if (ChordKeyDown()) ChordPressed = true;
+  // NOTE: while a kept photograph was being taken (60-140 ms of screen read under Wine, more on a
+  // loaded machine) a whole quick chord can come and go; its press is handled only afterwards, when
+  // left Ctrl may be up again. Seen held at the tick that took the photograph, it counts.
+  if (ChordKeyDown() || (TickWasBusy && ChordKeyWasDown)) ChordPressed = true;
 }
 
 // The button is asked only while the key is held.
 bool TakeChordTrigger() {
+  TickWasBusy = false;
   ChordKeyWasDown = ChordKeyDown();
   const bool down = ChordKeyWasDown && KeyDown(PrimaryButton());
   const bool trigger = (down && !CaptureChord) || ChordPressed;

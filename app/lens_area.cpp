@@ -2,6 +2,7 @@
 #include "app/lens_area.h"
 
 #include "app/app_state.h"
+#include "pipeline/reading_region.h"
 
 LensArea LensAreaOnScreen(HWND window, const ScreenRect& source) {
   RECT client{};
@@ -23,7 +24,7 @@ LensArea InPhotograph(const LensArea& area, const CapturedFrame& frame) {
                       r.bottom - frame.top};
   };
   const ScreenRect source = shift(area.source);
-  const bool sourceInside = source.left >= 0 && source.top >= 0 && source.right <= frame.width &&
-                            source.bottom <= frame.rows;
-  return {shift(area.shown), sourceInside ? source : ScreenRect{0, 0, 0, 0}, shift(area.ownWindow)};
+  return {shift(area.shown),
+          SourceOnPhotograph(source, frame.width, frame.rows) ? source : ScreenRect{0, 0, 0, 0},
+          shift(area.ownWindow)};
 }

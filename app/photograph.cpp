@@ -57,7 +57,7 @@ LONG RepaintLensWithoutPointer() {
 // NOTE: a vector's growth throws when the memory cannot be had; a screen too large for the
 // memory left is then photographed as its top rows that fit, as the capture says.
 bool MakeRoomFor(Photograph* photo, const ScreenRect& area) {
-  std::memset(photo->pixels.data(), 0, photo->frame.bytes);
+  if (photo->frame.bytes > 0) std::memset(photo->pixels.data(), 0, photo->frame.bytes);
   photo->frame.bytes = 0;
   const int64_t width = static_cast<int64_t>(area.right) - area.left;
   const int64_t height = static_cast<int64_t>(area.bottom) - area.top;

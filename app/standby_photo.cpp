@@ -50,6 +50,7 @@ void KeepStandbyPhoto(HWND window, const ScreenRect& source, DWORD now) {
   LARGE_INTEGER end{};
   QueryPerformanceCounter(&end);
   StandbyTried = true;
+  TickWasBusy = true;
   StandbyGap = std::max(kStandbyShortestGap, 10 * MillisecondsBetween(start, end));
   StandbyPhoto.held = StandbyPhoto.frame.failedCall == nullptr && !PrimaryButtonActive();
 }

@@ -35,6 +35,11 @@ int32_t RowWithin(int64_t row) {
 
 }  // namespace
 
+bool SourceOnPhotograph(const ScreenRect& source, int32_t photoWidth, int32_t photoHeight) {
+  return !Empty(source) && source.left >= 0 && source.top >= 0 && source.right <= photoWidth &&
+         source.bottom <= photoHeight;
+}
+
 RowSpan PhotographRowsRead(const LensArea& area) {
   int64_t top = std::numeric_limits<int64_t>::max();
   int64_t bottom = std::numeric_limits<int64_t>::min();
@@ -55,9 +60,8 @@ ReadingRegion ChooseReadingRegion(const LensArea& area, int32_t photoWidth, int3
   ReadingRegion reading;
   const ScreenRect& source = area.source;
   const ScreenRect photo{0, 0, photoWidth, photoHeight};
-  const bool onPhoto = source.left >= 0 && source.top >= 0 && source.right <= photoWidth &&
-                       source.bottom <= photoHeight;
-  if (Empty(source) || Empty(area.shown) || !onPhoto || Overlap(source, area.ownWindow)) {
+  if (Empty(area.shown) || !SourceOnPhotograph(source, photoWidth, photoHeight) ||
+      Overlap(source, area.ownWindow)) {
     // The lens's cut-out is all there is: a known source tells which of its sides are the
     // photograph's edge (nothing beyond) and which cut the page.
     reading.visible = {0, 0, cutWidth, cutHeight};

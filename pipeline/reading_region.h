@@ -40,6 +40,10 @@ struct ReadingRegion {
 inline constexpr int32_t kLineMargin = 16;
 inline constexpr int32_t kWordMargin = 96;
 
+// True when the whole of `source` lies on a `photoWidth` x `photoHeight` photograph: only then does
+// the photograph show what the lens magnified.
+bool SourceOnPhotograph(const ScreenRect& source, int32_t photoWidth, int32_t photoHeight);
+
 // The rows of the photograph that reading `area` can take pixels from: those of the lens's
 // cut-out and of any region ChooseReadingRegion may choose around its source; never negative.
 RowSpan PhotographRowsRead(const LensArea& area);

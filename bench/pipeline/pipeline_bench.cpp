@@ -18,11 +18,11 @@
 #include "bench/pipeline/screen_image.h"
 #include "common/screen_types.h"
 #include "pipeline/engine_image.h"
+#include "pipeline/frame_photo.h"
 #include "pipeline/holders.h"
 #include "pipeline/image_memory.h"
 #include "pipeline/reading_region.h"
 #include "pipeline/recognizer.h"
-#include "pipeline/frame_photo.h"
 #include "pipeline/snapshot_png.h"
 #include "pipeline/snapshot_read.h"
 #include "tests/pipeline/running_text.h"
@@ -73,9 +73,8 @@ void BM_ReadBackCropBmp(benchmark::State& state) {
 // each capture does now instead of reading "out.png" back.
 void BM_PhotographFromFrame(benchmark::State& state) {
   for (auto _ : state) {
-    const PixHolder photo(
-        PhotographFromFrame({context->frame.data(), kScreenWidth, kScreenHeight},
-                            PhotographRowsRead({kLensArea, {}, {}})));
+    const PixHolder photo(PhotographFromFrame({context->frame.data(), kScreenWidth, kScreenHeight},
+                                              PhotographRowsRead({kLensArea, {}, {}})));
     benchmark::DoNotOptimize(photo.pix);
   }
 }

@@ -25,6 +25,7 @@ void ResetProgramState() {
   TextRecognizer = nullptr;
   CaptureChord = false;
   ChordKeyWasDown = false;
+  TickWasBusy = false;
   LensPointerHidden = false;
   ChordPressed = false;
   ChordPressesIgnored = false;

@@ -152,4 +152,30 @@ TEST_F(PressPhotographTest, CtrlHeldAloneWritesNothingAndDropsItsPhotographOnRel
   EXPECT_FALSE(std::filesystem::exists(workDirectory_ / "cropped.bmp"));
 }
 
+// A whole quick chord can come and go while the tick takes a kept photograph (a slow screen read):
+// its press is handled only afterwards, with left Ctrl already up. Ctrl was seen held at that
+// tick, so it still counts, once; a click after Ctrl was seen up does not.
+TEST_F(PressPhotographTest, AChordThatCameAndWentDuringAKeptPhotographCounts) {
+  struct Case {
+    const char* name;
+    uint64_t ctrlDown;  // 0: never
+    int captures;
+  };
+  for (const Case c :
+       {Case{"Ctrl seen held by the tick before", 100, 1}, Case{"Ctrl never held", 0, 0}}) {
+    StartAfresh();
+    if (c.ctrlDown != 0) FakeAt(c.ctrlDown, [] { FakeSetKeyDown(VK_LCONTROL, true); });
+    // All at once, so that the raw input is handled after the keys are up again, as when the
+    // tick was busy when they came.
+    FakeAt(120, [] {
+      FakeSetKeyDown(VK_LBUTTON, true);
+      FakeSetKeyDown(VK_LBUTTON, false);
+      FakeSetKeyDown(VK_LCONTROL, false);
+    });
+    FakeAt(400, [] { FakeUserClose(MainWindow()); });
+    ASSERT_EQ(WinMain(nullptr, nullptr, nullptr, SW_SHOWNORMAL), 0) << c.name;
+    EXPECT_EQ(Captures(), c.captures) << c.name;
+  }
+}
+
 }  // namespace

@@ -98,7 +98,7 @@ TEST_F(WindowTest, OpensWithTheFixedValuesAndClosesWithExitCodeZero) {
                                 ES_MULTILINE | ES_AUTOVSCROLL;
         EXPECT_EQ(FakeStyle(edit) & editStyle, editStyle);
 
-        const std::vector<FakeTimer> timers = FakeTimers();
+        const std::vector<FakeTimer>& timers = FakeTimers();
         ASSERT_EQ(timers.size(), 1U);
         EXPECT_EQ(timers[0].window, main);
         EXPECT_EQ(timers[0].id, 0U);

@@ -80,7 +80,13 @@ TEST(RunningTextProgramTest, BoxHoldsTheWholeLinesAndWordsTheLensShows) {
     ASSERT_TRUE(pageBox.has_value());
     ASSERT_TRUE(WaitUntilDrawn(display, *pageBox, 30000));
     const WindowBox placed = WindowGeometry(display, pageBox->window);
-    const std::vector<DrawnLine> lines = ReadWordBoxes(boxes.string(), placed.x, placed.y);
+    // The page writes its boxes as it draws; under the sanitizers that can come after the drawing
+    // is seen on the screen.
+    std::vector<DrawnLine> lines;
+    for (int waited = 0; waited <= 30000 && lines.size() < 7; waited += 100) {
+      lines = ReadWordBoxes(boxes.string(), placed.x, placed.y);
+      if (lines.size() < 7) SleepMs(100);
+    }
     ASSERT_EQ(lines.size(), 7U);
     ASSERT_GT(lines.back().bottom, lines.front().top + 100);
     for (auto [x, y] : place.pointers) {

@@ -86,7 +86,9 @@ std::vector<std::string> PageLines(cairo_t* cr, const PageStyle& style, double w
     std::string word;
     std::string line;
     while (words >> word) {
-      const std::string longer = line.empty() ? word : line + " " + word;
+      std::string longer = line;
+      if (!longer.empty()) longer += ' ';
+      longer += word;
       cairo_text_extents_t extents;
       cairo_text_extents(cr, longer.c_str(), &extents);
       if (extents.x_advance > width && !line.empty()) {

@@ -57,8 +57,9 @@ TEST_P(TextStylesTest, ReadsTheTextAndStoresTheCutOutAsShown) {
   std::vector<unsigned char> frame = DrawLensPage(GetParam().style, GetParam().desktop);
   WriteSnapshotPng("out.png", kPageWidth, kPageHeight, frame.data(), frame.size());
   std::vector<char> text(4096, '\0');
-  ASSERT_EQ(
-      RecognizeLensArea(recognizer, {{0, 0, kPageWidth, kPageHeight}, {}, {}}, text.data(), text.size()), 0);
+  ASSERT_EQ(RecognizeLensArea(recognizer, {{0, 0, kPageWidth, kPageHeight}, {}, {}}, text.data(),
+                              text.size()),
+            0);
   const std::string expected = ExpectedText(GetParam().style);
   EXPECT_FALSE(CollapseWhitespace(text.data()).empty());
   EXPECT_LE(CharacterErrorRate(expected, text.data()), kTolerance) << "expected:\n"

@@ -102,8 +102,8 @@ TEST_F(TimerTest, PerformanceCounterFollowsTheTimersClock) {
   PumpFor(200);
   LARGE_INTEGER after{};
   ASSERT_TRUE(QueryPerformanceCounter(&after));
-  const double elapsedMs =
-      static_cast<double>(after.QuadPart - before.QuadPart) * 1000.0 / frequency.QuadPart;
+  const double elapsedMs = static_cast<double>(after.QuadPart - before.QuadPart) * 1000.0 /
+                           static_cast<double>(frequency.QuadPart);
   EXPECT_GE(elapsedMs, 150.0);
   EXPECT_LE(elapsedMs, 60000.0);
   LARGE_INTEGER again{};
