@@ -65,8 +65,7 @@ std::string FakeObjectLabel(HGDIOBJ object) {
   if (object == nullptr) return "null";
   auto it = Fake().bitmaps.find(reinterpret_cast<uintptr_t>(object));
   if (it != Fake().bitmaps.end()) return it->second.name;
-  const std::string font = FakeFontLabel(object);
-  if (!font.empty()) return font;
+  if (std::string font = FakeFontLabel(object); !font.empty()) return font;
   return FakeHex(reinterpret_cast<uintptr_t>(object));
 }
 

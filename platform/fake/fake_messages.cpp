@@ -72,8 +72,8 @@ FakeNext FakeNextMessage(MSG* msg, uint64_t deadline) {
                          reinterpret_cast<LPARAM>(timer->callback));
       // NOTE: missed periods are not made up; one WM_TIMER stands for all of them, as on Windows.
       while (timer->nextDue <= s.now) {
-        timer->nextDue =
-            FakeClockTickAtOrAfter(FakeClockTickEighths(timer->nextDue) + timer->period * 8);
+        timer->nextDue = FakeClockTickAtOrAfter(FakeClockTickEighths(timer->nextDue) +
+                                                uint64_t{timer->period} * 8);
       }
       return FakeNext::kMessage;
     }

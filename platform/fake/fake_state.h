@@ -46,8 +46,8 @@ struct FakeWindowState {
   std::optional<MAGTRANSFORM> magTransform;
   std::optional<std::vector<HWND>> magFilter;  // the windows a lens leaves out
   bool invalid = false;                        // InvalidateRect since the last paint
-  HGDIOBJ font = nullptr;  // an edit control's WM_SETFONT
-  int selectionStart = 0;  // an edit control's selection (EM_SETSEL)
+  HGDIOBJ font = nullptr;                      // an edit control's WM_SETFONT
+  int selectionStart = 0;                      // an edit control's selection (EM_SETSEL)
   int selectionEnd = 0;
   FakeLensFrame lensFrame;
 };

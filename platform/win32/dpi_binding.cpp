@@ -1,7 +1,7 @@
 // The per-monitor DPI calls, bound to user32.dll at run time (see dpi_api.h why).
-#include "platform/win32/dpi_api.h"
-
 #include <initializer_list>
+
+#include "platform/win32/dpi_api.h"
 
 namespace {
 

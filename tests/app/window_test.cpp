@@ -415,7 +415,7 @@ TEST_F(WindowTest, SecondStartBringsTheRunningWindowForwardWithItsBoxAboveIt) {
     EXPECT_EQ(FakeMessageBoxes()[0].type,
               static_cast<UINT>(MB_OK | MB_ICONERROR | MB_TOPMOST | MB_SETFOREGROUND));
     // Forward first, then the box, so the box opens over the window.
-    const std::vector<std::string> calls = FakeCalls();
+    const std::vector<std::string>& calls = FakeCalls();
     EXPECT_EQ(calls.back().rfind("MessageBoxA(", 0), 0U);
     EXPECT_EQ(FakeCallsOf("SetForegroundWindow").size(), holderKnown ? 1U : 0U);
   }
