@@ -12,6 +12,7 @@ std::size_t TextBufferUsed = 0;
 LensState LensZoom;
 HWND LensControl = nullptr;
 HWND TextBox = nullptr;
+HFONT TextBoxFont = nullptr;
 Recognizer* TextRecognizer = nullptr;
 bool CaptureChord = false;
 bool ChordKeyWasDown = false;

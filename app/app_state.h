@@ -28,6 +28,8 @@ extern LensState LensZoom;
 // The magnifier child (upper half) and the text box (lower half) of the main window.
 extern HWND LensControl;
 extern HWND TextBox;
+// The text box's font, the message font at the window's DPI; null until set.
+extern HFONT TextBoxFont;
 // The recognition engine, created with the main window; null when its data could not be loaded.
 extern Recognizer* TextRecognizer;
 // Whether left Ctrl + the primary button was down at the previous tick.

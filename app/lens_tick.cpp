@@ -7,6 +7,7 @@
 #include "app/app_state.h"
 #include "app/capture_chord.h"
 #include "app/capture_times.h"
+#include "app/keep_on_top.h"
 #include "app/lens_area.h"
 #include "app/notices.h"
 #include "app/photograph.h"
@@ -90,7 +91,7 @@ void CALLBACK LensTick(HWND window, UINT /*message*/, UINT_PTR /*timerId*/, DWOR
   MagSetWindowTransform(LensControl, &transform);
   MagSetWindowSource(LensControl, RECT{source.left, source.top, source.right, source.bottom});
 
-  SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+  KeepOnTop(window);
   InvalidateRect(LensControl, nullptr, TRUE);
 
   const bool trigger = TakeChordTrigger();

@@ -8,10 +8,18 @@
 #include "app/capture_chord.h"
 #include "app/lens_tick.h"
 #include "app/start_text.h"
+#include "app/text_box.h"
 #include "lens/lens.h"
 #include "pipeline/recognizer.h"
 
 namespace {
+
+// The tick's period in milliseconds.
+// NOTE: Windows fires a SetTimer timer at the first tick of the system clock (15.625 ms unless a
+// program raised its resolution) at or after the period has passed, so a 16 ms period fires every
+// 31.25 ms, 32 frames a second; a period shorter than one clock tick fires at every tick, 64 a
+// second, about a 60 Hz display's rate, and every 15 ms where the resolution was raised.
+constexpr UINT kTickPeriod = 15;
 
 // Moves the children to their places in the window's present client area.
 void LayOutChildren(HWND window) {
@@ -49,11 +57,12 @@ ChildPlaces PlaceChildren(const RECT& client) {
 LRESULT CALLBACK LensWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
-      SetTimer(window, 0, 16, LensTick);
+      SetTimer(window, 0, kTickPeriod, LensTick);
       WatchMouseButtons(window);
       TextRecognizer = CreateRecognizerFromDataFolders();
       return 0;
     case WM_DESTROY:
+      FreeTextBoxFont();
       DestroyRecognizer(TextRecognizer);
       // Nothing may reach the destroyed engine through a stale handle.
       TextRecognizer = nullptr;
@@ -67,15 +76,25 @@ LRESULT CALLBACK LensWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_DPICHANGED: {
       // Moved onto a monitor of another scale, or the scale changed: take the place and size
       // Windows suggests for the new scale (it keeps the window on that monitor), and the
-      // children follow in WM_SIZE. Everything else stays in physical pixels.
+      // children follow in WM_SIZE; the box takes the message font of the new scale. Everything
+      // else stays in physical pixels.
       const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
       if (suggested != nullptr) {
         SetWindowPos(window, nullptr, suggested->left, suggested->top,
                      suggested->right - suggested->left, suggested->bottom - suggested->top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
       }
+      SetTextBoxFont(window);
       return 0;
     }
+    case WM_ACTIVATE:
+      // The keyboard goes to the box whenever the window is activated (Alt+Tab, a click on the
+      // caption), so Ctrl+A and Ctrl+C work at once. Minimized, nothing takes the focus.
+      if (LOWORD(wParam) != WA_INACTIVE && HIWORD(wParam) == 0 && TextBox != nullptr) {
+        SetFocus(TextBox);
+        return 0;
+      }
+      return DefWindowProcA(window, message, wParam, lParam);
     case WM_MOUSEWHEEL: {
       RECT lens{};
       GetClientRect(LensControl, &lens);

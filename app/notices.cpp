@@ -50,3 +50,13 @@ void ShowStartFailure(const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
   MessageBoxA(nullptr, message.c_str(), "Scrivlume", MB_OK | MB_ICONERROR);
 }
+
+void ShowAlreadyRunning(const std::string& message, HWND holder) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  // NOTE: the running window is topmost: an unowned box would open under it. Owned by it, the box
+  // stays above it (an owned window is always above its owner, also when the owner is put back on
+  // top), and MB_TOPMOST | MB_SETFOREGROUND bring it to the front with the focus.
+  if (holder != nullptr) SetForegroundWindow(holder);
+  MessageBoxA(holder, message.c_str(), "Scrivlume",
+              MB_OK | MB_ICONERROR | MB_TOPMOST | MB_SETFOREGROUND);
+}

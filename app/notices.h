@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/seam.h"
+
 // The text box's notice after "out.png" could not be written in `folder`.
 std::string WriteFailureNotice(const char* folder, const std::string& reason);
 // The line above the recognized text after "cropped.bmp" could not be written in `folder`.
@@ -26,3 +28,6 @@ std::string SetUpFailureMessage(const char* what);
 // Says `message` on the standard error stream and in a modal message box with the program's
 // caption and the error icon; returns once the user has closed the box.
 void ShowStartFailure(const std::string& message);
+// Says `message` like ShowStartFailure, for a second start in a folder whose claim `holder`'s
+// process holds: brings `holder` forward (when known) and shows the box above it, owned by it.
+void ShowAlreadyRunning(const std::string& message, HWND holder);

@@ -8,6 +8,7 @@
 #include "app/notices.h"
 #include "app/start_rehearsal.h"
 #include "app/start_text.h"
+#include "app/text_box.h"
 #include "pipeline/snapshot_file.h"
 #include "platform/program_folder.h"
 #include "platform/session_notice.h"
@@ -39,6 +40,17 @@ std::string InitialText() {
                    notice);
 }
 
+// The primary monitor's work area: the screen less the taskbar, wherever it stands.
+RECT PrimaryWorkArea() {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  const HMONITOR primary = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+  if (primary == nullptr || !GetMonitorInfoA(primary, &info)) {
+    return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  }
+  return info.rcWork;
+}
+
 // Creates the magnifier and the text box at their places in the main window's client area.
 bool CreateChildren(HWND window, HINSTANCE instance) {
   RECT client{};
@@ -47,9 +59,16 @@ bool CreateChildren(HWND window, HINSTANCE instance) {
   LensControl =
       CreateWindowExA(0, WC_MAGNIFIERA, kClassName, WS_CHILD | WS_VISIBLE | MS_SHOWMAGNIFIEDCURSOR,
                       lens.x, lens.y, lens.width, lens.height, window, nullptr, instance, nullptr);
-  TextBox = CreateWindowExA(WS_EX_CLIENTEDGE, "edit", InitialText().c_str(),
-                            WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_MULTILINE, text.x,
-                            text.y, text.width, text.height, window, nullptr, instance, nullptr);
+  // The magnifier leaves only itself out of what it shows: without this our caption, frame and
+  // text box appear in the lens (and in what a capture reads) whenever its source overlaps them.
+  // Where the call fails (no WDDM driver) the lens still works, showing our window as it is.
+  if (LensControl != nullptr)
+    MagSetWindowFilterList(LensControl, MW_FILTERMODE_EXCLUDE, 1, &window);
+  TextBox = CreateWindowExA(
+      WS_EX_CLIENTEDGE, "edit", InitialText().c_str(),
+      WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL,
+      text.x, text.y, text.width, text.height, window, nullptr, instance, nullptr);
+  SetTextBoxFont(window);
   return LensControl != nullptr && TextBox != nullptr;
 }
 
@@ -66,7 +85,7 @@ void RemoveSnapshotSpares() {
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, LPSTR /*commandLine*/,
                    int showCommand) {
   if (!ClaimWorkingFolder(WorkingFolder, sizeof WorkingFolder)) {
-    ShowStartFailure(AlreadyRunningMessage(WorkingFolder));
+    ShowAlreadyRunning(AlreadyRunningMessage(WorkingFolder), ClaimHolderWindow());
     return kExitAlreadyRunning;
   }
   // The folder is ours now: a spare that a killed capture left behind goes.
@@ -82,15 +101,18 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, LPSTR /*c
     ShowStartFailure(SetUpFailureMessage("RegisterClassExA"));
     return kExitClassFailed;
   }
+  // The top-left corner of the work area, so that a taskbar at the top or the left stays clear.
+  const RECT work = PrimaryWorkArea();
   HWND window =
-      CreateWindowExA(WS_EX_LAYERED | WS_EX_TOPMOST, kClassName, kCaption, WS_OVERLAPPEDWINDOW, 0,
-                      0, GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2,
-                      nullptr, nullptr, instance, nullptr);
+      CreateWindowExA(WS_EX_LAYERED | WS_EX_TOPMOST, kClassName, kCaption, WS_OVERLAPPEDWINDOW,
+                      work.left, work.top, GetSystemMetrics(SM_CXSCREEN) / 2,
+                      GetSystemMetrics(SM_CYSCREEN) / 2, nullptr, nullptr, instance, nullptr);
   if (window == nullptr) {
     ShowStartFailure(SetUpFailureMessage("CreateWindowExA"));
     return kExitWindowFailed;
   }
   SetLayeredWindowAttributes(window, 0, 255, LWA_ALPHA);
+  PublishClaimWindow(window);
   if (!CreateChildren(window, instance)) {
     // The message box runs a message loop of its own: no tick may run on the half-made window.
     KillTimer(window, 0);
@@ -104,6 +126,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, LPSTR /*c
 
   MSG message{};
   while (GetMessageA(&message, nullptr, 0, 0) != 0) {
+    if (PreTranslateMessage(&message, window)) continue;
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pipeline/snapshot_file.h"
+#include "pipeline/write_refusal.h"
 
 namespace {
 
@@ -56,7 +57,11 @@ std::FILE* OpenSnapshotFile(const char* path, std::string* reason) {
       _open(spare.c_str(), _O_WRONLY | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
   std::FILE* file = descriptor >= 0 ? _fdopen(descriptor, "wb") : nullptr;
   if (file == nullptr) {
-    if (reason != nullptr) *reason = std::strerror(errno);
+    // The C library's errno says only "Permission denied" for a file in use, a read-only one and a
+    // write Windows blocked; the system's own error tells them apart.
+    if (reason != nullptr) {
+      *reason = descriptor < 0 ? WriteRefusalReason(path, _doserrno) : std::strerror(errno);
+    }
     if (descriptor >= 0) _close(descriptor);
   }
   return file;

@@ -11,6 +11,8 @@
 #include <magnification.h>
 // MinGW-w64's magnification.h has only the types: the calls and constants come from here.
 #include "platform/win32/magnification_api.h"
+// The per-monitor DPI calls that Windows 8 lacks, bound at run time.
+#include "platform/win32/dpi_api.h"
 #else
 #include "platform/subset/win32_subset.h"
 #endif

@@ -19,6 +19,8 @@ void FakeSetScreenSize(int width, int height) {
 
 void FakeSetOtherMonitors(std::vector<RECT> monitors) { Fake().monitors = std::move(monitors); }
 
+void FakeSetPrimaryWorkArea(RECT work) { Fake().primaryWork = work; }
+
 std::vector<RECT> FakeMonitorRects() {
   std::vector<RECT> rects{RECT{0, 0, Fake().screenWidth, Fake().screenHeight}};
   rects.insert(rects.end(), Fake().monitors.begin(), Fake().monitors.end());
@@ -73,7 +75,9 @@ HMONITOR WINAPI MonitorFromWindow(HWND window, DWORD flags) {
 BOOL WINAPI GetMonitorInfoA(HMONITOR monitor, LPMONITORINFO info) {
   FakeLog(FakeFmt("GetMonitorInfoA(%s)", FakeHex(reinterpret_cast<uintptr_t>(monitor)).c_str()));
   const std::vector<RECT> rects = FakeMonitorRects();
-  return MonitorInfoFor(rects, rects, monitor, info);
+  std::vector<RECT> work = rects;
+  if (Fake().primaryWork) work.front() = *Fake().primaryWork;
+  return MonitorInfoFor(rects, work, monitor, info);
 }
 
 // The fake screen shows every paint at once: there is no compositor to wait for.

@@ -65,6 +65,7 @@ std::string FakeObjectLabel(HGDIOBJ object) {
   if (object == nullptr) return "null";
   auto it = Fake().bitmaps.find(reinterpret_cast<uintptr_t>(object));
   if (it != Fake().bitmaps.end()) return it->second.name;
+  if (std::string font = FakeFontLabel(object); !font.empty()) return font;
   return FakeHex(reinterpret_cast<uintptr_t>(object));
 }
 
@@ -179,6 +180,7 @@ HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object) {
 // Deletes a bitmap that is not selected into a DC.
 BOOL WINAPI DeleteObject(HGDIOBJ object) {
   FakeLog("DeleteObject(" + FakeObjectLabel(object) + ")");
+  if (FakeDeleteFont(object)) return TRUE;
   FakeBitmapState* b = FakeBitmapOf(object);
   if (b == nullptr) {
     FakeError("DeleteObject: " + FakeObjectLabel(object) + " is not a live object");

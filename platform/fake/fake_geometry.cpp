@@ -226,3 +226,22 @@ BOOL WINAPI SetLayeredWindowAttributes(HWND window, COLORREF key, BYTE alpha, DW
   w->layered = FakeLayered{true, key, alpha, flags};
   return TRUE;
 }
+
+int FakeStackingKey(const FakeWindowState& w) { return w.zOrder + (w.topmost ? (1 << 24) : 0); }
+
+// The top-level window just above `window` in the stacking order (GW_HWNDPREV), shown or not;
+// null at the top, for a child, and for any other command.
+HWND WINAPI GetWindow(HWND window, UINT command) {
+  FakeLog(FakeFmt("GetWindow(%s,%u)", FakeWindowLabel(window).c_str(), command));
+  const FakeWindowState* w = FakeWindowOf(window);
+  if (w == nullptr || command != GW_HWNDPREV || w->parent != nullptr) return nullptr;
+  const FakeState& s = Fake();
+  const FakeWindowState* above = nullptr;
+  for (const auto& [handle, other] : s.windows) {
+    if (!other.alive || other.parent != nullptr || other.handle == s.desktop) continue;
+    const int key = FakeStackingKey(other);
+    if (key > FakeStackingKey(*w) && (above == nullptr || key < FakeStackingKey(*above)))
+      above = &other;
+  }
+  return above != nullptr ? above->handle : nullptr;
+}

@@ -65,3 +65,6 @@ std::optional<RECT> FakeMagSource(HWND magnifier) { return View(magnifier).magSo
 std::optional<MAGTRANSFORM> FakeMagTransform(HWND magnifier) {
   return View(magnifier).magTransform;
 }
+std::optional<std::vector<HWND>> FakeMagFilterList(HWND magnifier) {
+  return View(magnifier).magFilter;
+}

@@ -30,7 +30,7 @@ BOOL WINAPI MagSetWindowSource(HWND window, RECT rect) {
   return TRUE;
 }
 
-// Remembers the transform of a magnifier control.
+// Remembers the transform of a magnifier control; refuses a factor below 1.0, keeping the old one.
 BOOL WINAPI MagSetWindowTransform(HWND window, PMAGTRANSFORM transform) {
   std::string matrix = "null";
   if (transform != nullptr) {
@@ -42,7 +42,28 @@ BOOL WINAPI MagSetWindowTransform(HWND window, PMAGTRANSFORM transform) {
   FakeWindowState* w = FakeWindowOf(window);
   if (w == nullptr || transform == nullptr || !FakeEqualNoCase(w->className, WC_MAGNIFIER))
     return FALSE;
+  // NOTE: the Magnification API overview: a magnification factor less than 1.0 is not valid.
+  // Windows then keeps showing the previous factor.
+  if (!(transform->v[0][0] >= 1.0F) || !(transform->v[1][1] >= 1.0F)) return FALSE;
   w->magTransform = *transform;
+  return TRUE;
+}
+
+// Remembers the windows a magnifier control leaves out. Only the exclude mode is accepted, as on
+// Windows 7 and later.
+BOOL WINAPI MagSetWindowFilterList(HWND window, DWORD filterMode, int count, HWND* windows) {
+  std::string list;
+  for (int i = 0; windows != nullptr && i < count; ++i) {
+    if (i > 0) list += ',';
+    list += FakeWindowLabel(windows[i]);
+  }
+  FakeLog(FakeFmt("MagSetWindowFilterList(%s,%u,%d,{%s})", FakeWindowLabel(window).c_str(),
+                  filterMode, count, list.c_str()));
+  FakeWindowState* w = FakeWindowOf(window);
+  if (w == nullptr || !FakeEqualNoCase(w->className, WC_MAGNIFIER)) return FALSE;
+  if (filterMode != MW_FILTERMODE_EXCLUDE || count < 0 || (count > 0 && windows == nullptr))
+    return FALSE;
+  w->magFilter = std::vector<HWND>(windows, windows + count);
   return TRUE;
 }
 

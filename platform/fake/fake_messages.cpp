@@ -71,7 +71,10 @@ FakeNext FakeNextMessage(MSG* msg, uint64_t deadline) {
       *msg = MakeMessage(timer->window, WM_TIMER, timer->id,
                          reinterpret_cast<LPARAM>(timer->callback));
       // NOTE: missed periods are not made up; one WM_TIMER stands for all of them, as on Windows.
-      while (timer->nextDue <= s.now) timer->nextDue += timer->period;
+      while (timer->nextDue <= s.now) {
+        timer->nextDue = FakeClockTickAtOrAfter(FakeClockTickEighths(timer->nextDue) +
+                                                uint64_t{timer->period} * 8);
+      }
       return FakeNext::kMessage;
     }
     const std::optional<uint64_t> next = NextEventTime();
@@ -144,7 +147,13 @@ LRESULT WINAPI DispatchMessageA(const MSG* msg) {
 LRESULT FakeDefWindowProcImpl(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   FakeWindowState* w = FakeWindowOf(window);
   if (w == nullptr) return 0;
+  LRESULT result = 0;
+  if (FakeEditMessage(*w, message, wParam, lParam, &result)) return result;
   switch (message) {
+    case WM_ACTIVATE:
+      // Activated and not minimized: the window takes the keyboard focus.
+      if (LOWORD(wParam) != WA_INACTIVE && HIWORD(wParam) == 0) Fake().focus = window;
+      return 0;
     case WM_CLOSE:
       FakeDestroyWindowImpl(window);
       return 0;
@@ -245,7 +254,7 @@ void FakeWheelDelta(int delta) {
     const RECT r = FakeScreenRect(w.handle);
     const bool under = s.cursor.x >= r.left && s.cursor.x < r.right && s.cursor.y >= r.top &&
                        s.cursor.y < r.bottom;
-    const int z = w.zOrder + (w.topmost ? (1 << 24) : 0);
+    const int z = FakeStackingKey(w);
     if (under && (target == nullptr || z > bestZ)) {
       target = w.handle;
       bestZ = z;

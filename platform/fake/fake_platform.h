@@ -26,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/seam.h"
@@ -47,6 +48,9 @@ void FakeSetScreenSize(int width, int height);
 // Adds monitors beside the primary (screen coordinates; the primary keeps (0, 0) and the screen
 // size), as a desktop with several monitors has them. An empty list leaves the primary alone.
 void FakeSetOtherMonitors(std::vector<RECT> monitors);
+// The primary monitor's work area (GetMonitorInfoA's rcWork): the primary less a taskbar at any
+// edge. The other monitors' work areas are the whole monitor.
+void FakeSetPrimaryWorkArea(RECT work);
 // Screen content as a function of (x, y) -> 0xXXRRGGBB; asked only for on-screen pixels.
 void FakeSetScreenPixels(std::function<uint32_t(int x, int y)> pixel);
 // Screen content as a top-down array of width*height 0xXXRRGGBB values (copied).
@@ -75,6 +79,25 @@ void FakeSetRawInputDelay(uint64_t milliseconds);
 void FakeSetScreenAccessNotice(std::string_view notice);
 // The folder FindProgramFolder() reports (empty, the default after a reset: not found).
 void FakeSetProgramFolder(std::string_view folder);
+
+// The flags GetGUIThreadInfo reports for the foreground thread (GUI_INMENUMODE,
+// GUI_POPUPMENUMODE...), as when another program has a menu open; 0 after a reset.
+void FakeSetForegroundThreadFlags(DWORD flags);
+// The window SetForegroundWindow last brought forward (null after a reset).
+HWND FakeForegroundWindow();
+// The main window of the instance that holds the working folder, as ClaimHolderWindow reports it
+// to a second instance (null after a reset: none known).
+void FakeSetClaimHolderWindow(HWND window);
+
+// The DPI of every monitor (GetDpiForWindow), 96 after a reset; 192 is a 200 % scale.
+void FakeSetDpi(UINT dpi);
+// Activates a top-level window as a click on its caption or Alt+Tab does: sends WM_ACTIVATE.
+void FakeUserActivate(HWND window);
+// Posts WM_KEYDOWN for `virtualKey` to the window with the keyboard focus, as typing does (the
+// key state is the test's to set with FakeSetKeyDown).
+void FakeUserKey(int virtualKey);
+// The window with the keyboard focus (null after a reset).
+HWND FakeFocus();
 
 // --- Virtual time and scripts -----------------------------------------------------------------
 
@@ -181,7 +204,8 @@ struct FakeMessageBox {
 };
 const std::vector<FakeMessageBox>& FakeMessageBoxes();
 
-// A running SetTimer timer; WM_TIMER comes due at `nextDue` in virtual time.
+// A running SetTimer timer; WM_TIMER comes due at `nextDue` in virtual time, a tick of the system
+// clock (every 15.625 ms, rounded up to whole milliseconds), as on Windows.
 struct FakeTimer {
   HWND window;
   UINT_PTR id;
@@ -219,6 +243,17 @@ const std::vector<FakePaint>& FakePaints();
 bool FakeMagInitialized();
 std::optional<RECT> FakeMagSource(HWND magnifier);
 std::optional<MAGTRANSFORM> FakeMagTransform(HWND magnifier);
+// The windows a lens was last told to leave out (MagSetWindowFilterList), if it was told.
+std::optional<std::vector<HWND>> FakeMagFilterList(HWND magnifier);
+
+// --- Fonts and the text box ----------------------------------------------------------------------
+
+// The description of the font an edit control was last given (WM_SETFONT), if any and alive.
+std::optional<LOGFONTW> FakeEditFont(HWND edit);
+// An edit control's selection, as (start, end) character offsets.
+std::pair<int, int> FakeEditSelection(HWND edit);
+// Fonts made and not yet deleted.
+int FakeLiveFonts();
 
 // --- GDI --------------------------------------------------------------------------------------
 

@@ -20,3 +20,16 @@ bool ClaimWorkingFolder(char* folder, std::size_t size) {
   }
   return !FakeConsumeFailure("ClaimWorkingFolder");
 }
+
+// The window a test named with FakeSetClaimHolderWindow.
+HWND ClaimHolderWindow() {
+  FakeLog("ClaimHolderWindow()");
+  return Fake().claimHolder;
+}
+
+// Remembers nothing: the fake has one instance per test.
+void PublishClaimWindow(HWND window) {
+  FakeLog("PublishClaimWindow(" + FakeWindowLabel(window) + ")");
+}
+
+void FakeSetClaimHolderWindow(HWND window) { Fake().claimHolder = window; }

@@ -44,7 +44,11 @@ struct FakeWindowState {
   FakeLayered layered;
   std::optional<RECT> magSource;
   std::optional<MAGTRANSFORM> magTransform;
-  bool invalid = false;  // InvalidateRect since the last paint
+  std::optional<std::vector<HWND>> magFilter;  // the windows a lens leaves out
+  bool invalid = false;                        // InvalidateRect since the last paint
+  HGDIOBJ font = nullptr;                      // an edit control's WM_SETFONT
+  int selectionStart = 0;                      // an edit control's selection (EM_SETSEL)
+  int selectionEnd = 0;
   FakeLensFrame lensFrame;
 };
 
@@ -67,10 +71,17 @@ struct FakeBitmapState {
   std::vector<uint32_t> pixels;  // top-down, 0xXXRRGGBB
 };
 
+struct FakeFontState {
+  std::string name;
+  LOGFONTW description{};
+  bool alive = true;
+};
+
 struct FakeState {
   // Screen, pointer, keys.
   int screenWidth = 1920, screenHeight = 1080;
-  std::vector<RECT> monitors;  // further monitors beside the primary; empty: the primary alone
+  std::vector<RECT> monitors;       // further monitors beside the primary; empty: the primary alone
+  std::optional<RECT> primaryWork;  // the primary's work area; none: the whole primary
   std::function<uint32_t(int, int)> screenPixel;
   POINT cursor{0, 0};
   bool keyDown[256] = {};
@@ -85,6 +96,12 @@ struct FakeState {
   RECT frame{0, 0, 0, 0};
   std::string screenAccessNotice;  // empty: none
   std::string programFolder;       // empty: not found
+  // The foreground thread's GUITHREADINFO flags (menu modes), as another program sets them.
+  DWORD foregroundThreadFlags = 0;
+  HWND foreground = nullptr;   // the window SetForegroundWindow last brought forward
+  HWND claimHolder = nullptr;  // the window of the instance that holds the working folder
+  HWND focus = nullptr;        // the window with the keyboard focus
+  UINT dpi = 96;               // every monitor's DPI
 
   // Time and script.
   uint64_t now = 0;
@@ -111,6 +128,7 @@ struct FakeState {
   std::map<uintptr_t, FakeBitmapState> bitmaps;
   HGDIOBJ stockBitmap = nullptr;
   std::vector<BITMAPINFOHEADER> dibHeaders;
+  std::map<uintptr_t, FakeFontState> fonts;
 
   // Records.
   std::vector<std::pair<std::string, std::string>> failures;  // (function, class name)
@@ -158,6 +176,9 @@ bool FakeOnAMonitor(int x, int y);
 void FakeSendSize(FakeWindowState& window, WPARAM kind);
 BOOL FakeShowWindowImpl(HWND window, int showCommand);
 BOOL FakeDestroyWindowImpl(HWND window);
+// A top-level window's place in the stacking order: higher is nearer the user; topmost windows
+// come above all others.
+int FakeStackingKey(const FakeWindowState& window);
 
 // Messages.
 LRESULT FakeSendImpl(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -165,6 +186,12 @@ void FakePostImpl(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT FakeDispatchImpl(const MSG* msg);
 LRESULT FakeDefWindowProcImpl(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void FakeKillTimersOf(HWND window);
+
+// The virtual time (whole milliseconds) of the first tick of the system clock at or after a time
+// given in eighths of a millisecond.
+uint64_t FakeClockTickAtOrAfter(uint64_t eighths);
+// The exact time, in eighths of a millisecond, of the clock tick seen at `milliseconds`.
+uint64_t FakeClockTickEighths(uint64_t milliseconds);
 
 enum class FakeNext { kMessage, kQuit, kDeadline, kIdle };
 // Takes the next message as GetMessageA does: posted ones first, then the quit request, then a
@@ -183,3 +210,11 @@ std::optional<uint32_t> FakeLensPixel(int x, int y);
 void FakeResetGdi();
 FakeDcState* FakeDcOf(HDC dc);                  // null when unknown, released or deleted
 FakeBitmapState* FakeBitmapOf(HGDIOBJ object);  // null when unknown or deleted
+// Fonts: deleting one (false when `object` is not a live font) and its name for the log ("" when
+// it is none).
+bool FakeDeleteFont(HGDIOBJ object);
+std::string FakeFontLabel(HGDIOBJ object);
+// Handles an edit control's own messages (WM_SETFONT, WM_GETFONT, EM_SETSEL); false for other
+// windows and messages.
+bool FakeEditMessage(FakeWindowState& window, UINT message, WPARAM wParam, LPARAM lParam,
+                     LRESULT* result);

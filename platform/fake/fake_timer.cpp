@@ -8,7 +8,19 @@ constexpr UINT kMinimumPeriod = 10;
 
 }  // namespace
 
-// Starts or replaces a timer; WM_TIMER comes due every `elapse` ms of virtual time.
+// NOTE: Windows checks its timers at the ticks of the system clock, every 15.625 ms (1/64 s) unless
+// a program raised the clock's resolution: a timer fires at the first clock tick at or after its
+// time, so a 16 ms timer fires every 31.25 ms and a 15 ms one every 15.625 ms. The fake's clock
+// tick k falls at exactly 125 * k / 8 ms; virtual time sees it at that time rounded up.
+uint64_t FakeClockTickAtOrAfter(uint64_t eighths) {
+  const uint64_t tick = (eighths + 124) / 125;
+  return (tick * 125 + 7) / 8;
+}
+
+uint64_t FakeClockTickEighths(uint64_t milliseconds) { return milliseconds * 8 / 125 * 125; }
+
+// Starts or replaces a timer; WM_TIMER comes due at the first clock tick `elapse` ms or more after
+// the timer was set or last came due.
 UINT_PTR WINAPI SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC timerFunc) {
   FakeLog(FakeFmt("SetTimer(%s,%llu,%u,%s)", FakeWindowLabel(window).c_str(),
                   static_cast<unsigned long long>(id), elapse,
@@ -17,7 +29,8 @@ UINT_PTR WINAPI SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC timerF
   if (FakeConsumeFailure("SetTimer")) return 0;
   if (FakeWindowOf(window) == nullptr) return 0;
   const UINT period = elapse < kMinimumPeriod ? kMinimumPeriod : elapse;
-  const FakeTimer timer{window, id, period, timerFunc, s.now + period};
+  const FakeTimer timer{window, id, period, timerFunc,
+                        FakeClockTickAtOrAfter((s.now + period) * 8)};
   for (FakeTimer& existing : s.timers) {
     if (existing.window == window && existing.id == id) {
       existing = timer;

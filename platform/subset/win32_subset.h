@@ -25,6 +25,7 @@ typedef intptr_t LPARAM;
 typedef intptr_t LRESULT;
 typedef uint16_t ATOM;
 typedef char CHAR;
+typedef char16_t WCHAR;
 typedef char* LPSTR;
 typedef const char* LPCSTR;
 typedef void* LPVOID;
@@ -50,6 +51,7 @@ typedef struct HICON__* HICON;
 typedef HICON HCURSOR;
 typedef struct HMENU__* HMENU;
 typedef struct HMONITOR__* HMONITOR;
+typedef HGDIOBJ HFONT;
 
 typedef struct tagPOINT {
   LONG x;
@@ -196,6 +198,56 @@ typedef struct tagBITMAPINFO {
   RGBQUAD bmiColors[1];
 } BITMAPINFO, *LPBITMAPINFO;
 
+// A font's description, as SystemParametersInfoForDpi gives the system's fonts.
+typedef struct tagLOGFONTW {
+  LONG lfHeight;
+  LONG lfWidth;
+  LONG lfEscapement;
+  LONG lfOrientation;
+  LONG lfWeight;
+  BYTE lfItalic;
+  BYTE lfUnderline;
+  BYTE lfStrikeOut;
+  BYTE lfCharSet;
+  BYTE lfOutPrecision;
+  BYTE lfClipPrecision;
+  BYTE lfQuality;
+  BYTE lfPitchAndFamily;
+  WCHAR lfFaceName[32];
+} LOGFONTW;
+
+typedef struct tagNONCLIENTMETRICSW {
+  UINT cbSize;
+  int iBorderWidth;
+  int iScrollWidth;
+  int iScrollHeight;
+  int iCaptionWidth;
+  int iCaptionHeight;
+  LOGFONTW lfCaptionFont;
+  int iSmCaptionWidth;
+  int iSmCaptionHeight;
+  LOGFONTW lfSmCaptionFont;
+  int iMenuWidth;
+  int iMenuHeight;
+  LOGFONTW lfMenuFont;
+  LOGFONTW lfStatusFont;
+  LOGFONTW lfMessageFont;
+  int iPaddedBorderWidth;
+} NONCLIENTMETRICSW;
+
+// What GetGUIThreadInfo tells of a thread: its menu and move states and its windows.
+typedef struct tagGUITHREADINFO {
+  DWORD cbSize;
+  DWORD flags;
+  HWND hwndActive;
+  HWND hwndFocus;
+  HWND hwndCapture;
+  HWND hwndMenuOwner;
+  HWND hwndMoveSize;
+  HWND hwndCaret;
+  RECT rcCaret;
+} GUITHREADINFO, *PGUITHREADINFO, *LPGUITHREADINFO;
+
 typedef struct tagMAGTRANSFORM {
   float v[3][3];
 } MAGTRANSFORM, *PMAGTRANSFORM;
@@ -213,19 +265,34 @@ typedef struct tagMAGTRANSFORM {
 #define WM_CREATE 0x0001
 #define WM_DESTROY 0x0002
 #define WM_SIZE 0x0005
+#define WM_ACTIVATE 0x0006
 #define WM_SETTEXT 0x000C
 #define WM_GETTEXT 0x000D
 #define WM_GETTEXTLENGTH 0x000E
 #define WM_PAINT 0x000F
 #define WM_CLOSE 0x0010
+#define WM_SETFONT 0x0030
+#define WM_GETFONT 0x0031
 #define WM_QUIT 0x0012
 #define WM_INPUT 0x00FF
+#define WM_KEYDOWN 0x0100
 #define WM_TIMER 0x0113
 #define WM_MOUSEWHEEL 0x020A
 #define WM_DPICHANGED 0x02E0
 #define WM_USER 0x0400
 
 #define WHEEL_DELTA 120
+
+// WM_ACTIVATE's low word.
+#define WA_INACTIVE 0
+
+// Edit control messages.
+#define EM_GETSEL 0x00B0
+#define EM_SETSEL 0x00B1
+
+// SystemParametersInfoForDpi.
+#define SPI_GETNONCLIENTMETRICS 0x0029
+#define USER_DEFAULT_SCREEN_DPI 96
 
 // Raw input.
 #define HID_USAGE_PAGE_GENERIC ((USAGE)0x01)
@@ -255,6 +322,7 @@ typedef struct tagMAGTRANSFORM {
 
 // Window styles.
 #define WS_OVERLAPPED 0x00000000L
+#define WS_POPUP 0x80000000L
 #define WS_CHILD 0x40000000L
 #define WS_VISIBLE 0x10000000L
 #define WS_BORDER 0x00800000L
@@ -264,17 +332,22 @@ typedef struct tagMAGTRANSFORM {
 #define WS_MINIMIZEBOX 0x00020000L
 #define WS_MAXIMIZEBOX 0x00010000L
 #define WS_TABSTOP 0x00010000L
+#define WS_VSCROLL 0x00200000L
 #define WS_OVERLAPPEDWINDOW \
   (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)
 #define WS_EX_TOPMOST 0x00000008L
+#define WS_EX_TOOLWINDOW 0x00000080L
 #define WS_EX_CLIENTEDGE 0x00000200L
 #define WS_EX_LAYERED 0x00080000
 #define ES_MULTILINE 0x0004L
+#define ES_AUTOVSCROLL 0x0040L
 
 // The magnifier control.
 #define WC_MAGNIFIERA "Magnifier"
 #define WC_MAGNIFIER WC_MAGNIFIERA
 #define MS_SHOWMAGNIFIEDCURSOR 0x0001L
+#define MW_FILTERMODE_EXCLUDE 0
+#define MW_FILTERMODE_INCLUDE 1
 
 // ShowWindow.
 #define SW_HIDE 0
@@ -295,6 +368,15 @@ typedef struct tagMAGTRANSFORM {
 #define SWP_NOMOVE 0x0002
 #define SWP_NOZORDER 0x0004
 #define SWP_NOACTIVATE 0x0010
+
+// GetWindow.
+#define GW_HWNDPREV 3
+
+// GetGUIThreadInfo's flags.
+#define GUI_INMOVESIZE 0x00000002
+#define GUI_INMENUMODE 0x00000004
+#define GUI_SYSTEMMENUMODE 0x00000008
+#define GUI_POPUPMENUMODE 0x00000010
 
 // Layered windows.
 #define LWA_ALPHA 0x00000002
@@ -327,6 +409,8 @@ typedef struct tagMAGTRANSFORM {
 // Message boxes.
 #define MB_OK 0x00000000L
 #define MB_ICONERROR 0x00000010L
+#define MB_SETFOREGROUND 0x00010000L
+#define MB_TOPMOST 0x00040000L
 #define IDOK 1
 
 // Waits.
@@ -391,6 +475,14 @@ BOOL WINAPI GetMonitorInfoA(HMONITOR monitor, LPMONITORINFO info);
 BOOL WINAPI RegisterRawInputDevices(PCRAWINPUTDEVICE devices, UINT count, UINT size);
 UINT WINAPI GetRawInputData(HRAWINPUT input, UINT command, LPVOID data, UINT* size,
                             UINT headerSize);
+HWND WINAPI GetWindow(HWND window, UINT command);
+BOOL WINAPI GetGUIThreadInfo(DWORD threadId, PGUITHREADINFO info);
+BOOL WINAPI SetForegroundWindow(HWND window);
+HWND WINAPI SetFocus(HWND window);
+HWND WINAPI GetFocus(void);
+SHORT WINAPI GetKeyState(int virtualKey);
+UINT WINAPI GetDpiForWindow(HWND window);
+BOOL WINAPI SystemParametersInfoForDpi(UINT action, UINT param, void* value, UINT winIni, UINT dpi);
 int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 BOOL WINAPI SetRect(LPRECT rect, int left, int top, int right, int bottom);
 HWND WINAPI GetDesktopWindow(void);
@@ -405,6 +497,7 @@ BOOL WINAPI DeleteDC(HDC dc);
 HBITMAP WINAPI CreateCompatibleBitmap(HDC dc, int cx, int cy);
 HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object);
 BOOL WINAPI DeleteObject(HGDIOBJ object);
+HFONT WINAPI CreateFontIndirectW(const LOGFONTW* font);
 BOOL WINAPI BitBlt(HDC dest, int x, int y, int cx, int cy, HDC src, int x1, int y1, DWORD rop);
 int WINAPI GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, LPBITMAPINFO info,
                      UINT usage);
@@ -417,6 +510,7 @@ BOOL WINAPI MagInitialize(void);
 BOOL WINAPI MagUninitialize(void);
 BOOL WINAPI MagSetWindowSource(HWND window, RECT rect);
 BOOL WINAPI MagSetWindowTransform(HWND window, PMAGTRANSFORM transform);
+BOOL WINAPI MagSetWindowFilterList(HWND window, DWORD filterMode, int count, HWND* windows);
 
 // The program's entry point, defined by the program and called by the platform's main().
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine,

@@ -29,4 +29,5 @@ BOOL WINAPI MagInitialize(void);
 BOOL WINAPI MagUninitialize(void);
 BOOL WINAPI MagSetWindowSource(HWND hwnd, RECT rect);
 BOOL WINAPI MagSetWindowTransform(HWND hwnd, PMAGTRANSFORM pTransform);
+BOOL WINAPI MagSetWindowFilterList(HWND hwnd, DWORD dwFilterMode, int count, HWND* pHWND);
 }

@@ -1,4 +1,4 @@
-// The four Magnification API calls, bound to Magnification.dll at run time.
+// The five Magnification API calls, bound to Magnification.dll at run time.
 //
 // NOTE: MinGW-w64 ships no import library for Magnification.dll, and some systems have no such
 // DLL at all (Wine, Windows Server without its desktop features). A load-time import would stop
@@ -14,6 +14,7 @@ using InitializeFn = BOOL(WINAPI*)();
 using UninitializeFn = BOOL(WINAPI*)();
 using SetSourceFn = BOOL(WINAPI*)(HWND, RECT);
 using SetTransformFn = BOOL(WINAPI*)(HWND, PMAGTRANSFORM);
+using SetFilterListFn = BOOL(WINAPI*)(HWND, DWORD, int, HWND*);
 
 // Everything this file keeps: the DLL and its entry points, null until the DLL is loaded.
 struct MagnificationLibrary {
@@ -22,6 +23,7 @@ struct MagnificationLibrary {
   UninitializeFn uninitialize = nullptr;
   SetSourceFn setWindowSource = nullptr;
   SetTransformFn setWindowTransform = nullptr;
+  SetFilterListFn setWindowFilterList = nullptr;
 };
 
 MagnificationLibrary library;
@@ -33,7 +35,7 @@ Fn Entry(HMODULE module, const char* name) {
   return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
 }
 
-// Loads Magnification.dll from the system folder and resolves the four entry points.
+// Loads Magnification.dll from the system folder and resolves the five entry points.
 bool LoadLibraryOnce() {
   if (library.module != nullptr) return true;
   // A full path: never a Magnification.dll from the working folder or beside the exe.
@@ -44,12 +46,14 @@ bool LoadLibraryOnce() {
   lstrcpyA(path + length, kName);
   HMODULE module = LoadLibraryA(path);
   if (module == nullptr) return false;
-  MagnificationLibrary loaded{module, Entry<InitializeFn>(module, "MagInitialize"),
+  MagnificationLibrary loaded{module,
+                              Entry<InitializeFn>(module, "MagInitialize"),
                               Entry<UninitializeFn>(module, "MagUninitialize"),
                               Entry<SetSourceFn>(module, "MagSetWindowSource"),
-                              Entry<SetTransformFn>(module, "MagSetWindowTransform")};
+                              Entry<SetTransformFn>(module, "MagSetWindowTransform"),
+                              Entry<SetFilterListFn>(module, "MagSetWindowFilterList")};
   if (!loaded.initialize || !loaded.uninitialize || !loaded.setWindowSource ||
-      !loaded.setWindowTransform) {
+      !loaded.setWindowTransform || !loaded.setWindowFilterList) {
     FreeLibrary(module);
     return false;
   }
@@ -85,4 +89,12 @@ extern "C" BOOL WINAPI MagSetWindowSource(HWND hwnd, RECT rect) {
 extern "C" BOOL WINAPI MagSetWindowTransform(HWND hwnd, PMAGTRANSFORM pTransform) {
   return library.setWindowTransform != nullptr ? library.setWindowTransform(hwnd, pTransform)
                                                : FALSE;
+}
+
+// Sets the windows the magnifier control leaves out of what it shows.
+extern "C" BOOL WINAPI MagSetWindowFilterList(HWND hwnd, DWORD dwFilterMode, int count,
+                                              HWND* pHWND) {
+  return library.setWindowFilterList != nullptr
+             ? library.setWindowFilterList(hwnd, dwFilterMode, count, pHWND)
+             : FALSE;
 }

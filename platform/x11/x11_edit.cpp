@@ -1,9 +1,12 @@
-// The "edit" control: a GtkTextView without scroll bars that keeps Windows' CR LF line breaks at
-// its interface (window text, clipboard) and GTK's LF inside.
+// The "edit" control: a GtkTextView, with a vertical scroll bar on request, that keeps Windows' CR
+// LF line breaks at its interface (window text, clipboard) and GTK's LF inside.
 #include <gtk/gtk.h>
 
+#include <cstdlib>
 #include <string>
 
+#include "platform/x11/x11_screen.h"
+#include "platform/x11/x11_screen_state.h"
 #include "platform/x11/x11_windows.h"
 
 namespace {
@@ -101,13 +104,15 @@ void OnCut(GtkTextView* view, gpointer /*data*/) {
 
 }  // namespace
 
-// The text view sits in a frame without scroll bars.
+// The text view sits in a frame with a vertical scroll bar when the style has WS_VSCROLL (shown
+// always, as Windows shows an edit control's), none otherwise.
 void X11CreateEditWidgets(HWND window) {
   // NOTE: a text view outside a scrolled window asks to be as tall as its text; the external
   // policy shows no scroll bars and still lets the view be smaller than its content.
   GtkWidget* frame = gtk_scrolled_window_new(nullptr, nullptr);
-  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(frame), GTK_POLICY_EXTERNAL,
-                                 GTK_POLICY_EXTERNAL);
+  gtk_scrolled_window_set_policy(
+      GTK_SCROLLED_WINDOW(frame), GTK_POLICY_EXTERNAL,
+      (window->style & WS_VSCROLL) != 0 ? GTK_POLICY_ALWAYS : GTK_POLICY_EXTERNAL);
   const bool border = (window->style & WS_BORDER) != 0 || (window->exStyle & WS_EX_CLIENTEDGE) != 0;
   gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(frame),
                                       border ? GTK_SHADOW_IN : GTK_SHADOW_NONE);
@@ -139,6 +144,57 @@ void X11CreateEditWidgets(HWND window) {
   X11PlaceChild(window);
 }
 
+// Draws the text with the font the program gave (WM_SETFONT): its family and its height in
+// physical pixels, which GTK's CSS takes in its own pixels (physical / GDK_SCALE).
+void ApplyFont(HWND window, HGDIOBJ font) {
+  window->font = font;
+  if (font == nullptr || !font->font || window->content == nullptr) return;
+  char family[128] = {};
+  std::size_t length = 0;
+  for (const char16_t unit : font->description.lfFaceName) {
+    if (unit == 0 || length + 1 >= sizeof family) break;
+    // Font family names are ASCII; anything else is left out rather than mangled.
+    if (unit < 0x80) family[length++] = static_cast<char>(unit);
+  }
+  const int pixels = std::abs(static_cast<int>(font->description.lfHeight));
+  if (pixels == 0) return;
+  const double cssPixels = static_cast<double>(pixels) / X11ScaleFactor();
+  gchar* css = family[0] != '\0'
+                   ? g_strdup_printf("textview { font-family: \"%s\"; font-size: %.2fpx; }", family,
+                                     cssPixels)
+                   : g_strdup_printf("textview { font-size: %.2fpx; }", cssPixels);
+  if (window->fontStyle == nullptr) {
+    window->fontStyle = gtk_css_provider_new();
+    gtk_style_context_add_provider(gtk_widget_get_style_context(window->content),
+                                   GTK_STYLE_PROVIDER(window->fontStyle),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
+    // The style context keeps it for as long as the view lives.
+    g_object_unref(window->fontStyle);
+  }
+  gtk_css_provider_load_from_data(window->fontStyle, css, -1, nullptr);
+  g_free(css);
+}
+
+// Selects characters `start` to `end` of the text (-1: its end); a start of -1 selects nothing.
+void SelectText(HWND window, int start, int end) {
+  GtkTextBuffer* buffer = BufferOf(window);
+  if (buffer == nullptr) return;
+  GtkTextIter from;
+  GtkTextIter to;
+  if (start < 0) {
+    gtk_text_buffer_get_iter_at_mark(buffer, &from, gtk_text_buffer_get_insert(buffer));
+    gtk_text_buffer_select_range(buffer, &from, &from);
+    return;
+  }
+  gtk_text_buffer_get_iter_at_offset(buffer, &from, start);
+  if (end < 0) {
+    gtk_text_buffer_get_end_iter(buffer, &to);
+  } else {
+    gtk_text_buffer_get_iter_at_offset(buffer, &to, end);
+  }
+  gtk_text_buffer_select_range(buffer, &to, &from);
+}
+
 // The edit control's procedure: its text lives in the text view.
 LRESULT CALLBACK X11EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   HWND record = X11FindWindow(window);
@@ -153,6 +209,28 @@ LRESULT CALLBACK X11EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_GETTEXTLENGTH:
       return static_cast<LRESULT>(
           (record->userEdited ? BufferTextCrLf(record) : record->text).size());
+    case WM_SETFONT:
+      ApplyFont(record, reinterpret_cast<HGDIOBJ>(wParam));
+      return 0;
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(record->font);
+    case EM_SETSEL:
+      SelectText(record, static_cast<int>(wParam), static_cast<int>(lParam));
+      return 0;
+    case EM_GETSEL: {
+      GtkTextIter from;
+      GtkTextIter to;
+      DWORD start = 0;
+      DWORD end = 0;
+      if (GtkTextBuffer* buffer = BufferOf(record)) {
+        gtk_text_buffer_get_selection_bounds(buffer, &from, &to);
+        start = static_cast<DWORD>(gtk_text_iter_get_offset(&from));
+        end = static_cast<DWORD>(gtk_text_iter_get_offset(&to));
+      }
+      if (wParam != 0) *reinterpret_cast<DWORD*>(wParam) = start;
+      if (lParam != 0) *reinterpret_cast<DWORD*>(lParam) = end;
+      return static_cast<LRESULT>(MAKELPARAM(start, end));
+    }
     default:
       return DefWindowProcA(window, message, wParam, lParam);
   }

@@ -105,11 +105,24 @@ HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object) {
 BOOL WINAPI DeleteObject(HGDIOBJ object) {
   if (!object) return FALSE;
   if (object->stock) return TRUE;
+  if (object->font) {
+    delete object;
+    return TRUE;
+  }
   if (object->selectedInto) return FALSE;
   std::vector<uint8_t>& spare = X11ScreenState().spareBitmapPixels;
   if (object->pixels.capacity() > spare.capacity()) spare.swap(object->pixels);
   delete object;
   return TRUE;
+}
+
+// A font object that only holds its description; the text box reads it on WM_SETFONT.
+HFONT WINAPI CreateFontIndirectW(const LOGFONTW* font) {
+  if (font == nullptr) return nullptr;
+  auto* object = new HGDIOBJ__{};
+  object->font = true;
+  object->description = *font;
+  return object;
 }
 
 void X11PrepareBitmapMemory(int width, int height) {

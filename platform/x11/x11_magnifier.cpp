@@ -106,8 +106,7 @@ void X11PaintMagnifier(HWND window, cairo_t* cr) {
   cairo_paint(cr);
   const X11Magnifier& magnifier = window->magnifier;
   if (!magnifier.hasSource) return;
-  // Only the part of the source that lies on the monitors is grabbed: a tiny zoom asks for a
-  // source far larger than any screen (up to 2^30 pixels a side), and the rest is black anyway.
+  // Only the part of the source that lies on the monitors is grabbed: the rest is black anyway.
   const long long screenLeft = GetSystemMetrics(SM_XVIRTUALSCREEN);
   const long long screenTop = GetSystemMetrics(SM_YVIRTUALSCREEN);
   const long long left = std::max<long long>(magnifier.source.left, screenLeft);
@@ -220,8 +219,22 @@ BOOL WINAPI MagSetWindowTransform(HWND window, PMAGTRANSFORM transform) {
   if (record == nullptr || transform == nullptr) return FALSE;
   const float scaleX = transform->v[0][0];
   const float scaleY = transform->v[1][1];
-  if (!(scaleX > 0.0F) || !(scaleY > 0.0F)) return FALSE;
+  // NOTE: the Magnification API overview: a magnification factor less than 1.0 is not valid;
+  // Windows refuses it and the control keeps its factor.
+  if (!(scaleX >= 1.0F) || !(scaleY >= 1.0F)) return FALSE;
   record->magnifier.scaleX = scaleX;
   record->magnifier.scaleY = scaleY;
+  return TRUE;
+}
+
+// Accepts a list of windows to leave out, in the exclude mode only (as Windows 7 and later).
+// NOTE: the lens grabs the root window, where every window's pixels are already merged; without a
+// compositor X keeps no picture of what lies under a window, so nothing can be left out: the
+// list is checked and otherwise has no effect (docs/INTERNALS.md).
+BOOL WINAPI MagSetWindowFilterList(HWND window, DWORD filterMode, int count, HWND* windows) {
+  if (FindMagnifier(window) == nullptr || filterMode != MW_FILTERMODE_EXCLUDE || count < 0 ||
+      (count > 0 && windows == nullptr)) {
+    return FALSE;
+  }
   return TRUE;
 }

@@ -19,6 +19,8 @@ struct HGDIOBJ__ {
   std::vector<uint8_t> pixels;  // empty while black: never drawn on
   HDC selectedInto = nullptr;   // the memory DC it is selected into, if any
   bool stock = false;           // the shared default bitmap; never freed
+  bool font = false;            // a font (CreateFontIndirectW), not a bitmap
+  LOGFONTW description{};       // a font's description
 };
 
 // A device context: either the screen (the root window) or a memory DC holding one bitmap.

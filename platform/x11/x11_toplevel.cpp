@@ -85,6 +85,12 @@ gboolean OnProperty(GtkWidget* /*widget*/, GdkEventProperty* event, gpointer dat
   return FALSE;
 }
 
+// The window became the active one or stopped being it: WM_ACTIVATE, as Windows sends it.
+void OnActiveChanged(GObject* top, GParamSpec* /*property*/, gpointer data) {
+  const bool active = gtk_window_is_active(GTK_WINDOW(top)) != FALSE;
+  X11PostMessage(static_cast<HWND>(data), WM_ACTIVATE, MAKEWPARAM(active ? 1 : WA_INACTIVE, 0), 0);
+}
+
 // The window manager iconified or restored the window: WM_SIZE with 0 x 0 or the real size.
 gboolean OnWindowState(GtkWidget* /*widget*/, GdkEventWindowState* event, gpointer data) {
   HWND window = LiveWindow(data);
@@ -173,6 +179,7 @@ void X11CreateTopLevelWidgets(HWND window) {
   g_signal_connect(top, "configure-event", G_CALLBACK(OnConfigure), window);
   g_signal_connect(top, "window-state-event", G_CALLBACK(OnWindowState), window);
   g_signal_connect(top, "property-notify-event", G_CALLBACK(OnProperty), window);
+  g_signal_connect(top, "notify::is-active", G_CALLBACK(OnActiveChanged), window);
   g_signal_connect_after(top, "draw", G_CALLBACK(OnTopLevelDrawn), window);
   X11ConnectWheel(top, window);
 

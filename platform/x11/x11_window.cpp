@@ -172,6 +172,7 @@ BOOL WINAPI DestroyWindow(HWND window) {
   X11KillWindowTimers(record);
   X11PurgeMessages(record);
   X11ForgetRawInputTarget(record);
+  if (X11WindowsState().focus == record) X11WindowsState().focus = nullptr;
   DisconnectHandlers(record);
   if (record->widget != nullptr) gtk_widget_destroy(record->widget);
   if (HWND parent = X11FindWindow(record->parent)) {

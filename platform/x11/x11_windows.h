@@ -77,6 +77,10 @@ struct HWND__ {
   // The magnifier control.
   X11Magnifier magnifier;
 
+  // The edit control's font (WM_SETFONT) and the style that applies it.
+  HGDIOBJ font = nullptr;
+  GtkCssProvider* fontStyle = nullptr;
+
   // Smooth-scroll distance, in units of wheel delta, not yet sent (less than one unit).
   double scrollRemainder = 0.0;
 };
@@ -119,6 +123,7 @@ struct X11RawInput {
 
 // Everything the windowing half keeps between calls.
 struct X11Windows {
+  HWND focus = nullptr;  // the window SetFocus last gave the keyboard focus
   std::vector<X11WindowClass> classes;
   std::vector<std::unique_ptr<HWND__>> windows;
   std::deque<MSG> queue;

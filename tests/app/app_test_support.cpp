@@ -21,6 +21,7 @@ void ResetProgramState() {
   LensZoom = LensState{};
   LensControl = nullptr;
   TextBox = nullptr;
+  TextBoxFont = nullptr;
   TextRecognizer = nullptr;
   CaptureChord = false;
   ChordKeyWasDown = false;

@@ -26,7 +26,8 @@ namespace {
 
 using TickTest = AppTest;
 
-TEST_F(TickTest, IdleTickPointsTheLensAndKeepsTheWindowOnTopWithoutCapturing) {
+// With no other window above ours the tick looks and leaves the stacking alone (tests/app/on_top).
+TEST_F(TickTest, IdleTickPointsTheLensWithoutRestackingOrCapturing) {
   std::vector<std::string> tick;
   std::optional<RECT> source;
   RunProgram(
@@ -40,16 +41,15 @@ TEST_F(TickTest, IdleTickPointsTheLensAndKeepsTheWindowOnTopWithoutCapturing) {
         source = FakeMagSource(LensWindow());
       },
       200);
-  const std::vector<std::string> expected = {
-      "GetCursorPos(",
-      "GetClientRect(Magnifier",
-      "MonitorFromPoint({10,10},2)",
-      "GetMonitorInfoA(",
-      "MagSetWindowTransform(Magnifier",
-      "MagSetWindowSource(Magnifier",
-      "SetWindowPos(LoupewiseWindow,HWND_TOPMOST,0,0,0,0,0x13)",
-      "InvalidateRect(Magnifier,null,1)",
-      "GetAsyncKeyState(0xA2)"};
+  const std::vector<std::string> expected = {"GetCursorPos(",
+                                             "GetClientRect(Magnifier",
+                                             "MonitorFromPoint({10,10},2)",
+                                             "GetMonitorInfoA(",
+                                             "MagSetWindowTransform(Magnifier",
+                                             "MagSetWindowSource(Magnifier",
+                                             "GetWindow(LoupewiseWindow,3)",
+                                             "InvalidateRect(Magnifier,null,1)",
+                                             "GetAsyncKeyState(0xA2)"};
   ASSERT_EQ(tick.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(tick[i].rfind(expected[i], 0), 0U) << tick[i] << " is not " << expected[i];

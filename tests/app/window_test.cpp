@@ -93,14 +93,16 @@ TEST_F(WindowTest, OpensWithTheFixedValuesAndClosesWithExitCodeZero) {
           EXPECT_EQ(FakeText(edit).rfind("Could not initialize tesseract.\r\n", 0), 0U);
         }
         EXPECT_EQ(FakeExStyle(edit), static_cast<DWORD>(WS_EX_CLIENTEDGE));
-        const DWORD editStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_MULTILINE;
+        // A vertical scroll bar, so that text longer than the box can be reached with the mouse.
+        const DWORD editStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_VSCROLL |
+                                ES_MULTILINE | ES_AUTOVSCROLL;
         EXPECT_EQ(FakeStyle(edit) & editStyle, editStyle);
 
         const std::vector<FakeTimer>& timers = FakeTimers();
         ASSERT_EQ(timers.size(), 1U);
         EXPECT_EQ(timers[0].window, main);
         EXPECT_EQ(timers[0].id, 0U);
-        EXPECT_EQ(timers[0].period, 16U);
+        EXPECT_EQ(timers[0].period, 15U);
         EXPECT_EQ(timers[0].callback, &LensTick);
         checked = true;
       },
@@ -360,7 +362,10 @@ TEST_F(WindowTest, StartUpFailuresShowAMessageBoxAndExitNonZero) {
     EXPECT_EQ(box.text.rfind(c.says, 0), 0U) << c.name << ": " << box.text;
     EXPECT_EQ(box.text.find('\n'), std::string::npos) << c.name << ": one line";
     EXPECT_EQ(box.caption, "Scrivlume") << c.name;
-    EXPECT_EQ(box.type, static_cast<UINT>(MB_OK | MB_ICONERROR)) << c.name;
+    const UINT type = c.exitCode == kExitAlreadyRunning
+                          ? MB_OK | MB_ICONERROR | MB_TOPMOST | MB_SETFOREGROUND
+                          : MB_OK | MB_ICONERROR;
+    EXPECT_EQ(box.type, type) << c.name;
     // The engine, created with the window, may have said something before.
     EXPECT_TRUE(messages.ends_with("\n" + box.text + "\n") || messages == box.text + "\n")
         << c.name << ": " << messages;
@@ -374,11 +379,100 @@ TEST_F(WindowTest, StartUpFailuresShowAMessageBoxAndExitNonZero) {
     // A second instance touches nothing else before it says where the first one runs.
     if (c.exitCode == kExitAlreadyRunning) {
       EXPECT_EQ(FakeCalls().front(), "ClaimWorkingFolder()");
-      EXPECT_EQ(FakeCalls().size(), 2U) << "the claim, then the message box";
+      EXPECT_EQ(FakeCalls().size(), 3U) << "the claim, the holder's window, then the message box";
     }
   }
   // The failed main-window creation (and the failing children) left state; start clean.
   StartAfresh();
+}
+
+// A second start in the folder brings the running instance's window forward and shows its box
+// above it: owned by that window (an owned window stays above its owner, which is topmost), and
+// itself topmost and in the foreground. It still ends with its own code.
+TEST_F(WindowTest, SecondStartBringsTheRunningWindowForwardWithItsBoxAboveIt) {
+  for (const bool holderKnown : {true, false}) {
+    StartAfresh();
+    HWND holder = nullptr;
+    if (holderKnown) {
+      WNDCLASSEXA windowClass{};
+      windowClass.cbSize = sizeof windowClass;
+      windowClass.lpfnWndProc = DefWindowProcA;
+      windowClass.lpszClassName = "FirstInstance";
+      RegisterClassExA(&windowClass);
+      holder = CreateWindowExA(WS_EX_TOPMOST, "FirstInstance", "Scrivlume", WS_OVERLAPPEDWINDOW, 0,
+                               0, 960, 540, nullptr, nullptr, nullptr, nullptr);
+      ShowWindow(holder, SW_SHOWNORMAL);
+    }
+    FakeSetClaimHolderWindow(holder);
+    FakeFailNext("ClaimWorkingFolder");
+    FakeClearCalls();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, SW_SHOWNORMAL), kExitAlreadyRunning);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(FakeForegroundWindow(), holder) << holderKnown;
+    ASSERT_EQ(FakeMessageBoxes().size(), 1U);
+    EXPECT_EQ(FakeMessageBoxes()[0].owner, holder) << holderKnown;
+    EXPECT_EQ(FakeMessageBoxes()[0].type,
+              static_cast<UINT>(MB_OK | MB_ICONERROR | MB_TOPMOST | MB_SETFOREGROUND));
+    // Forward first, then the box, so the box opens over the window.
+    const std::vector<std::string>& calls = FakeCalls();
+    EXPECT_EQ(calls.back().rfind("MessageBoxA(", 0), 0U);
+    EXPECT_EQ(FakeCallsOf("SetForegroundWindow").size(), holderKnown ? 1U : 0U);
+  }
+}
+
+// The window opens at the top-left corner of the primary monitor's work area, half the screen's
+// size, wherever the taskbar stands.
+TEST_F(WindowTest, OpensAtTheWorkAreasCornerWhereverTheTaskbarIs) {
+  struct PlaceCase {
+    const char* name;
+    RECT work;
+  };
+  for (const PlaceCase c : {PlaceCase{"taskbar at the bottom", RECT{0, 0, 1920, 1040}},
+                            PlaceCase{"taskbar at the top", RECT{0, 40, 1920, 1080}},
+                            PlaceCase{"taskbar at the left", RECT{62, 0, 1920, 1080}},
+                            PlaceCase{"taskbar at the right", RECT{0, 0, 1858, 1080}}}) {
+    StartAfresh();
+    FakeSetPrimaryWorkArea(c.work);
+    RECT placed{};
+    RunProgram(
+        50, [&] { placed = FakeScreenRect(MainWindow()); }, 100);
+    EXPECT_EQ(placed.left, c.work.left) << c.name;
+    EXPECT_EQ(placed.top, c.work.top) << c.name;
+    EXPECT_EQ(placed.right - placed.left, 960) << c.name;
+    EXPECT_EQ(placed.bottom - placed.top, 540) << c.name;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The lens leaves our own window out of what it shows: the filter list is set once, at creation,
+// with the main window alone.
+TEST_F(WindowTest, TheLensLeavesTheMainWindowOutFromTheStart) {
+  std::vector<std::string> calls;
+  RunProgram(
+      50, [&] { calls = FakeCallsOf("MagSetWindowFilterList"); }, 300);
+  ASSERT_EQ(calls.size(), 1U);
+  EXPECT_EQ(calls[0], "MagSetWindowFilterList(Magnifier,0,1,{LoupewiseWindow})");
+  const std::optional<std::vector<HWND>> filter = FakeMagFilterList(LensWindow());
+  ASSERT_TRUE(filter.has_value());
+  EXPECT_EQ(*filter, std::vector<HWND>{MainWindow()});
+}
+
+// With the system clock ticking every 15.625 ms, the lens is pointed anew at every clock tick,
+// 64 times a second, about a 60 Hz display's rate.
+TEST_F(WindowTest, TheLensFollowsThePointerAtEveryClockTick) {
+  int pointed = -1;
+  RunProgram(
+      1000,
+      [&] {
+        FakeClearCalls();
+        FakeAt(2000, [&] { pointed = static_cast<int>(FakeCallsOf("MagSetWindowSource").size()); });
+      },
+      2100);
+  EXPECT_EQ(pointed, 64);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Contract: window classes, the "edit" control's text and the magnifier control.
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/platform/contract_support.h"
@@ -92,6 +93,73 @@ TEST_F(EditTextTest, GetWindowTextStopsAtTheBufferWithATerminator) {
 
 // --- The magnifier class exists after MagInitialize and takes a source and a transform. ------
 
+// --- The text box: the message font at a DPI, the focus, the selection, the key state. ---------
+
+using TextBoxTest = ContractTest;
+
+// A window reports a DPI of 96 or more; the message font comes at any DPI asked for, its height
+// (negative: the character height) in proportion. A font made from it is what the edit control
+// reports after WM_SETFONT, and it can be deleted.
+TEST_F(TextBoxTest, MessageFontAtTheWindowsDpiGoesIntoTheEditControl) {
+  HWND top = MakeTopLevel(100, 80, 400, 300);
+  HWND edit = MakeChild(top, "edit", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE, 0, 150,
+                        400, 150);
+  ASSERT_NE(edit, nullptr);
+  const UINT dpi = GetDpiForWindow(top);
+  EXPECT_GE(dpi, 96U);
+  NONCLIENTMETRICSW metrics{};
+  LONG heights[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    metrics = NONCLIENTMETRICSW{};
+    metrics.cbSize = sizeof metrics;
+    ASSERT_TRUE(SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0,
+                                           dpi * (i + 1)));
+    heights[i] = metrics.lfMessageFont.lfHeight;
+  }
+  EXPECT_LT(heights[0], 0);
+  EXPECT_NEAR(heights[1], 2 * heights[0], 1) << "twice the DPI, twice the height";
+  HFONT font = CreateFontIndirectW(&metrics.lfMessageFont);
+  ASSERT_NE(font, nullptr);
+  SendMessageA(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), MAKELPARAM(TRUE, 0));
+  EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(edit, WM_GETFONT, 0, 0)), font);
+  SendMessageA(edit, WM_SETFONT, 0, MAKELPARAM(FALSE, 0));
+  EXPECT_TRUE(DeleteObject(font));
+}
+
+// SetFocus moves the keyboard to the edit control and says who had it; EM_SETSEL selects a range
+// or, with -1 as its end, the whole text; Ctrl pressed while the control has the focus shows in
+// GetKeyState once the thread has taken the input.
+TEST_F(TextBoxTest, FocusSelectionAndKeyState) {
+  HWND top = MakeTopLevel(100, 80, 400, 300);
+  HWND edit = MakeChild(top, "edit", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE, 0, 150,
+                        400, 150);
+  ASSERT_NE(edit, nullptr);
+  ShowWindow(top, SW_SHOWNORMAL);
+  UpdateWindow(top);
+  SetForegroundWindow(top);
+  PumpFor(100);
+  const char text[] = "The quick brown fox";
+  ASSERT_TRUE(SetWindowTextA(edit, text));
+  SetFocus(edit);
+  EXPECT_TRUE(PumpUntil([&] { return GetFocus() == edit; }, 2000));
+  const auto selection = [edit] {
+    DWORD start = 99;
+    DWORD end = 99;
+    SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    return std::pair<DWORD, DWORD>{start, end};
+  };
+  SendMessageA(edit, EM_SETSEL, 4, 9);
+  EXPECT_EQ(selection(), (std::pair<DWORD, DWORD>{4, 9}));
+  SendMessageA(edit, EM_SETSEL, 0, -1);
+  EXPECT_EQ(selection(), (std::pair<DWORD, DWORD>{0, sizeof text - 1}));
+
+  DriverMovePointer(200, 200);
+  DriverPress(VK_LCONTROL, true);
+  EXPECT_TRUE(PumpUntil([] { return (GetKeyState(VK_CONTROL) & 0x8000) != 0; }, 2000));
+  DriverPress(VK_LCONTROL, false);
+  EXPECT_TRUE(PumpUntil([] { return (GetKeyState(VK_CONTROL) & 0x8000) == 0; }, 2000));
+}
+
 using MagnifierTest = ContractTest;
 
 TEST_F(MagnifierTest, MagInitializeThenAMagnifierChildIsCreated) {
@@ -116,6 +184,18 @@ TEST_F(MagnifierTest, MagInitializeThenAMagnifierChildIsCreated) {
   EXPECT_TRUE(MagSetWindowSource(lens, RECT{100, 100, 420, 200}));
   EXPECT_TRUE(InvalidateRect(lens, nullptr, TRUE));
   PumpFor(100);
+  // A factor below 1.0 is not valid, however close; 1.0 itself is.
+  for (const float below : {0.99999994F, 0.5F, 0.1F}) {
+    transform.v[0][0] = transform.v[1][1] = below;
+    EXPECT_FALSE(MagSetWindowTransform(lens, &transform)) << below;
+  }
+  transform.v[0][0] = transform.v[1][1] = 1.0F;
+  EXPECT_TRUE(MagSetWindowTransform(lens, &transform));
+  // The lens leaves out the windows listed in the exclude mode; the include mode is refused
+  // (not supported since Windows 7).
+  EXPECT_TRUE(MagSetWindowFilterList(lens, MW_FILTERMODE_EXCLUDE, 1, &top));
+  EXPECT_FALSE(MagSetWindowFilterList(lens, MW_FILTERMODE_INCLUDE, 1, &top));
+  EXPECT_FALSE(MagSetWindowFilterList(top, MW_FILTERMODE_EXCLUDE, 1, &top));
   DestroyWindow(top);
   EXPECT_TRUE(MagUninitialize());
 }

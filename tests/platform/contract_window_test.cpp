@@ -362,3 +362,58 @@ TEST_F(CloseTest, CloseButtonLeadsToWmDestroyThroughDefWindowProc) {
 }
 
 }  // namespace
+
+namespace {
+
+// --- Stacking and the foreground ---------------------------------------------------------------
+
+using StackTest = ContractTest;
+
+// True when `upper` lies above `lower`: walking GW_HWNDPREV up from `lower` reaches it.
+bool LiesAbove(HWND upper, HWND lower) {
+  for (HWND w = GetWindow(lower, GW_HWNDPREV); w != nullptr; w = GetWindow(w, GW_HWNDPREV)) {
+    if (w == upper) return true;
+  }
+  return false;
+}
+
+// GW_HWNDPREV walks up the stacking order: a window shown later lies above an earlier one until
+// HWND_TOP puts the earlier one back on top; a child has no top-level neighbours.
+TEST_F(StackTest, PreviousWindowWalksUpTheStackingOrder) {
+  HWND first = MakeTopLevel(100, 100, 300, 200);
+  ShowWindow(first, SW_SHOWNORMAL);
+  UpdateWindow(first);
+  HWND second = MakeTopLevel(150, 150, 300, 200);
+  ShowWindow(second, SW_SHOWNORMAL);
+  UpdateWindow(second);
+  PumpFor(100);
+  EXPECT_TRUE(LiesAbove(second, first));
+  EXPECT_FALSE(LiesAbove(first, second));
+  ASSERT_TRUE(SetWindowPos(first, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE));
+  PumpFor(100);
+  EXPECT_TRUE(LiesAbove(first, second));
+  EXPECT_FALSE(LiesAbove(second, first));
+  HWND child = MakeChild(first, "edit", "", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20);
+  EXPECT_EQ(GetWindow(child, GW_HWNDPREV), nullptr);
+}
+
+// The foreground thread's state: the size field must be right; with no menu open no menu mode is
+// reported. A shown top-level window can be brought forward; a destroyed one cannot.
+TEST_F(StackTest, ForegroundThreadInfoAndBringingAWindowForward) {
+  HWND window = MakeTopLevel(100, 100, 300, 200);
+  ShowWindow(window, SW_SHOWNORMAL);
+  UpdateWindow(window);
+  EXPECT_TRUE(SetForegroundWindow(window));
+  PumpFor(100);
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info - 1;
+  EXPECT_FALSE(GetGUIThreadInfo(0, &info));
+  info.cbSize = sizeof info;
+  ASSERT_TRUE(GetGUIThreadInfo(0, &info));
+  EXPECT_EQ(info.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE | GUI_SYSTEMMENUMODE), 0U);
+  HWND gone = MakeTopLevel(0, 0, 100, 100);
+  DestroyWindow(gone);
+  EXPECT_FALSE(SetForegroundWindow(gone));
+}
+
+}  // namespace

@@ -46,17 +46,27 @@ TEST_F(FakePlatformTest, GetMessageWithNothingLeftEndsWithTheStallCodeAndAnError
   EXPECT_NE(FakeErrors()[0].find("wait forever"), std::string::npos);
 }
 
-TEST_F(FakePlatformTest, AnEndlessTimerStopsAtTheTimeLimit) {
-  HWND window = MakePlainWindow();
-  SetTimer(window, 0, 16, CountTimer);
-  FakeSetTimeLimit(1000);
-  MSG msg{};
-  while (GetMessageA(&msg, nullptr, 0, 0)) DispatchMessageA(&msg);
-  EXPECT_EQ(msg.wParam, static_cast<WPARAM>(kFakeStallExitCode));
-  EXPECT_EQ(timerCalls, 1000 / 16);
-  EXPECT_LE(FakeNow(), 1000u);
-  ASSERT_EQ(FakeErrors().size(), 1u);
-  EXPECT_NE(FakeErrors()[0].find("time limit"), std::string::npos);
+// Timers fire at the system clock's ticks (15.625 ms apart), the first one at or after their
+// period: a period of one clock tick or less fires at every tick, 16 ms at every other.
+TEST_F(FakePlatformTest, AnEndlessTimerFiresAtClockTicksAndStopsAtTheTimeLimit) {
+  struct Case {
+    UINT period;
+    int calls;  // in the first second
+  };
+  for (const Case c : {Case{10, 64}, Case{15, 64}, Case{16, 32}, Case{31, 32}, Case{32, 21}}) {
+    FakeReset();
+    timerCalls = 0;
+    HWND window = MakePlainWindow();
+    SetTimer(window, 0, c.period, CountTimer);
+    FakeSetTimeLimit(1000);
+    MSG msg{};
+    while (GetMessageA(&msg, nullptr, 0, 0)) DispatchMessageA(&msg);
+    EXPECT_EQ(msg.wParam, static_cast<WPARAM>(kFakeStallExitCode));
+    EXPECT_EQ(timerCalls, c.calls) << c.period << " ms";
+    EXPECT_LE(FakeNow(), 1000u);
+    ASSERT_EQ(FakeErrors().size(), 1u);
+    EXPECT_NE(FakeErrors()[0].find("time limit"), std::string::npos);
+  }
 }
 
 TEST_F(FakePlatformTest, MissedTimerPeriodsCoalesceIntoOneMessage) {
@@ -69,7 +79,7 @@ TEST_F(FakePlatformTest, MissedTimerPeriodsCoalesceIntoOneMessage) {
   EXPECT_EQ(FakeNow(), 100u);
   ASSERT_TRUE(GetMessageA(&msg, nullptr, 0, 0));
   EXPECT_EQ(msg.message, static_cast<UINT>(WM_TIMER));
-  EXPECT_EQ(FakeNow(), 112u) << "the next one waits for the next period";
+  EXPECT_EQ(FakeNow(), 125u) << "the next one waits for the next period's clock tick";
 }
 
 TEST_F(FakePlatformTest, ScriptedActionsRunInTimeOrderWhileGetMessageWaits) {

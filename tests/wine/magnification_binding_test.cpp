@@ -22,13 +22,16 @@ std::string ProgramFolder() {
   return folder.substr(0, folder.find_last_of("\\/"));
 }
 
-// Expects the two per-tick calls to report failure, as they must while nothing is bound.
+// Expects the per-tick calls and the filter list to report failure, as they must while nothing is
+// bound.
 void ExpectUnboundTickCallsFail() {
   MAGTRANSFORM transform{};
   transform.v[0][0] = transform.v[1][1] = 2.0f;
   transform.v[2][2] = 1.0f;
   EXPECT_FALSE(MagSetWindowTransform(GetDesktopWindow(), &transform));
   EXPECT_FALSE(MagSetWindowSource(GetDesktopWindow(), RECT{0, 0, 10, 10}));
+  HWND excluded = GetDesktopWindow();
+  EXPECT_FALSE(MagSetWindowFilterList(GetDesktopWindow(), MW_FILTERMODE_EXCLUDE, 1, &excluded));
 }
 
 TEST(MagnificationBinding, FollowsTheSystemDllAndIgnoresOneBesideTheProgram) {

@@ -4,12 +4,14 @@
 // and a control that paints that part of the screen magnified, with the pointer drawn on top
 // only while the control has MS_SHOWMAGNIFIEDCURSOR. Like our X11 layer, it reads the screen and
 // the style when it paints, so a synchronous repaint (InvalidateRect + UpdateWindow) shows the
-// style just set.
+// style just set. It refuses what the documentation says the real one refuses: a factor below
+// 1.0, and a filter list in the include mode.
 #include <windows.h>
 // windows.h must come first: magnification.h relies on its types.
 #include <magnification.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -22,6 +24,7 @@ struct View {
   bool hasSource = false;
   float scaleX = 1.0F;
   float scaleY = 1.0F;
+  std::vector<HWND> excluded;  // the filter list (exclude mode)
 };
 
 HINSTANCE dllInstance = nullptr;
@@ -76,6 +79,27 @@ void PaintPointer(HDC target, const View& view) {
              static_cast<int>(height * view.scaleY + 0.5F), 0, nullptr, DI_NORMAL);
 }
 
+// Takes the windows of the filter list out of the view: where one of them covers the source, the
+// view shows black.
+// NOTE: Windows composes the magnified picture without those windows and shows what lies under
+// them. Under Wine on an X server without a compositor nothing keeps the pixels under a window
+// (the screen read returns the window itself), so black stands for them here: the view never
+// shows an excluded window, but what lies under it only Windows shows.
+void PaintExcluded(HDC target, const View& view) {
+  for (HWND excluded : view.excluded) {
+    RECT area{};
+    if (!IsWindowVisible(excluded) || IsIconic(excluded) || !GetWindowRect(excluded, &area)) {
+      continue;
+    }
+    RECT covered{};
+    if (!IntersectRect(&covered, &area, &view.source)) continue;
+    PatBlt(target, static_cast<int>((covered.left - view.source.left) * view.scaleX),
+           static_cast<int>((covered.top - view.source.top) * view.scaleY),
+           static_cast<int>((covered.right - covered.left) * view.scaleX + 0.5F),
+           static_cast<int>((covered.bottom - covered.top) * view.scaleY + 0.5F), BLACKNESS);
+  }
+}
+
 // Paints the control's view into `target` (client size `width` x `height`): black, then the part
 // of the source that lies on the monitors (the virtual screen, negative left of or above the
 // primary), scaled from the control's top-left corner, then
@@ -105,6 +129,7 @@ void PaintView(HWND window, HDC target, int width, int height, const View& view)
                static_cast<int>(h + 0.5), screen, left, top, right - left, bottom - top, SRCCOPY);
     ReleaseDC(nullptr, screen);
   }
+  PaintExcluded(target, view);
   if ((GetWindowLongA(window, GWL_STYLE) & kShowMagnifiedCursor) != 0) PaintPointer(target, view);
 }
 
@@ -194,14 +219,30 @@ __declspec(dllexport) BOOL WINAPI MagSetWindowSource(HWND window, RECT rect) {
 }
 
 // Takes the scale from the transform's diagonal (x from v[0][0], y from v[1][1]).
+// NOTE: the Magnification API overview: "a magnification factor less than 1.0 is not valid". The
+// call fails and the control keeps the factor it had, as Windows does.
 __declspec(dllexport) BOOL WINAPI MagSetWindowTransform(HWND window, PMAGTRANSFORM transform) {
   View* view = FindView(window);
   if (view == nullptr || transform == nullptr) return FALSE;
   const float scaleX = transform->v[0][0];
   const float scaleY = transform->v[1][1];
-  if (!(scaleX > 0.0F) || !(scaleY > 0.0F)) return FALSE;
+  if (!(scaleX >= 1.0F) || !(scaleY >= 1.0F)) return FALSE;
   view->scaleX = scaleX;
   view->scaleY = scaleY;
+  return TRUE;
+}
+
+// Replaces the list of windows the control leaves out. MW_FILTERMODE_INCLUDE is not supported
+// since Windows 7 and is refused.
+__declspec(dllexport) BOOL WINAPI
+    MagSetWindowFilterList(HWND window, DWORD filterMode, int count, HWND* windows) {
+  View* view = FindView(window);
+  if (view == nullptr || filterMode != MW_FILTERMODE_EXCLUDE || count < 0 ||
+      (count > 0 && windows == nullptr)) {
+    return FALSE;
+  }
+  view->excluded.assign(windows, windows + count);
+  InvalidateRect(window, nullptr, FALSE);
   return TRUE;
 }
 }

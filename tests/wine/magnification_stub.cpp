@@ -15,4 +15,7 @@ __declspec(dllexport) BOOL WINAPI MagSetWindowSource(HWND, RECT) { return TRUE; 
 
 // Always succeeds.
 __declspec(dllexport) BOOL WINAPI MagSetWindowTransform(HWND, void*) { return TRUE; }
+
+// Always succeeds.
+__declspec(dllexport) BOOL WINAPI MagSetWindowFilterList(HWND, DWORD, int, HWND*) { return TRUE; }
 }

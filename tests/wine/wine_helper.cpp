@@ -26,9 +26,18 @@
 //   wine_helper move X Y
 //       moves the program's window to (X, Y) on the screen with SetWindowPos, as a program that
 //       arranges windows does.
-//   wine_helper dialog FILE
+//   wine_helper dialog FILE [HOW]
 //       waits up to 30 s for a message box captioned "Scrivlume", writes its text into FILE and
-//       presses its OK button.
+//       presses its OK button; with HOW, first writes into that file how the box stands: "owner
+//       program" when the program's window owns it (else "owner other"), "topmost 1" or 0, and
+//       "above 1" when it lies above the program's window in the stacking order.
+//   wine_helper menu X Y FILE
+//       opens a window of its own and a context menu (TrackPopupMenu) at (X, Y) on the screen, as
+//       another program does when the user right-clicks in it; writes the menu's rectangle into
+//       FILE once it shows, and 1.5 s later "above 1" when the program's window then lies above
+//       the menu in Windows' stacking order ("above 0" when not); exits with the identifier of the
+//       item clicked (1 to 3), 0 when the menu was closed without a choice, 4 when no menu could
+//       be shown.
 //   wine_helper resources EXE FILE
 //       writes what Windows reads from EXE's resources into FILE: the number of icons Explorer
 //       can show for it, and its version information's product and file versions.
@@ -299,7 +308,7 @@ int MoveProgram(int argc, char** argv) {
 
 // Finds the program's message box, writes its text into the file named by argv[2], presses OK.
 int AnswerDialog(int argc, char** argv) {
-  if (argc != 3) return 2;
+  if (argc != 3 && argc != 4) return 2;
   HWND box = nullptr;
   // #32770 is the class of dialog boxes, message boxes among them.
   for (int waited = 0; waited < 30000 && box == nullptr; waited += 100) {
@@ -307,6 +316,19 @@ int AnswerDialog(int argc, char** argv) {
     if (box == nullptr) Sleep(100);
   }
   if (box == nullptr) return 1;
+  if (argc == 4) {
+    HWND program = FindWindowA("LoupewiseWindow", nullptr);
+    bool above = false;
+    for (HWND w = GetWindow(program, GW_HWNDPREV); w != nullptr; w = GetWindow(w, GW_HWNDPREV)) {
+      above = above || w == box;
+    }
+    FILE* how = std::fopen(argv[3], "wb");
+    if (how == nullptr) return 2;
+    std::fprintf(how, "owner %s\ntopmost %d\nabove %d\n",
+                 program != nullptr && GetWindow(box, GW_OWNER) == program ? "program" : "other",
+                 (GetWindowLongA(box, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0 ? 1 : 0, above ? 1 : 0);
+    std::fclose(how);
+  }
   // NOTE: a message box shows its text in a static control with the identifier 0xFFFF.
   char text[2048] = {};
   GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
@@ -369,6 +391,61 @@ bool Send(std::vector<INPUT> inputs) {
   return SendInput(count, inputs.data(), sizeof(INPUT)) == count;
 }
 
+// Once the menu (#32768) shows, writes its rectangle into the file named in the window's "file"
+// property; 1.5 s later (time for the lens to have ticked ninety times) appends "above 1" when
+// the program's window lies above the menu in Windows' stacking order (else "above 0"), and stops.
+void CALLBACK NoteMenu(HWND window, UINT, UINT_PTR id, DWORD) {
+  static DWORD shownAt = 0;
+  HWND menu = FindWindowA("#32768", nullptr);
+  if (menu == nullptr || !IsWindowVisible(menu)) return;
+  const char* path = static_cast<const char*>(GetPropA(window, "file"));
+  if (shownAt == 0) {
+    shownAt = GetTickCount();
+    RECT r{};
+    GetWindowRect(menu, &r);
+    if (FILE* out = std::fopen(path, "wb")) {
+      std::fprintf(out, "%ld %ld %ld %ld\n", r.left, r.top, r.right, r.bottom);
+      std::fclose(out);
+    }
+    return;
+  }
+  if (GetTickCount() - shownAt < 1500) return;
+  KillTimer(window, id);
+  HWND program = FindWindowA("LoupewiseWindow", nullptr);
+  bool above = false;
+  for (HWND w = GetWindow(menu, GW_HWNDPREV); w != nullptr; w = GetWindow(w, GW_HWNDPREV)) {
+    above = above || w == program;
+  }
+  if (FILE* out = std::fopen(path, "ab")) {
+    std::fprintf(out, "above %d\n", above ? 1 : 0);
+    std::fclose(out);
+  }
+}
+
+// A context menu of three items at (argv[2], argv[3]); its rectangle goes to argv[4].
+int ShowMenu(int argc, char** argv) {
+  if (argc != 5) return 2;
+  const int x = std::atoi(argv[2]);
+  const int y = std::atoi(argv[3]);
+  HWND owner = CreateWindowExA(0, "STATIC", "Scrivlume Wine menu owner", WS_POPUP | WS_VISIBLE,
+                               x + 400, y + 400, 50, 50, nullptr, nullptr, nullptr, nullptr);
+  if (owner == nullptr) return 4;
+  SetPropA(owner, "file", argv[4]);
+  // NOTE: TrackPopupMenu wants its owner in the foreground, or the menu does not close when the
+  // user clicks elsewhere.
+  SetForegroundWindow(owner);
+  HMENU menu = CreatePopupMenu();
+  AppendMenuA(menu, MF_STRING, 1, "First item");
+  AppendMenuA(menu, MF_STRING, 2, "Second item");
+  AppendMenuA(menu, MF_STRING, 3, "Third item");
+  SetTimer(owner, 1, 20, NoteMenu);
+  const int chosen = static_cast<int>(
+      TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN, x, y, 0, owner, nullptr));
+  DestroyMenu(menu);
+  DestroyWindow(owner);
+  return chosen;
+}
+
 // Left Ctrl held around a press and release sent together.
 int Tap() {
   bool sent = Send({LeftCtrl(true)});
@@ -396,6 +473,7 @@ int main(int argc, char** argv) {
   if (argc >= 2 && std::string(argv[1]) == "dialog") return AnswerDialog(argc, argv);
   if (argc >= 2 && std::string(argv[1]) == "resources") return WriteResources(argc, argv);
   if (argc >= 2 && std::string(argv[1]) == "page") return ShowPage(argc, argv);
+  if (argc >= 2 && std::string(argv[1]) == "menu") return ShowMenu(argc, argv);
   if (argc >= 2 && std::string(argv[1]) == "state") return WriteState(argc, argv);
   if (argc >= 2 && std::string(argv[1]) == "cursor") return SetShape(argc, argv);
   if (argc == 2 && std::string(argv[1]) == "tap") return Tap();

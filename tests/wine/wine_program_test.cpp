@@ -116,6 +116,54 @@ class ScreenGrab {
 
 bool Dark(Rgb p) { return p.r + p.g + p.b < 200; }
 
+// The place of `window` (through its window manager's frame) among the root window's children,
+// bottom first; -1 when it is not there.
+int StackPlace(Display* display, Window window) {
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  // Up to the root's child that holds the window.
+  for (Window current = window;;) {
+    if (XQueryTree(display, current, &root, &parent, &children, &count) == 0) return -1;
+    if (children != nullptr) XFree(children);
+    if (parent == root) {
+      window = current;
+      break;
+    }
+    current = parent;
+  }
+  if (XQueryTree(display, root, &root, &parent, &children, &count) == 0) return -1;
+  int place = -1;
+  for (unsigned int i = 0; i < count; ++i) {
+    if (children[i] == window) place = static_cast<int>(i);
+  }
+  if (children != nullptr) XFree(children);
+  return place;
+}
+
+// The shown child of the root window with exactly the rectangle `rect` (left, top, right,
+// bottom), as a menu's window has it; 0 when there is none.
+Window ShownWindowAt(Display* display, const std::vector<long>& rect) {
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) {
+    return 0;
+  }
+  Window found = 0;
+  for (unsigned int i = 0; i < count; ++i) {
+    XWindowAttributes a{};
+    if (XGetWindowAttributes(display, children[i], &a) != 0 && a.map_state == IsViewable &&
+        a.x == rect[0] && a.y == rect[1] && a.x + a.width == rect[2] && a.y + a.height == rect[3]) {
+      found = children[i];
+    }
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
 // How a cut-out compares with the photograph's `width` x `height` rectangle at (left, top).
 struct CutOutCheck {
   int differing;  // pixels not the same in both
@@ -393,6 +441,75 @@ TEST_F(WineProgramTest, StaysAboveAWindowOpenedAndActivatedLater) {
   EXPECT_EQ(covered, 0);
 }
 
+// Another program's context menu opened over our window stays above it on the screen however long
+// it is open, and takes the click on its item; our window is still topmost afterwards.
+TEST_F(WineProgramTest, AnotherProgramsMenuOverTheWindowStaysVisibleAndUsable) {
+  StartProgram();
+  const fs::path rectFile = work_ / "menu.txt";
+  const pid_t menu =
+      Spawn({launcher, helperExe, "menu", "300", "200", "menu.txt"}, work_, work_ / "menu.err");
+  // The menu's rectangle, then, 1.5 s later, whether our window has come above it.
+  std::string said;
+  for (int waited = 0; waited < 30000 && said.find("above") == std::string::npos; waited += 100) {
+    SleepMs(100);
+    if (fs::exists(rectFile)) said = ReadText(rectFile);
+  }
+  ASSERT_NE(said.find("above"), std::string::npos) << "the menu did not show: " << said;
+  std::istringstream words(said);
+  std::vector<long> rect(4, 0);
+  for (long& value : rect) words >> value;
+  EXPECT_NE(said.find("above 0"), std::string::npos) << "our window came above the menu";
+  const Window menuWindow = ShownWindowAt(display_, rect);
+  ASSERT_NE(menuWindow, 0U) << "no X window where the menu is";
+  EXPECT_GT(StackPlace(display_, menuWindow), StackPlace(display_, window_))
+      << "our window came above the menu";
+  // The second of three items, in the middle of the menu.
+  const int x = static_cast<int>((rect[0] + rect[2]) / 2);
+  const int y = static_cast<int>((rect[1] + rect[3]) / 2);
+  MovePointer(display_, x, y);
+  SleepMs(200);
+  PressButton(display_, 1, true);
+  SleepMs(100);
+  PressButton(display_, 1, false);
+  const std::optional<int> chosen = WaitExit(menu, 10000);
+  if (!chosen) Stop(menu);
+  EXPECT_EQ(chosen, std::optional<int>(2)) << "the click did not reach the menu's item";
+  const auto state = State();
+  ASSERT_TRUE(state.has_value()) << StateFailure();
+  EXPECT_EQ(state->numbers.at("topmost"), (std::vector<long>{1}));
+}
+
+// The lens leaves our own window out: over the text box it shows no part of it (the box is
+// white; under it lies a magenta page). Windows shows the page there; the stand-in, which cannot
+// see under a window on an X server without a compositor, shows black.
+TEST_F(WineProgramTest, TheLensOverOurOwnWindowShowsNoPartOfIt) {
+  const ChildProcess under(Spawn({launcher, helperExe, "page", "0", "0", "1300", "800", "ff00ff"},
+                                 work_, work_ / "under.err"));
+  ASSERT_TRUE(WaitForWindow(display_, "Scrivlume Wine page ff00ff", 30000).has_value());
+  StartProgram();
+  const auto state = State();
+  ASSERT_TRUE(state.has_value()) << StateFailure();
+  const std::vector<long> lens = LensOnScreen(*state);
+  const std::vector<long> box = state->numbers.at("box");
+  const std::vector<long> origin = state->numbers.at("origin");
+  // The pointer a little below the top of the text box: the source takes in the box's top and
+  // the lens's bottom.
+  MovePointer(display_, static_cast<int>(origin[0] + box[2] / 2),
+              static_cast<int>(origin[1] + box[1] + 60));
+  SleepMs(500);
+  const int width = static_cast<int>(lens[2] - lens[0]);
+  const int height = static_cast<int>(lens[3] - lens[1]);
+  ScreenGrab grab(display_, static_cast<int>(lens[0]), static_cast<int>(lens[1]), width, height);
+  int white = 0;
+  for (int y = 0; y < height; y += 2) {
+    for (int x = 0; x < width; x += 2) {
+      const Rgb p = grab.At(x, y);
+      if (p.r > 230 && p.g > 230 && p.b > 230) ++white;
+    }
+  }
+  EXPECT_LT(white, width * height / 400) << "the text box shows in the lens";
+}
+
 TEST_F(WineProgramTest, ChordPutsThePageTextInTheBoxAndWritesBothSnapshots) {
   StartProgram();
   Chord(kBelowTextX, kBelowTextY);
@@ -643,6 +760,13 @@ TEST_F(WineProgramTest, WheelNotchesOverTheFocusedWindowChangeTheLensZoom) {
     SleepMs(100);
     EXPECT_NEAR(measured(), c.zoom * kBarWidth, 2) << c.deltas.size() << " deltas to " << c.zoom;
   }
+  // Around the floor: the lens never goes below 1.0 (the stand-in, like Windows, refuses a
+  // smaller factor), stays there however far the wheel turns and steps up from exactly 1.0.
+  for (const Case& c :
+       {Case{-30, 1.0}, Case{-15, 1.0}, Case{3, 1.3}, Case{-4, 1.0}, Case{1, 1.1}}) {
+    Wheel(c.notches);
+    EXPECT_NEAR(measured(), c.zoom * kBarWidth, 2) << c.notches << " notches to " << c.zoom;
+  }
 }
 
 TEST_F(WineProgramTest, WithoutRecognitionDataTheBoxSaysSoAfterACapture) {
@@ -790,10 +914,12 @@ TEST_F(WineProgramTest, SecondStartInTheFolderSaysSoInAMessageBoxNamingTheFolder
   StartProgram();
   const pid_t second = Spawn({launcher, programExe}, work_, work_ / "second.txt");
   const pid_t helper =
-      Spawn({launcher, helperExe, "dialog", "dialog.txt"}, work_, work_ / "dialog.err");
+      Spawn({launcher, helperExe, "dialog", "dialog.txt", "how.txt"}, work_, work_ / "dialog.err");
   const std::optional<int> found = WaitExit(helper, 60000);
   if (!found) Stop(helper);
   EXPECT_EQ(found, std::optional<int>(0)) << "no message box captioned Scrivlume";
+  // The box is the running window's, topmost and above it, not hidden under it.
+  EXPECT_EQ(ReadText(work_ / "how.txt"), "owner program\ntopmost 1\nabove 1\n");
   const std::string said = ReadText(work_ / "dialog.txt");
   EXPECT_EQ(said, "Scrivlume already runs in the folder " + WindowsPath(work_) +
                       ". Use the Scrivlume window that is open, or start Scrivlume from another "

@@ -231,8 +231,8 @@ INSTANTIATE_TEST_SUITE_P(Styles, MagnifierCursorTest,
                                            CursorCase{MS_SHOWMAGNIFIEDCURSOR, 3.0F, true},
                                            CursorCase{0, 2.0F, false}));
 
-// A source reaching past the screen's edge shows black there and the screen beside it; a
-// source far larger than any screen (what a tiny zoom asks for) still paints.
+// A source reaching past the screen's edge shows black there and the screen beside it; a factor
+// below 1.0, which would show a source larger than the lens, is refused as on Windows.
 TEST_F(MagnifierTest, SourceBeyondTheScreenIsBlackThere) {
   XWarpPointer(display_, None, DefaultRootWindow(display_), 0, 0, 0, 0, 1900, 1060);
   XSync(display_, False);
@@ -250,9 +250,7 @@ TEST_F(MagnifierTest, SourceBeyondTheScreenIsBlackThere) {
 
   const RECT huge{-(1 << 30), -(1 << 30), 1 << 30, 1 << 30};
   const float tiny = static_cast<float>(kLensWidth) / static_cast<float>(1u << 31);
-  // The whole screen shrinks to less than a pixel in the middle; the rest is black.
-  EXPECT_TRUE(Aim(lens, huge, tiny, tiny,
-                  [&] { return ScreenRgb(origin.x + 10, origin.y + 10) == 0x000000u; }));
+  EXPECT_FALSE(Aim(lens, huge, tiny, tiny, [] { return true; }));
 }
 
 // The Magnification calls refuse what is not a magnifier, and the class needs MagInitialize.
