@@ -16,7 +16,6 @@ HFONT TextBoxFont = nullptr;
 Recognizer* TextRecognizer = nullptr;
 bool CaptureChord = false;
 bool ChordKeyWasDown = false;
-bool TickWasBusy = false;
 bool PolledPressAwaited = false;
 bool LensPointerHidden = false;
 bool ChordPressed = false;

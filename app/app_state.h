@@ -38,8 +38,6 @@ extern bool CaptureChord;
 extern bool ChordKeyWasDown;
 // The poll saw the chord's press before its raw input came; that raw input is not a new press.
 extern bool PolledPressAwaited;
-// The previous tick took a photograph: input may have waited behind it.
-extern bool TickWasBusy;
 // Whether the lens leaves the magnified pointer out (while left Ctrl is held).
 extern bool LensPointerHidden;
 // A press of the primary button with left Ctrl held arrived since the previous tick.

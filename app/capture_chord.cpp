@@ -60,15 +60,11 @@ void NoteRawInput(HRAWINPUT input) {
     return;
   }
   if (ChordPressesIgnored) return;
-  // NOTE: while a kept photograph was being taken (60-140 ms of screen read under Wine, more on a
-  // loaded machine) a whole quick chord can come and go; its press is handled only afterwards, when
-  // left Ctrl may be up again. Seen held at the tick that took the photograph, it counts.
-  if (ChordKeyDown() || (TickWasBusy && ChordKeyWasDown)) ChordPressed = true;
+  if (ChordKeyDown()) ChordPressed = true;
 }
 
 // The button is asked only while the key is held.
 bool TakeChordTrigger() {
-  TickWasBusy = false;
   ChordKeyWasDown = ChordKeyDown();
   const bool down = ChordKeyWasDown && KeyDown(PrimaryButton());
   const bool edge = down && !CaptureChord;
@@ -93,3 +89,14 @@ void ForgetPressesDuringCapture() {
 bool ChordKeyHeld() { return ChordKeyWasDown; }
 
 bool PrimaryButtonActive() { return (GetAsyncKeyState(PrimaryButton()) & 0x8001) != 0; }
+
+// NOTE: while a kept photograph is taken (60-140 ms of screen read under Wine, more on a loaded
+// machine) a whole quick chord can come and go, and its raw input is handled only afterwards. The
+// button's state right after the photograph tells that it was pressed meanwhile; with left Ctrl
+// held at that tick and still held now, it was the chord's press. With Ctrl up by now it may as
+// well have been a plain click after Ctrl was let go, and it is not taken.
+void NotePressDuringPhotograph() {
+  if (!ChordKeyDown()) return;
+  ChordPressed = true;
+  PolledPressAwaited = true;
+}

@@ -24,3 +24,8 @@ bool ChordKeyHeld();
 
 // Polls the primary button: true while it is down, or when it went down since it was last polled.
 bool PrimaryButtonActive();
+
+// Notes that the primary button went down while the tick took a photograph with left Ctrl held:
+// if Ctrl is still held, the next tick takes it as the chord's press, and its raw input, when it
+// comes, as the same press.
+void NotePressDuringPhotograph();

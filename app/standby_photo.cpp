@@ -50,9 +50,10 @@ void KeepStandbyPhoto(HWND window, const ScreenRect& source, DWORD now) {
   LARGE_INTEGER end{};
   QueryPerformanceCounter(&end);
   StandbyTried = true;
-  TickWasBusy = true;
   StandbyGap = std::max(kStandbyShortestGap, 10 * MillisecondsBetween(start, end));
-  StandbyPhoto.held = StandbyPhoto.frame.failedCall == nullptr && !PrimaryButtonActive();
+  const bool pressedDuring = PrimaryButtonActive();
+  StandbyPhoto.held = StandbyPhoto.frame.failedCall == nullptr && !pressedDuring;
+  if (pressedDuring) NotePressDuringPhotograph();
 }
 
 // A kept photograph was taken with the button up and not pressed since the poll before it, so

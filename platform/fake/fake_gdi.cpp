@@ -273,6 +273,11 @@ BOOL WINAPI BitBlt(HDC dest, int x, int y, int cx, int cy, HDC src, int x1, int 
       b->pixels[static_cast<std::size_t>(ty) * b->width + tx] = SourcePixel(*s, x1 + col, y1 + row);
     }
   }
+  // Reading the screen takes time, during which the user's input goes on (scripted actions due
+  // meanwhile run now); the pixels are those of the moment the read began.
+  if (s->kind == FakeDcKind::kScreen && Fake().screenReadTime > 0) {
+    FakeAdvance(Fake().screenReadTime);
+  }
   return TRUE;
 }
 

@@ -60,6 +60,8 @@ void FakeSetButtonsSwapped(bool swapped) { Fake().buttonsSwapped = swapped; }
 
 void FakeSetRawInputDelay(uint64_t milliseconds) { Fake().rawInputDelay = milliseconds; }
 
+void FakeSetScreenReadTime(uint64_t milliseconds) { Fake().screenReadTime = milliseconds; }
+
 // The pointer in screen pixels.
 BOOL WINAPI GetCursorPos(LPPOINT point) {
   FakeLog("GetCursorPos()");

@@ -74,6 +74,10 @@ void FakeSetButtonsSwapped(bool swapped);
 // reset: at once), as on a loaded system where it comes through a queue of its own while
 // GetAsyncKeyState already answers with the new state.
 void FakeSetRawInputDelay(uint64_t milliseconds);
+// A BitBlt from the screen takes `milliseconds` of virtual time (0, the default after a reset:
+// none), as Wine's does (60-140 ms): scripted actions that come due meanwhile run inside the call,
+// as the user's input goes on while the program waits for the screen.
+void FakeSetScreenReadTime(uint64_t milliseconds);
 
 // The notice ScreenAccessNotice() returns (empty, the default after a reset: none).
 void FakeSetScreenAccessNotice(std::string_view notice);

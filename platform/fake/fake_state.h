@@ -93,6 +93,8 @@ struct FakeState {
   std::vector<RAWINPUT> rawInputs;
   // How long after a button change its raw input arrives, in milliseconds.
   uint64_t rawInputDelay = 0;
+  // How long a BitBlt from the screen takes, in milliseconds of virtual time.
+  uint64_t screenReadTime = 0;
   RECT frame{0, 0, 0, 0};
   std::string screenAccessNotice;  // empty: none
   std::string programFolder;       // empty: not found

@@ -25,7 +25,6 @@ void ResetProgramState() {
   TextRecognizer = nullptr;
   CaptureChord = false;
   ChordKeyWasDown = false;
-  TickWasBusy = false;
   PolledPressAwaited = false;
   LensPointerHidden = false;
   ChordPressed = false;

@@ -152,29 +152,73 @@ TEST_F(PressPhotographTest, CtrlHeldAloneWritesNothingAndDropsItsPhotographOnRel
   EXPECT_FALSE(std::filesystem::exists(workDirectory_ / "cropped.bmp"));
 }
 
-// A whole quick chord can come and go while the tick takes a kept photograph (a slow screen read):
-// its press is handled only afterwards, with left Ctrl already up. Ctrl was seen held at that
-// tick, so it still counts, once; a click after Ctrl was seen up does not.
-TEST_F(PressPhotographTest, AChordThatCameAndWentDuringAKeptPhotographCounts) {
+// A whole quick chord can come and go while the tick takes a kept photograph (a slow screen read,
+// as under Wine), and its raw input is handled only afterwards, here after Ctrl is up again. With
+// left Ctrl still held after the read it counts, once, and the photograph it interrupted is not
+// used. With Ctrl let go during the read, a tap cannot be told from a plain click made after Ctrl
+// went up: neither captures.
+TEST_F(PressPhotographTest, AChordThatCameAndWentDuringAKeptPhotographCountsOnce) {
   struct Case {
     const char* name;
-    uint64_t ctrlDown;  // 0: never
+    std::vector<Step> steps;
     int captures;
+    uint32_t photographed;
   };
-  for (const Case c :
-       {Case{"Ctrl seen held by the tick before", 100, 1}, Case{"Ctrl never held", 0, 0}}) {
+  // Ctrl at 100; the tick at 112 reads the screen until 212.
+  const Case cases[] = {
+      {"tap during the read, Ctrl held on",
+       {{100, VK_LCONTROL, true, 0},
+        {150, VK_LBUTTON, true, 0},
+        {150, 0, false, kMenu},
+        {151, VK_LBUTTON, false, 0},
+        {300, VK_LCONTROL, false, 0}},
+       1,
+       kMenu},
+      {"press held past the read",
+       {{100, VK_LCONTROL, true, 0},
+        {150, VK_LBUTTON, true, 0},
+        {150, 0, false, kMenu},
+        {400, VK_LBUTTON, false, 0}},
+       1,
+       kMenu},
+      {"tap and Ctrl let go during the read",
+       {{100, VK_LCONTROL, true, 0},
+        {150, VK_LBUTTON, true, 0},
+        {151, VK_LBUTTON, false, 0},
+        {160, VK_LCONTROL, false, 0}},
+       0,
+       0},
+      {"Ctrl let go during the read, then a plain click",
+       {{100, VK_LCONTROL, true, 0},
+        {150, VK_LCONTROL, false, 0},
+        {170, VK_LBUTTON, true, 0},
+        {171, VK_LBUTTON, false, 0}},
+       0,
+       0},
+  };
+  for (const Case& c : cases) {
     StartAfresh();
-    if (c.ctrlDown != 0) FakeAt(c.ctrlDown, [] { FakeSetKeyDown(VK_LCONTROL, true); });
-    // All at once, so that the raw input is handled after the keys are up again, as when the
-    // tick was busy when they came.
-    FakeAt(120, [] {
-      FakeSetKeyDown(VK_LBUTTON, true);
-      FakeSetKeyDown(VK_LBUTTON, false);
-      FakeSetKeyDown(VK_LCONTROL, false);
-    });
-    FakeAt(400, [] { FakeUserClose(MainWindow()); });
+    PaintScreen(kPage);
+    FakeSetCursorPos(kX, kY);
+    FakeSetScreenReadTime(100);
+    FakeSetRawInputDelay(150);
+    for (const Step& s : c.steps) {
+      FakeAt(s.at, [s] {
+        if (s.key != 0) {
+          FakeSetKeyDown(s.key, s.down);
+        } else {
+          PaintScreen(s.colour);
+        }
+      });
+    }
+    FakeAt(900, [] { FakeUserClose(MainWindow()); });
     ASSERT_EQ(WinMain(nullptr, nullptr, nullptr, SW_SHOWNORMAL), 0) << c.name;
-    EXPECT_EQ(Captures(), c.captures) << c.name;
+    ASSERT_EQ(Captures(), c.captures) << c.name;
+    // The photograph read while the button went down may show the program's answer: it is not
+    // the one the chord uses; the chord photographs the screen itself.
+    if (c.captures > 0) {
+      EXPECT_EQ(PhotographPixel(kX, kY), c.photographed) << c.name;
+    }
   }
 }
 
