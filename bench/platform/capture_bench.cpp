@@ -7,8 +7,8 @@
 
 #include "common/screen_types.h"
 #include "pipeline/screen_capture.h"
+#include "platform/gtk/gtk_screen.h"
 #include "platform/seam.h"
-#include "platform/x11/x11_screen.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/x11/x11_screen_state.h"
+#include "platform/gtk/gtk_screen_state.h"
 
 namespace {
 

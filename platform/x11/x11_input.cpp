@@ -2,7 +2,7 @@
 // they hold whichever window (ours or another client's) has the focus.
 #include <X11/keysym.h>
 
-#include "platform/x11/x11_screen_state.h"
+#include "platform/gtk/gtk_screen_state.h"
 
 namespace {
 

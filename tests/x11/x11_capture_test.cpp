@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "pipeline/screen_capture.h"
-#include "platform/x11/x11_screen.h"
+#include "platform/gtk/gtk_screen.h"
 #include "tests/x11/x11_test_support.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <limits>
 #include <vector>
 
+#include "platform/gtk/gtk_screen.h"
 #include "platform/seam.h"
-#include "platform/x11/x11_screen.h"
 #include "tests/x11/x11_test_support.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "platform/x11/x11_screen_state.h"
+#include "platform/gtk/gtk_screen_state.h"
 #include "tests/x11/x11_test_support.h"
 
 namespace {

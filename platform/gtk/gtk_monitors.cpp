@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/gtk/gtk_screen_state.h"
 #include "platform/monitors/monitor_layout.h"
-#include "platform/x11/x11_screen_state.h"
 
 // A function-local static, so that it exists before its first use.
 X11Screen& X11ScreenState() {

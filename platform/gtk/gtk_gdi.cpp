@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/x11/x11_screen_state.h"
+#include "platform/gtk/gtk_screen_state.h"
 
 namespace {
 

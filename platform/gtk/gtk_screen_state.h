@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/gtk/gtk_screen.h"
 #include "platform/seam.h"
-#include "platform/x11/x11_screen.h"
 
 // A GDI bitmap: a block of top-down B, G, R, X pixels.
 struct HGDIOBJ__ {

@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "platform/x11/x11_screen.h"
-#include "platform/x11/x11_windows.h"
+#include "platform/gtk/gtk_screen.h"
+#include "platform/gtk/gtk_windows.h"
 
 // Shows `text` with `caption` as its title and an OK button until the user closes it; IDOK.
 int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
