@@ -1,10 +1,12 @@
-// The Linux entry point: checks for an X display, then hands over to the program's WinMain.
+// The Linux entry point: opens the display (Wayland or X11), then hands over to the program's
+// WinMain.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
-#include "platform/gtk/gtk_screen.h"
+#include "platform/gtk/display_system.h"
 #include "platform/gtk/gtk_windows.h"
 
 namespace {
@@ -22,8 +24,12 @@ void TouchPages(const X11Image& image) {
 
 // Runs WinMain with the arguments joined into one command line, as Windows passes it.
 int main(int argc, char** argv) {
-  if (X11Display() == nullptr) {
-    std::fputs("scrivlume: cannot open the X display (is DISPLAY set?)\n", stderr);
+  if (!DisplaySystemOpen()) {
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    std::fputs(wayland != nullptr && *wayland != '\0'
+                   ? "scrivlume: cannot open the Wayland display nor an X display\n"
+                   : "scrivlume: cannot open the X display (is DISPLAY set?)\n",
+               stderr);
     return 1;
   }
   // NOTE: the shared-memory segment for full-screen grabs is made once, here: making it costs
@@ -33,7 +39,7 @@ int main(int argc, char** argv) {
   const int width = GetSystemMetrics(SM_CXSCREEN);
   const int height = GetSystemMetrics(SM_CYSCREEN);
   X11Image warmUp{};
-  if (X11GrabScreen(X11GrabSlot::kCapture, 0, 0, width, height, &warmUp)) TouchPages(warmUp);
+  if (GrabScreen(X11GrabSlot::kCapture, 0, 0, width, height, &warmUp)) TouchPages(warmUp);
   X11PrepareBitmapMemory(width, height);
   std::string commandLine;
   for (int i = 1; i < argc; ++i) {

@@ -10,6 +10,7 @@
 
 #include "pipeline/screen_capture.h"
 #include "platform/gtk/gtk_screen.h"
+#include "platform/x11/x11_system.h"
 #include "tests/x11/x11_test_support.h"
 
 namespace {

@@ -12,6 +12,7 @@
 
 #include "platform/gtk/gtk_screen.h"
 #include "platform/seam.h"
+#include "platform/x11/x11_system.h"
 #include "tools/xdrive.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "platform/gtk/gtk_screen.h"
+#include "platform/x11/x11_system.h"
 #include "tests/x11/x11_test_support.h"
 #include "tests/x11_windows/windows_test_support.h"
 

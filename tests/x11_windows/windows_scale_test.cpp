@@ -11,6 +11,7 @@
 
 #include "platform/gtk/gtk_screen.h"
 #include "platform/gtk/gtk_windows.h"
+#include "platform/x11/x11_system.h"
 #include "tests/x11_windows/windows_test_support.h"
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "platform/gtk/gtk_screen.h"
 #include "platform/gtk/gtk_windows.h"
+#include "platform/x11/x11_system.h"
 
 namespace {
 
