@@ -13,6 +13,7 @@
 #include "lens/lens.h"
 #include "pipeline/recognizer.h"
 #include "pipeline/screen_capture.h"
+#include "platform/capture_request.h"
 
 namespace {
 
@@ -62,8 +63,9 @@ void RestoreLensStyle(LONG style) {
 }
 
 // Photographs the monitor that holds the lens, stores it as out.png, recognizes what the lens
-// shows of the `source` rectangle and shows the text.
-void CaptureAndRecognize(HWND window, const ScreenRect& source) {
+// shows of the `source` rectangle and shows the text; false when the photograph or its writing
+// failed.
+bool CaptureAndRecognize(HWND window, const ScreenRect& source) {
   const LensArea lensOnScreen = LensAreaOnScreen(window, source);
   // The photograph is the monitor that holds (most of) the lens, the primary unless the window
   // was moved, so the lens's own rectangle always lies in it.
@@ -83,12 +85,12 @@ void CaptureAndRecognize(HWND window, const ScreenRect& source) {
   // back (that would be an older photograph or a cut-off one): the box says what failed instead.
   if (frame.failedCall != nullptr) {
     SetWindowTextA(TextBox, CaptureFailureNotice(frame.failedCall).c_str());
-    return;
+    return false;
   }
   std::string failure;
   if (!CapturePngWriter("out.png", frame.width, frame.rows, FrameBuffer, frame.bytes, &failure)) {
     SetWindowTextA(TextBox, WriteFailureNotice(WorkingFolder, failure).c_str());
-    return;
+    return false;
   }
   NoteLensArea(lensArea);
   RecognizeLensArea(TextRecognizer, lensArea, TextBuffer, sizeof TextBuffer);
@@ -100,9 +102,10 @@ void CaptureAndRecognize(HWND window, const ScreenRect& source) {
   if (TextRecognizer == nullptr) {
     SetWindowTextA(TextBox,
                    StartText(false, RecognitionDataFolders(WorkingFolder, ProgramFolder)).c_str());
-    return;
+    return true;
   }
   SetWindowTextA(TextBox, TextBuffer);
+  return true;
 }
 
 }  // namespace
@@ -127,8 +130,12 @@ void CALLBACK LensTick(HWND window, UINT /*message*/, UINT_PTR /*timerId*/, DWOR
   SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
   InvalidateRect(LensControl, nullptr, TRUE);
 
-  if (!TakeChordTrigger()) return;
+  // A request from outside (`scrivlume --capture`) captures as the chord does.
+  const bool chord = TakeChordTrigger();
+  const bool requested = TakeCaptureRequest();
+  if (!chord && !requested) return;
   NoteCaptureStart();
-  CaptureAndRecognize(window, source);
+  const bool done = CaptureAndRecognize(window, source);
   ForgetPressesDuringCapture();
+  if (requested) FinishCaptureRequests(done);
 }

@@ -71,6 +71,12 @@ void FakeSetButtonsSwapped(bool swapped);
 void FakeSetScreenAccessNotice(std::string_view notice);
 // The folder FindProgramFolder() reports (empty, the default after a reset: not found).
 void FakeSetProgramFolder(std::string_view folder);
+// Asks for a capture from outside, as `scrivlume --capture` does: TakeCaptureRequest reports it
+// once.
+void FakeRequestCapture();
+// The answers the program gave to the requests, in order: true for "done", false for "failed".
+// A request not answered yet has no entry.
+const std::vector<bool>& FakeCaptureAnswers();
 
 // --- Virtual time and scripts -----------------------------------------------------------------
 

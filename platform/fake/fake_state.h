@@ -83,6 +83,11 @@ struct FakeState {
   RECT frame{0, 0, 0, 0};
   std::string screenAccessNotice;  // empty: none
   std::string programFolder;       // empty: not found
+  // Captures asked for from outside: waiting for TakeCaptureRequest, taken and not yet finished,
+  // and the answers FinishCaptureRequests gave, one per request.
+  int captureRequestsWaiting = 0;
+  int captureRequestsTaken = 0;
+  std::vector<bool> captureAnswers;
 
   // Time and script.
   uint64_t now = 0;

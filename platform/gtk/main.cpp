@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
+#include "platform/gtk/capture_channel.h"
 #include "platform/gtk/display_system.h"
 #include "platform/gtk/gtk_windows.h"
 
@@ -22,8 +24,10 @@ void TouchPages(const X11Image& image) {
 
 }  // namespace
 
-// Runs WinMain with the arguments joined into one command line, as Windows passes it.
+// Runs WinMain with the arguments joined into one command line, as Windows passes it; with
+// `--capture`, asks the running program to capture instead.
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--capture") == 0) return RunCaptureCommand();
   if (!DisplaySystemOpen()) {
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     std::fputs(wayland != nullptr && *wayland != '\0'
