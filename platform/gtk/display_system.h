@@ -58,6 +58,8 @@ struct DisplaySystem {
   void (*keepAbove)(HWND window);
   // Returns once the display has carried out everything drawn so far.
   void (*flush)();
+  // What to tell the user at start about seeing the screen (ScreenAccessNotice); null: nothing.
+  const char* (*screenNotice)();
   // Starts noticing changes of the monitors' work areas (clearing X11Screen::workAreas).
   void (*watchWorkAreas)();
 };
@@ -75,6 +77,10 @@ const DisplaySystem* X11SystemFor(GdkDisplay* display);
 
 // The Wayland system when GDK runs on Wayland (and makes it ready), else nullptr.
 const DisplaySystem* WaylandSystemFor(GdkDisplay* display);
+
+// The notice for a program that reaches the screen only through X: none in an X11 session; in a
+// Wayland session (XWayland) the screen stays black.
+const char* SessionTypeNotice();
 
 // Hands a raw button press or release (RI_MOUSE_* flag) to the window registered for raw input.
 void DeliverRawButton(USHORT flag);

@@ -41,6 +41,7 @@ constexpr DisplaySystem kNoSystem{.name = nullptr,
                                   .raise = NoWindowCall,
                                   .keepAbove = NoWindowCall,
                                   .flush = Nothing,
+                                  .screenNotice = SessionTypeNotice,
                                   .watchWorkAreas = Nothing};
 
 // Opens GTK's display once and picks the system GDK runs on.

@@ -1,7 +1,7 @@
-// The Wayland display system. GTK draws our windows natively; what a Wayland client is not shown
-// (the screen's pixels, the pointer outside our windows, the keys held elsewhere, the stacking of
-// other clients' windows) is answered with an honest "no" until a desktop's own channel (the
-// screen-cast portal, wlr-screencopy) provides it.
+// The Wayland display system. GTK draws our windows natively. The screen's pixels come from
+// wlr-screencopy where the compositor offers it; where a Wayland client is shown nothing (the
+// pointer outside our windows, the keys held elsewhere, the screen on desktops without screen
+// copy) the calls answer with an honest "no".
 #include <gdk/gdkwayland.h>
 #include <gtk/gtk.h>
 
@@ -9,6 +9,7 @@
 
 #include "platform/gtk/display_system.h"
 #include "platform/gtk/gtk_windows.h"
+#include "platform/wayland/wayland_screen.h"
 
 namespace {
 
@@ -32,14 +33,6 @@ X11Rect RootArea() {
 int ScaleFactor() {
   GdkMonitor* monitor = gdk_display_get_monitor(gdk_display_get_default(), 0);
   return monitor != nullptr ? std::max(1, gdk_monitor_get_scale_factor(monitor)) : 1;
-}
-
-// NOTE: a Wayland client sees no pixels but its own; the screen comes only from the desktop
-// (a screen cast), which this system does not open yet, so every grab fails and the lens and the
-// capture say so.
-bool NoGrab(X11GrabSlot /*slot*/, int /*x*/, int /*y*/, int /*width*/, int /*height*/,
-            X11Image* /*out*/) {
-  return false;
 }
 
 // Nothing to draw: the pointer's image comes with the screen's pixels.
@@ -77,10 +70,26 @@ void KeepAbove(HWND window) { gtk_window_set_keep_above(GTK_WINDOW(window->widge
 // Sends what GTK has queued to the compositor.
 void Flush() { gdk_display_flush(gdk_display_get_default()); }
 
+// What this desktop lets the program see.
+// NOTE: told apart by asking the compositor for its screen-copy protocol (wlroots desktops have
+// it; GNOME and KDE Plasma offer the screen only through the screen-cast portal, not used yet).
+const char* ScreenNotice() {
+  if (!WaylandCanCopyScreen()) {
+    return "Scrivlume cannot see the screen on this Wayland desktop: it offers no screen copy "
+           "to programs (GNOME and KDE Plasma do not), so the lens and the captures stay black. "
+           "To use Scrivlume, log out and choose an Xorg/X11 session at the login screen (for "
+           "example \"GNOME on Xorg\").";
+  }
+  return "On this Wayland desktop Scrivlume photographs the screen, but it is not told where the "
+         "pointer is, nor when left Ctrl + click is pressed: the lens stays at the top-left "
+         "corner of the screen. To capture, run \"scrivlume --capture\" (bind it to a key in the "
+         "desktop's settings). For the full lens, choose an Xorg/X11 session at the login screen.";
+}
+
 constexpr DisplaySystem kWaylandSystem{.name = "Wayland",
                                        .rootArea = RootArea,
                                        .scaleFactor = ScaleFactor,
-                                       .grabScreen = NoGrab,
+                                       .grabScreen = WaylandGrabScreen,
                                        .paintPointer = NoPointer,
                                        .forgetPointerImage = Nothing,
                                        .cursorPos = NoCursorPos,
@@ -94,6 +103,7 @@ constexpr DisplaySystem kWaylandSystem{.name = "Wayland",
                                        .raise = NoRaise,
                                        .keepAbove = KeepAbove,
                                        .flush = Flush,
+                                       .screenNotice = ScreenNotice,
                                        .watchWorkAreas = Nothing};
 
 }  // namespace

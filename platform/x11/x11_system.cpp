@@ -73,6 +73,7 @@ constexpr DisplaySystem kX11System{.name = "X11",
                                    .raise = X11Raise,
                                    .keepAbove = X11KeepAbove,
                                    .flush = Flush,
+                                   .screenNotice = SessionTypeNotice,
                                    .watchWorkAreas = WatchWorkAreas};
 
 }  // namespace
