@@ -35,7 +35,7 @@ the lens shows, reads the English text in it with Tesseract and puts the text
 in the box, ready to copy.
 
 It works fully in an X11 session. On Wayland desktops with wlroots' screen
-copy (sway) it photographs the screen when "scrivlume --capture" is run, but
+copy (sway) it photographs the screen when scrivlume --capture is run, but
 its lens cannot follow the pointer; elsewhere under Wayland it cannot see the
 screen.")
 # The libraries come from what the program links (dpkg-shlibdeps); the recognition data is read
