@@ -63,7 +63,10 @@ int RunCaptureCommand() {
   if (folder.empty()) return Fail("no Scrivlume to ask: " + why);
   int descriptor = -1;
   for (const std::string& name : names) {
-    descriptor = Connect(folder + "/" + name);
+    std::string path = folder;
+    path += '/';
+    path += name;
+    descriptor = Connect(path);
     if (descriptor >= 0) break;
   }
   if (descriptor < 0) return Fail("no Scrivlume of yours runs on this display");

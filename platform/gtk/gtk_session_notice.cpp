@@ -1,4 +1,5 @@
-// The screen-access notice on Linux: an X client sees the screen only in an X11 session.
+// The screen-access notice on Linux: what the display system the program runs on lets it see;
+// for a program that reaches the screen only through X, none in an X11 session.
 #include <cstdlib>
 #include <cstring>
 

@@ -233,7 +233,7 @@ void CopyPixels(const WaylandFrame& frame, const WaylandShmBuffer& buffer, uint8
       std::memcpy(out, in, static_cast<std::size_t>(frame.width) * 4);
       continue;
     }
-    for (int col = 0; col < frame.width; ++col) {
+    for (std::size_t col = 0; col < static_cast<std::size_t>(frame.width); ++col) {
       out[col * 4] = in[col * 4 + 2];
       out[col * 4 + 1] = in[col * 4 + 1];
       out[col * 4 + 2] = in[col * 4];
