@@ -3,15 +3,19 @@
 
 #include "pipeline/snapshot_png.h"
 
-unsigned char FrameBuffer[kFrameBufferSize];
+Photograph LatestPhoto;
+Photograph StandbyPhoto;
+bool StandbyTried = false;
+DWORD StandbyGap = 0;
 char TextBuffer[kTextBufferSize];
-std::size_t FrameBufferUsed = 0;
 std::size_t TextBufferUsed = 0;
 LensState LensZoom;
 HWND LensControl = nullptr;
 HWND TextBox = nullptr;
 Recognizer* TextRecognizer = nullptr;
 bool CaptureChord = false;
+bool ChordKeyWasDown = false;
+bool LensPointerHidden = false;
 bool ChordPressed = false;
 bool ChordPressesIgnored = false;
 char WorkingFolder[kWorkingFolderSize] = {};

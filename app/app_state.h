@@ -5,17 +5,23 @@
 #include <cstdint>
 #include <string>
 
+#include "app/photograph.h"
 #include "common/screen_types.h"
 #include "lens/lens.h"
 #include "pipeline/recognizer.h"
 #include "platform/seam.h"
 
-// The latest screen photograph: bottom-up 32-bit B, G, R, X pixels, stride width * 4.
-extern unsigned char FrameBuffer[kFrameBufferSize];
+// The latest capture's screen photograph, sized to the monitor it shows.
+extern Photograph LatestPhoto;
+// The photograph kept while left Ctrl is held, for the chord to come; the same size.
+extern Photograph StandbyPhoto;
+// Whether a kept photograph was attempted during this hold of left Ctrl.
+extern bool StandbyTried;
+// The shortest time, in milliseconds, from one kept photograph to the next.
+extern DWORD StandbyGap;
 // The latest recognized text, NUL-terminated.
 extern char TextBuffer[kTextBufferSize];
-// How many leading bytes of each buffer the last capture may have written; the rest is zero.
-extern std::size_t FrameBufferUsed;
+// How many leading bytes of the text buffer the last capture may have written; the rest is zero.
 extern std::size_t TextBufferUsed;
 // The lens zoom, changed by the wheel and read by the tick.
 extern LensState LensZoom;
@@ -26,6 +32,10 @@ extern HWND TextBox;
 extern Recognizer* TextRecognizer;
 // Whether left Ctrl + the primary button was down at the previous tick.
 extern bool CaptureChord;
+// Whether left Ctrl (not AltGr) was down at the previous tick.
+extern bool ChordKeyWasDown;
+// Whether the lens leaves the magnified pointer out (while left Ctrl is held).
+extern bool LensPointerHidden;
 // A press of the primary button with left Ctrl held arrived since the previous tick.
 extern bool ChordPressed;
 // Presses arriving now were made while a capture ran; the next tick stops ignoring them.

@@ -16,13 +16,10 @@ bool ButtonsSwapped() { return GetSystemMetrics(SM_SWAPBUTTON) != 0; }
 // Alt is up; AltGr + click is an ordinary click on European keyboards.
 bool ChordKeyDown() { return KeyDown(VK_LCONTROL) && !KeyDown(VK_RMENU); }
 
-// Left Ctrl (not AltGr) and the primary button are both down now; each later part is asked only
-// when the earlier ones hold.
-bool ChordDown() {
-  // NOTE: GetAsyncKeyState reads the physical buttons, so with swapped buttons the primary one
-  // is VK_RBUTTON.
-  return ChordKeyDown() && KeyDown(ButtonsSwapped() ? VK_RBUTTON : VK_LBUTTON);
-}
+// The physical button that is the user's primary one.
+// NOTE: GetAsyncKeyState reads the physical buttons, so with swapped buttons the primary one is
+// VK_RBUTTON.
+int PrimaryButton() { return ButtonsSwapped() ? VK_RBUTTON : VK_LBUTTON; }
 
 }  // namespace
 
@@ -59,8 +56,10 @@ void NoteRawInput(HRAWINPUT input) {
   if (ChordKeyDown()) ChordPressed = true;
 }
 
+// The button is asked only while the key is held.
 bool TakeChordTrigger() {
-  const bool down = ChordDown();
+  ChordKeyWasDown = ChordKeyDown();
+  const bool down = ChordKeyWasDown && KeyDown(PrimaryButton());
   const bool trigger = (down && !CaptureChord) || ChordPressed;
   CaptureChord = down;
   ChordPressed = false;
@@ -75,3 +74,7 @@ void ForgetPressesDuringCapture() {
   ChordPressed = false;
   ChordPressesIgnored = true;
 }
+
+bool ChordKeyHeld() { return ChordKeyWasDown; }
+
+bool PrimaryButtonActive() { return (GetAsyncKeyState(PrimaryButton()) & 0x8001) != 0; }

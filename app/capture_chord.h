@@ -18,3 +18,9 @@ bool TakeChordTrigger();
 // Drops the presses that arrive before the next tick: a capture has just run, and what the user
 // did meanwhile is not queued.
 void ForgetPressesDuringCapture();
+
+// Whether left Ctrl (not AltGr) was down at the latest tick's poll.
+bool ChordKeyHeld();
+
+// Polls the primary button: true while it is down, or when it went down since it was last polled.
+bool PrimaryButtonActive();

@@ -15,6 +15,11 @@ std::string CaptureFailureNotice(const char* failedCall) {
          "shows). Try again when the screen is back.";
 }
 
+std::string RecognitionMemoryNotice() {
+  return "Could not read the photograph: out of memory. out.png was written; close some "
+         "programs and try again.";
+}
+
 std::string AlreadyRunningMessage(const char* folder) {
   return std::string("Scrivlume already runs in the folder ") + folder +
          ". Use the Scrivlume window that is open, or start Scrivlume from another folder.";

@@ -9,6 +9,8 @@ std::string WriteFailureNotice(const char* folder, const std::string& reason);
 // The text box's notice after the screen could not be photographed; `failedCall` names the
 // system call that refused.
 std::string CaptureFailureNotice(const char* failedCall);
+// The text box's notice when the photograph could not be prepared for recognition.
+std::string RecognitionMemoryNotice();
 // The message of a second start in `folder`, where the program already runs.
 std::string AlreadyRunningMessage(const char* folder);
 // The message when the magnification runtime cannot start.

@@ -14,14 +14,15 @@ void PrepareCaptureMemory() {
 }
 
 void RehearseFirstCapture(HWND window) {
-  // NOTE: the arrays are demand-zero pages; faulting in one 64 MiB buffer costs about 170 ms
-  // here, which would otherwise land inside the first capture.
-  std::memset(FrameBuffer, 0, sizeof FrameBuffer);
+  // NOTE: new memory is demand-zero pages; faulting in a 64 MiB buffer costs about 170 ms here,
+  // which would otherwise land inside the first capture (or the first hold of left Ctrl). The
+  // photographs are made the primary monitor's size, where the window opens.
   std::memset(TextBuffer, 0, sizeof TextBuffer);
-  FrameBufferUsed = 0;
   TextBufferUsed = 0;
   const int width = GetSystemMetrics(SM_CXSCREEN);
   const int height = GetSystemMetrics(SM_CYSCREEN);
+  MakeRoomFor(&LatestPhoto, ScreenRect{0, 0, width, height});
+  MakeRoomFor(&StandbyPhoto, ScreenRect{0, 0, width, height});
   // Without an engine no capture reads anything back or recognizes anything.
   if (TextRecognizer != nullptr) {
     // The lens as it will be at the first capture, its source in the middle of the screen.
@@ -30,7 +31,10 @@ void RehearseFirstCapture(HWND window) {
     const ScreenRect source =
         ComputeSourceRect(LensZoom, width / 2, height / 2, lensClient.right - lensClient.left,
                           lensClient.bottom - lensClient.top, ScreenRect{0, 0, width, height});
-    RehearseCapture(TextRecognizer, width, height, LensAreaOnScreen(window, source));
+    RehearseCapture(TextRecognizer, width, height, LensAreaOnScreen(window, source),
+                    LatestPhoto.pixels.data(), LatestPhoto.pixels.size());
+    // A photograph's buffer is all zero past what its capture wrote.
+    std::memset(LatestPhoto.pixels.data(), 0, LatestPhoto.pixels.size());
   }
   ReserveHeapForCaptures();
 }

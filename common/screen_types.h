@@ -17,6 +17,12 @@ struct ScreenRect {
   int32_t bottom;
 };
 
+// Photograph rows from `top` down to `bottom` (exclusive).
+struct RowSpan {
+  int32_t top = 0;
+  int32_t bottom = 0;
+};
+
 // The number of whole rows of `width` 32-bit pixels that fit in `capacity` bytes, at most `height`.
 // Used wherever a screen size meets a fixed buffer, so no caller reads or writes past it.
 constexpr int32_t RowsThatFit(int32_t width, int32_t height, std::size_t capacity) {

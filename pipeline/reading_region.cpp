@@ -16,6 +16,13 @@ bool Overlap(const ScreenRect& a, const ScreenRect& b) {
          b.top < a.bottom;
 }
 
+// The pixels the two rectangles share; empty when none.
+ScreenRect Intersection(const ScreenRect& a, const ScreenRect& b) {
+  if (!Overlap(a, b)) return {};
+  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+          std::min(a.bottom, b.bottom)};
+}
+
 // Rounds a scaled coordinate to the nearest pixel.
 int32_t Scaled(int64_t value, float scale) {
   return static_cast<int32_t>(std::lround(static_cast<double>(value) * scale));
@@ -74,24 +81,22 @@ ReadingRegion ChooseReadingRegion(const LensArea& area, int32_t photoWidth, int3
   reading.scaleY = std::min(
       kMostMagnified, static_cast<float>(static_cast<int64_t>(area.shown.bottom) - area.shown.top) /
                           static_cast<float>(source.bottom - source.top));
-  // Each side is widened into the strip beside the source unless our window covers part of that
-  // strip; then it stays at the source's edge and a word cut there is left out.
-  ScreenRect region = source;
-  const ScreenRect strips[4] = {
-      {source.left - kWordMargin, source.top, source.left, source.bottom},
-      {source.left, source.top - kLineMargin, source.right, source.top},
-      {source.right, source.top, source.right + kWordMargin, source.bottom},
-      {source.left, source.bottom, source.right, source.bottom + kLineMargin}};
-  const bool covered[4] = {Overlap(strips[0], area.ownWindow), Overlap(strips[1], area.ownWindow),
-                           Overlap(strips[2], area.ownWindow), Overlap(strips[3], area.ownWindow)};
-  if (!covered[0]) region.left = std::max(photo.left, source.left - kWordMargin);
-  if (!covered[1]) region.top = std::max(photo.top, source.top - kLineMargin);
-  if (!covered[2]) region.right = std::min(photo.right, source.right + kWordMargin);
-  if (!covered[3]) region.bottom = std::min(photo.bottom, source.bottom + kLineMargin);
-  reading.cutLeft = covered[0] && source.left > 0;
-  reading.cutTop = covered[1] && source.top > 0;
-  reading.cutRight = covered[2] && source.right < photoWidth;
-  reading.cutBottom = covered[3] && source.bottom < photoHeight;
+  // The region is the source widened on every side, as far as the photograph goes; whatever of
+  // it our window covers is blanked, so that a word beside the source comes back whole wherever
+  // it shows on the screen, and only a word that goes on under our window is left out.
+  const ScreenRect region{std::max(photo.left, source.left - kWordMargin),
+                          std::max(photo.top, source.top - kLineMargin),
+                          std::min(photo.right, source.right + kWordMargin),
+                          std::min(photo.bottom, source.bottom + kLineMargin)};
+  const ScreenRect covered = Intersection(region, area.ownWindow);
+  if (!Empty(covered)) {
+    reading.blanked = {covered.left - region.left, covered.top - region.top,
+                       covered.right - region.left, covered.bottom - region.top};
+    reading.hidden = {Scaled(reading.blanked.left, reading.scaleX),
+                      Scaled(reading.blanked.top, reading.scaleY),
+                      Scaled(reading.blanked.right, reading.scaleX),
+                      Scaled(reading.blanked.bottom, reading.scaleY)};
+  }
   reading.region = region;
   reading.visible = {Scaled(source.left - region.left, reading.scaleX),
                      Scaled(source.top - region.top, reading.scaleY),

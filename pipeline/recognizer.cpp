@@ -1,4 +1,4 @@
-// The recognizer: Tesseract over the lens area of "out.png" and the page around it.
+// The recognizer: Tesseract over the lens area of the photograph and the page around it.
 #include "pipeline/recognizer.h"
 
 #include <leptonica/allheaders.h>
@@ -81,11 +81,36 @@ void StoreCutOut(PIX* cutOut, const char* path) {
   pixWriteMemBmp(&bmp.data, &bmp.size, cutOut);
 }
 
-// The engine's image for a chosen reading: the region magnified, or the lens's cut-out.
+// Paints `reading.blanked` of `region` over with the page's colour: the middle value of the
+// source's own pixels, which our window never covers.
+void BlankOurWindow(PIX* region, const ReadingRegion& reading) {
+  const ScreenRect& blanked = reading.blanked;
+  if (blanked.right <= blanked.left || blanked.bottom <= blanked.top) return;
+  const ScreenRect& source = reading.visible;
+  // The source in the region's own pixels, from its place in the engine's image.
+  const ScreenRect inRegion{
+      static_cast<int32_t>(static_cast<float>(source.left) / reading.scaleX),
+      static_cast<int32_t>(static_cast<float>(source.top) / reading.scaleY),
+      static_cast<int32_t>(static_cast<float>(source.right) / reading.scaleX),
+      static_cast<int32_t>(static_cast<float>(source.bottom) / reading.scaleY)};
+  l_uint32 page = 0xFFFFFF00;
+  {
+    const PixHolder sourcePart(CutOut(region, inRegion));
+    if (sourcePart.pix != nullptr) pixGetRankValue(sourcePart.pix, 2, 0.5F, &page);
+  }
+  BOX* box = boxCreate(blanked.left, blanked.top, blanked.right - blanked.left,
+                       blanked.bottom - blanked.top);
+  pixSetInRectArbitrary(region, box, page);
+  boxDestroy(&box);
+}
+
+// The engine's image for a chosen reading: the region magnified, our window in it blanked, or the
+// lens's cut-out.
 PIX* RegionImage(PIX* photo, PIX* cutOut, const ReadingRegion& reading) {
   if (!reading.fromPhotograph) return MakeEngineImage(cutOut);
   const PixHolder region(CutOut(photo, reading.region));
   if (region.pix == nullptr) return nullptr;
+  BlankOurWindow(region.pix, reading);
   const PixHolder magnified(pixScale(region.pix, reading.scaleX, reading.scaleY));
   if (magnified.pix == nullptr) return nullptr;
   return MakeEngineImage(magnified.pix);
@@ -99,24 +124,6 @@ PIX* EngineImage(PIX* photo, PIX* cutOut, const LensArea& area, ReadingRegion* r
   return RegionImage(photo, cutOut, *reading);
 }
 
-// True when a line boxed from `top` to `bottom` shows at least half its height in the source
-// rectangle and is not cut by a side beyond which the image shows nothing.
-bool LineQualifies(int top, int bottom, const ReadingRegion& reading, int imageHeight) {
-  if (bottom <= top) return false;
-  if (reading.cutTop && top <= kTouching) return false;
-  if (reading.cutBottom && bottom >= imageHeight - kTouching) return false;
-  const int shown = std::min(bottom, reading.visible.bottom) - std::max(top, reading.visible.top);
-  return 2 * shown >= bottom - top;
-}
-
-// True when a word boxed from `left` to `right` shows at all in the source rectangle and is not
-// cut by a side beyond which the image shows nothing.
-bool WordQualifies(int left, int right, const ReadingRegion& reading, int imageWidth) {
-  if (reading.cutLeft && left <= kTouching) return false;
-  if (reading.cutRight && right >= imageWidth - kTouching) return false;
-  return right > reading.visible.left && left < reading.visible.right;
-}
-
 // A rectangle of the engine's image.
 struct Span {
   int left;
@@ -124,6 +131,45 @@ struct Span {
   int right;
   int bottom;
 };
+
+// True when `box`, grown by kTouching on every side, shares a pixel with our window's blanked
+// part of the image.
+bool TouchesOurWindow(const Span& box, const ReadingRegion& reading) {
+  const ScreenRect& hidden = reading.hidden;
+  return hidden.right > hidden.left && hidden.bottom > hidden.top &&
+         box.left - kTouching < hidden.right && hidden.left < box.right + kTouching &&
+         box.top - kTouching < hidden.bottom && hidden.top < box.bottom + kTouching;
+}
+
+// True when our window's top or bottom edge may cut the line `line` where it shows in the source
+// rectangle: the blanked part lies above or below the line's part within the source's columns.
+// A line that only goes on under our window beside the source keeps its words that show.
+bool OurWindowCutsLine(const Span& line, const ReadingRegion& reading) {
+  const Span shown{std::max(line.left, reading.visible.left) + kTouching, line.top,
+                   std::min(line.right, reading.visible.right) - kTouching, line.bottom};
+  return shown.right > shown.left && TouchesOurWindow(shown, reading);
+}
+
+// True when the line `line` shows at least half its height in the source rectangle and is not
+// cut by a side beyond which the image shows nothing, nor by our window above or below it.
+bool LineQualifies(const Span& line, const ReadingRegion& reading, int imageHeight) {
+  if (line.bottom <= line.top) return false;
+  if (reading.cutTop && line.top <= kTouching) return false;
+  if (reading.cutBottom && line.bottom >= imageHeight - kTouching) return false;
+  if (OurWindowCutsLine(line, reading)) return false;
+  const int shown =
+      std::min(line.bottom, reading.visible.bottom) - std::max(line.top, reading.visible.top);
+  return 2 * shown >= line.bottom - line.top;
+}
+
+// True when the word `word` shows at all in the source rectangle and is not cut by a side beyond
+// which the image shows nothing, nor by our window beside it.
+bool WordQualifies(const Span& word, const ReadingRegion& reading, int imageWidth) {
+  if (reading.cutLeft && word.left <= kTouching) return false;
+  if (reading.cutRight && word.right >= imageWidth - kTouching) return false;
+  if (TouchesOurWindow(word, reading)) return false;
+  return word.right > reading.visible.left && word.left < reading.visible.right;
+}
 
 // The engine's layout of `image`: each qualifying line, narrowed to its qualifying words.
 std::vector<Span> QualifyingLines(tesseract::TessBaseAPI& engine, const ReadingRegion& reading,
@@ -142,12 +188,12 @@ std::vector<Span> QualifyingLines(tesseract::TessBaseAPI& engine, const ReadingR
     if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
       finishLine();
       it->BoundingBox(tesseract::RIL_TEXTLINE, &line.left, &line.top, &line.right, &line.bottom);
-      keepLine = LineQualifies(line.top, line.bottom, reading, imageHeight);
+      keepLine = LineQualifies(line, reading, imageHeight);
     }
     if (!keepLine) continue;
     Span word{};
     it->BoundingBox(tesseract::RIL_WORD, &word.left, &word.top, &word.right, &word.bottom);
-    if (!WordQualifies(word.left, word.right, reading, imageWidth)) continue;
+    if (!WordQualifies(word, reading, imageWidth)) continue;
     if (words.right <= words.left) {
       words = {word.left, line.top, word.right, line.bottom};
     } else {
@@ -226,6 +272,18 @@ Recognizer* CreateRecognizerFrom(const char* dataPath) {
   }
   recognizer->engine.SetVariable("tessedit_char_whitelist", kWhitelist.data());
   return recognizer;
+}
+
+RecognizeResult RecognizeFrame(Recognizer* recognizer, FrameView frame, const LensArea& area,
+                               char* textBuffer, std::size_t textBufferSize) {
+  if (recognizer == nullptr) return kNoRecognizer;
+  const PixHolder photo(PhotographFromFrame(frame, PhotographRowsRead(area)));
+  if (photo.pix == nullptr) {
+    std::fprintf(stderr, "Could not read the photograph: out of memory\n");
+    return kNoPhotograph;
+  }
+  RecognizePhotograph(recognizer, photo.pix, area, "cropped.bmp", textBuffer, textBufferSize);
+  return kRecognized;
 }
 
 int32_t RecognizeLensArea(Recognizer* recognizer, const LensArea& area, char* textBuffer,

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/screen_types.h"
+#include "pipeline/frame_photo.h"
 
 namespace tesseract {
 class TessBaseAPI;
@@ -35,9 +36,24 @@ Recognizer* CreateRecognizer();
 // The same with the data under `dataPath`; null on failure, also when the data file is damaged.
 Recognizer* CreateRecognizerFrom(const char* dataPath);
 
-// Reads "out.png", cuts out `area.shown`, writes it to "cropped.bmp" and leaves the text the lens
-// shows in `textBuffer`, line breaks as CR LF, NUL-terminated (RecognizePhotograph says which
-// text). Returns -1 for a null recognizer, else 0.
+// What recognizing a photograph came to.
+enum RecognizeResult : int32_t {
+  kRecognized = 0,
+  kNoRecognizer = -1,
+  // The photograph could not be turned into the engine's image (out of memory).
+  kNoPhotograph = -2,
+};
+
+// Cuts `area.shown` out of the photograph `frame` (in memory, as the capture took it), writes it
+// to "cropped.bmp" and leaves the text the lens shows in `textBuffer`, line breaks as CR LF,
+// NUL-terminated (RecognizePhotograph says which text). Only the rows the reading needs are
+// converted.
+RecognizeResult RecognizeFrame(Recognizer* recognizer, FrameView frame, const LensArea& area,
+                               char* textBuffer, std::size_t textBufferSize);
+
+// RecognizeFrame on the photograph stored in "out.png", read back down to the rows the reading
+// needs: for the tests and benchmarks that keep their pages as files. Returns -1 for a null
+// recognizer, else 0.
 int32_t RecognizeLensArea(Recognizer* recognizer, const LensArea& area, char* textBuffer,
                           std::size_t textBufferSize);
 

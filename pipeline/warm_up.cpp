@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "common/screen_types.h"
+#include "pipeline/frame_photo.h"
 #include "pipeline/holders.h"
-#include "pipeline/snapshot_read.h"
+#include "pipeline/reading_region.h"
 
 namespace {
 
@@ -40,20 +41,23 @@ void DrawLines(PIX* photo, const ScreenRect& area) {
 }  // namespace
 
 std::string RehearseCapture(Recognizer* recognizer, int32_t width, int32_t height,
-                            const LensArea& area) {
+                            const LensArea& area, unsigned char* frame, std::size_t capacity) {
   if (recognizer == nullptr) return {};
-  const int32_t rows = RowsThatFit(width, height, kFrameBufferSize);
+  std::vector<unsigned char> own;
+  if (frame == nullptr) capacity = kFrameBufferSize;
+  const int32_t rows = RowsThatFit(width, height, capacity);
   if (rows <= 0) return {};
-  EncodedData png;
+  if (frame == nullptr) {
+    own.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(rows) * 4);
+    frame = own.data();
+  }
   {
-    // The snapshot is 8-bit RGBA, so the read-back decodes four samples a pixel, as here.
     PixHolder blank(pixCreate(width, rows, 32));
     if (blank.pix == nullptr) return {};
     pixSetAll(blank.pix);
-    pixSetSpp(blank.pix, 4);
     const bool sourceKnown = area.source.right > area.source.left;
     DrawLines(blank.pix, sourceKnown ? area.source : area.shown);
-    if (pixWriteMemPng(&png.data, &png.size, blank.pix, 0.0F) != 0) return {};
+    if (!CopyImageToFrame(blank.pix, frame, capacity)) return {};
   }
   // NOTE: at start our window often covers the screen's middle, where the source is put; with it
   // the region would not be read at all (measured: the rehearsal read the blank cut-out, and the
@@ -61,10 +65,9 @@ std::string RehearseCapture(Recognizer* recognizer, int32_t width, int32_t heigh
   LensArea drawn = area;
   drawn.ownWindow = {};
   std::vector<char> text(4096);
-  // NOTE: the read-back decodes straight into an image from the image library's block cache, so
-  // one rehearsed read leaves the first capture's read-back as fast as later ones (measured: 7.7
-  // ms against 7.6-7.9 ms for the same rows later).
-  const PixHolder photo(ReadSnapshotRowsFromMemory(png.data, png.size, PhotographRowsRead(drawn)));
+  // NOTE: the conversion makes its image from the image library's block cache, so one rehearsed
+  // conversion leaves the first capture's as fast as later ones.
+  const PixHolder photo(PhotographFromFrame({frame, width, rows}, PhotographRowsRead(drawn)));
   if (photo.pix == nullptr) return {};
   RecognizePhotograph(recognizer, photo.pix, drawn, nullptr, text.data(), text.size());
   return std::string(text.data());

@@ -1,7 +1,7 @@
 // A plain window showing known lines of text, for the end-to-end tests and the demonstration.
 // Usage: scrivlume_sample_page X Y WIDTH HEIGHT "line one\nline two" [font size in px] [pointer]
 //        [--ground=RRGGBB] [--panel=RRGGBB,INSET_X,INSET_Y] [--ink=RRGGBB] [--title=TEXT]
-//        [--column=PX] [--boxes=PATH]
+//        [--column=PX] [--boxes=PATH] [--menu-on-ctrl-click] [--scroll-on-usr1]
 // The pointer over the page is the X server's default unless one of the X cursor font's shapes
 // is named: left_ptr (arrow), xterm (I-beam), hand2 (hand), X_cursor (the default cross).
 // By default the text is black on white. --ground paints the whole window (a desktop around a
@@ -10,7 +10,13 @@
 // sets tab-separated cells in columns that many pixels apart. --boxes writes, once the page is
 // drawn, one line per text line: its ink top and bottom, then each word's left and right and
 // text, in pixels of the window ("top bottom|left right word|left right word...").
+// --menu-on-ctrl-click answers a press of the left button with Ctrl held the way a terminal's
+// Ctrl + click menu does: at once, a menu over the page at the pointer (kMenuLines on an amber
+// ground, 0xFFD27F), which closes after a second. --scroll-on-usr1 scrolls the page by one line
+// each time the process gets SIGUSR1.
+#include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <signal.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -25,8 +31,19 @@ namespace {
 constexpr int kTitleHeight = 24;
 constexpr double kTitleShade = 0.7;
 
+// The menu --menu-on-ctrl-click opens: its lines, ground, size and how long it stays.
+constexpr const char* kMenuLines = "Secure Keyboard\nRedraw Window\nSend STOP Signal\nQuit";
+constexpr uint32_t kMenuGround = 0xFFD27F;
+constexpr int kMenuWidth = 320;
+constexpr int kMenuHeight = 190;
+constexpr guint kMenuShownMs = 1000;
+
 struct Page {
   std::string text;
+  bool menuOnCtrlClick = false;
+  bool scrollOnSignal = false;
+  GtkWidget* page = nullptr;
+  GtkWidget* menu = nullptr;
   double fontSize = 28.0;
   uint32_t ground = 0xFFFFFF;
   bool panel = false;
@@ -143,6 +160,49 @@ gboolean DrawPage(GtkWidget* widget, cairo_t* cr, gpointer data) {
   return TRUE;
 }
 
+// Draws the menu: its ground, a dark frame and its lines.
+gboolean DrawMenu(GtkWidget* widget, cairo_t* cr, gpointer data) {
+  const Page& page = *static_cast<const Page*>(data);
+  SetColour(cr, kMenuGround);
+  cairo_paint(cr);
+  SetColour(cr, 0x000000);
+  cairo_set_line_width(cr, 2);
+  cairo_rectangle(cr, 1, 1, kMenuWidth - 2, kMenuHeight - 2);
+  cairo_stroke(cr);
+  Page menu = page;
+  menu.boxesPath.clear();
+  ShowText(widget, cr, menu, kMenuLines, 14, 10);
+  return TRUE;
+}
+
+// Closes the menu.
+gboolean HideMenu(gpointer data) {
+  gtk_widget_hide(static_cast<Page*>(data)->menu);
+  return G_SOURCE_REMOVE;
+}
+
+// Opens the menu at the pointer for a press of the left button with Ctrl held, at once: the
+// window is made beforehand, so it only has to be mapped and drawn.
+gboolean OnButtonPress(GtkWidget* /*widget*/, GdkEventButton* event, gpointer data) {
+  Page& page = *static_cast<Page*>(data);
+  if (event->button != 1 || (event->state & GDK_CONTROL_MASK) == 0) return FALSE;
+  gtk_window_move(GTK_WINDOW(page.menu), static_cast<int>(event->x_root),
+                  static_cast<int>(event->y_root));
+  gtk_widget_show_all(page.menu);
+  gdk_display_flush(gtk_widget_get_display(page.menu));
+  g_timeout_add(kMenuShownMs, HideMenu, &page);
+  return TRUE;
+}
+
+// Scrolls the page by one line: its first line goes.
+gboolean OnScrollSignal(gpointer data) {
+  Page& page = *static_cast<Page*>(data);
+  const std::size_t end = page.text.find('\n');
+  page.text = end == std::string::npos ? std::string() : page.text.substr(end + 1);
+  gtk_widget_queue_draw(page.page);
+  return G_SOURCE_CONTINUE;
+}
+
 // Parses "RRGGBB" as 0xRRGGBB; false unless it is six hex digits.
 bool ParseColour(const char* text, uint32_t* rgb) {
   char* end = nullptr;
@@ -158,6 +218,8 @@ bool ParseOption(const char* arg, Page* page) {
     const std::size_t length = std::strlen(name);
     return std::strncmp(arg, name, length) == 0 ? arg + length : nullptr;
   };
+  if (std::strcmp(arg, "--menu-on-ctrl-click") == 0) return page->menuOnCtrlClick = true;
+  if (std::strcmp(arg, "--scroll-on-usr1") == 0) return page->scrollOnSignal = true;
   if (const char* v = value("--ground=")) return ParseColour(v, &page->ground);
   if (const char* v = value("--ink=")) return ParseColour(v, &page->ink);
   if (const char* v = value("--title=")) {
@@ -246,6 +308,17 @@ int main(int argc, char** argv) {
   gtk_window_set_default_size(GTK_WINDOW(window), std::atoi(args[3]), std::atoi(args[4]));
   GtkWidget* area = gtk_drawing_area_new();
   g_signal_connect(area, "draw", G_CALLBACK(DrawPage), &page);
+  page.page = area;
+  if (page.menuOnCtrlClick) {
+    page.menu = gtk_window_new(GTK_WINDOW_POPUP);
+    gtk_window_set_default_size(GTK_WINDOW(page.menu), kMenuWidth, kMenuHeight);
+    GtkWidget* menuArea = gtk_drawing_area_new();
+    g_signal_connect(menuArea, "draw", G_CALLBACK(DrawMenu), &page);
+    gtk_container_add(GTK_CONTAINER(page.menu), menuArea);
+    gtk_widget_add_events(area, GDK_BUTTON_PRESS_MASK);
+    g_signal_connect(area, "button-press-event", G_CALLBACK(OnButtonPress), &page);
+  }
+  if (page.scrollOnSignal) g_unix_signal_add(SIGUSR1, OnScrollSignal, &page);
   gtk_container_add(GTK_CONTAINER(window), area);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   gtk_widget_show_all(window);

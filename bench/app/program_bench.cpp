@@ -225,6 +225,20 @@ int main(int argc, char** argv) {
   SleepMs(5000);
   const double idleShare =
       (CpuSeconds(program) - cpuStart) / (Ms(idleStart, Clock::now()) / 1000.0) * 100.0;
+  // Left Ctrl held without a click, as for Ctrl + C or Ctrl + wheel: the program keeps a recent
+  // photograph meanwhile.
+  PressKey(display, XK_Control_L, true);
+  const double heldCpuStart = CpuSeconds(program);
+  const Clock::time_point heldStart = Clock::now();
+  SleepMs(5000);
+  const double heldShare =
+      (CpuSeconds(program) - heldCpuStart) / (Ms(heldStart, Clock::now()) / 1000.0) * 100.0;
+  PressKey(display, XK_Control_L, false);
+  SleepMs(500);
+  // How long left Ctrl goes down before the button at each chord (SCRIVLUME_BENCH_CTRL_LEAD_MS,
+  // default 0: both at once, so the chord photographs the screen itself).
+  const char* leadText = std::getenv("SCRIVLUME_BENCH_CTRL_LEAD_MS");
+  const int ctrlLead = leadText != nullptr ? std::atoi(leadText) : 0;
 
   // NOTE: the virtual CPUs of this kind of machine differ in speed by up to 40 % at times, so for
   // the captures the program's main thread and the engine-alone runs share one CPU, and the
@@ -253,6 +267,7 @@ int main(int argc, char** argv) {
     const std::vector<unsigned long> before =
         Snapshot(display, box->x, textY, box->width, stripHeight);
     PressKey(display, XK_Control_L, true);
+    if (ctrlLead > 0) SleepMs(ctrlLead);
     const Clock::time_point pressed = Clock::now();
     PressButton(display, 1, true);
     while (Snapshot(display, box->x, textY, box->width, stripHeight) == before &&
@@ -285,6 +300,8 @@ int main(int argc, char** argv) {
   std::printf("cores: %ld\n", sysconf(_SC_NPROCESSORS_ONLN));
   std::printf("start to first lens frame: %.0f ms\n", firstFrame);
   std::printf("idle CPU (5 s, no capture): %.2f %% of one core\n", idleShare);
+  std::printf("left Ctrl held (5 s, no click): %.2f %% of one core\n", heldShare);
+  std::printf("left Ctrl down before each press: %d ms\n", ctrlLead);
   std::printf("resident memory before the first capture: %ld KiB\n", rssBefore);
   std::printf("resident memory after %d captures: %ld KiB (%+.1f %%)\n", captures, rssAfter,
               100.0 * static_cast<double>(rssAfter - rssBefore) / static_cast<double>(rssBefore));

@@ -22,6 +22,7 @@
 #include "pipeline/image_memory.h"
 #include "pipeline/reading_region.h"
 #include "pipeline/recognizer.h"
+#include "pipeline/frame_photo.h"
 #include "pipeline/snapshot_png.h"
 #include "pipeline/snapshot_read.h"
 #include "tests/pipeline/running_text.h"
@@ -65,6 +66,27 @@ void BM_ReadBackCropBmp(benchmark::State& state) {
     PIX* cutOut = ReadBackLensArea();
     pixWrite("cropped.bmp", cutOut, IFF_BMP);
     pixDestroy(&cutOut);
+  }
+}
+
+// The photograph made ready for the engine from memory, the rows a lens area's reading needs: what
+// each capture does now instead of reading "out.png" back.
+void BM_PhotographFromFrame(benchmark::State& state) {
+  for (auto _ : state) {
+    const PixHolder photo(
+        PhotographFromFrame({context->frame.data(), kScreenWidth, kScreenHeight},
+                            PhotographRowsRead({kLensArea, {}, {}})));
+    benchmark::DoNotOptimize(photo.pix);
+  }
+}
+
+// The same rows read back from "out.png", as each capture did before.
+void BM_ReadSnapshotRows(benchmark::State& state) {
+  WriteSnapshotPng("out.png", kScreenWidth, kScreenHeight, context->frame.data(),
+                   context->frame.size());
+  for (auto _ : state) {
+    const PixHolder photo(ReadSnapshotRows("out.png", PhotographRowsRead({kLensArea, {}, {}})));
+    benchmark::DoNotOptimize(photo.pix);
   }
 }
 
@@ -337,6 +359,8 @@ void ChainSettings(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_WriteSnapshotPng)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadBackCropBmp)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PhotographFromFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadSnapshotRows)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MakeEngineImage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RecognizeLensArea)
     ->Unit(benchmark::kMillisecond)

@@ -48,3 +48,17 @@ void FakeKillTimersOf(HWND window) {
 }
 
 const std::vector<FakeTimer>& FakeTimers() { return Fake().timers; }
+
+// Virtual time in microseconds: no time passes inside a call, as the fake's calls cost nothing.
+BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* count) {
+  FakeLog("QueryPerformanceCounter()");
+  count->QuadPart = static_cast<int64_t>(Fake().now) * 1000;
+  return TRUE;
+}
+
+// Microseconds: the counter's ticks per second.
+BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
+  FakeLog("QueryPerformanceFrequency()");
+  frequency->QuadPart = 1000000;
+  return TRUE;
+}

@@ -1,5 +1,6 @@
 // SetTimer and KillTimer: a GLib timeout per timer that queues one WM_TIMER at a time.
 #include <glib.h>
+#include <time.h>
 
 #include <algorithm>
 
@@ -83,5 +84,19 @@ BOOL WINAPI KillTimer(HWND window, UINT_PTR id) {
   X11Timer* timer = X11FindTimer(window, id);
   if (timer == nullptr) return FALSE;
   RemoveTimer(timer);
+  return TRUE;
+}
+
+// The monotonic clock in nanoseconds.
+BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* count) {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  count->QuadPart = static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+  return TRUE;
+}
+
+// Nanoseconds: the counter's ticks per second.
+BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
+  frequency->QuadPart = 1000000000;
   return TRUE;
 }

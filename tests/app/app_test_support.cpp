@@ -10,17 +10,21 @@
 namespace {
 
 // Puts every process-global of the program (app/app_state.h) back to how a fresh start finds it;
-// of the two buffers, zeroes what the last capture wrote, so that the rest-is-zero rule holds.
+// of the text buffer, zeroes what the last capture wrote, so that the rest-is-zero rule holds.
 void ResetProgramState() {
-  std::memset(FrameBuffer, 0, FrameBufferUsed);
+  LatestPhoto = Photograph{};
+  StandbyPhoto = Photograph{};
+  StandbyTried = false;
+  StandbyGap = 0;
   std::memset(TextBuffer, 0, TextBufferUsed);
-  FrameBufferUsed = 0;
   TextBufferUsed = 0;
   LensZoom = LensState{};
   LensControl = nullptr;
   TextBox = nullptr;
   TextRecognizer = nullptr;
   CaptureChord = false;
+  ChordKeyWasDown = false;
+  LensPointerHidden = false;
   ChordPressed = false;
   ChordPressesIgnored = false;
   std::memset(WorkingFolder, 0, sizeof WorkingFolder);

@@ -63,9 +63,10 @@ TEST_F(TickTest, IdleTickPointsTheLensAndKeepsTheWindowOnTopWithoutCapturing) {
 }
 
 // The pointer on the lens's text: the chord's capture takes the pointer style off the lens, has it
-// repaint at once and the repaint reach the screen, photographs, and puts the style back, in that
-// order; the photograph holds the
-// screen without the pointer. Minimized, there is nothing to repaint and the capture goes on.
+// repaint at once and the repaint reach the screen, and photographs, in that order; the
+// photograph holds the screen without the pointer. The style stays off while left Ctrl is held
+// and comes back when it is let go. Minimized, there is nothing to repaint and the capture goes
+// on.
 TEST_F(TickTest, CaptureHidesThePointerRepaintsCapturesAndRestoresInThatOrder) {
   struct Case {
     const char* name;
@@ -75,6 +76,7 @@ TEST_F(TickTest, CaptureHidesThePointerRepaintsCapturesAndRestoresInThatOrder) {
     StartAfresh();
     std::vector<std::string> calls;
     std::vector<FakePaint> paints;
+    DWORD styleWhileHeld = 0;
     DWORD styleAfter = 0;
     bool pointerShownBefore = false;
     FakeAt(100, [&] {
@@ -89,6 +91,10 @@ TEST_F(TickTest, CaptureHidesThePointerRepaintsCapturesAndRestoresInThatOrder) {
       FakePumpFor(40);
       calls = FakeCalls();
       paints = FakePaints();
+      styleWhileHeld = FakeStyle(LensWindow());
+      FakeSetKeyDown(VK_LBUTTON, false);
+      FakeSetKeyDown(VK_LCONTROL, false);
+      FakePumpFor(40);
       styleAfter = FakeStyle(LensWindow());
     });
     FakeAt(600, [] { FakeUserClose(MainWindow()); });
@@ -107,7 +113,6 @@ TEST_F(TickTest, CaptureHidesThePointerRepaintsCapturesAndRestoresInThatOrder) {
     const auto wait = at("MsgWaitForMultipleObjects(0,null,0,0,0x0)");
     const auto present = at("DwmFlush()");
     const auto blit = at("BitBlt(");
-    const auto restore = at("SetWindowLongA(Magnifier,-16,0x50000001)");
     EXPECT_LT(hide, update) << c.name;
     EXPECT_LT(update, wait) << c.name;
     EXPECT_LT(update, present) << c.name;
@@ -115,8 +120,8 @@ TEST_F(TickTest, CaptureHidesThePointerRepaintsCapturesAndRestoresInThatOrder) {
     EXPECT_LT(present, blit) << c.name;
     EXPECT_EQ(FakeCallsOf("MsgWaitForMultipleObjects").size(), 1u) << c.name;
     EXPECT_EQ(FakeCallsOf("DwmFlush").size(), 1u) << c.name;
-    EXPECT_LT(blit, restore) << c.name;
-    EXPECT_LT(restore, static_cast<long>(calls.size())) << c.name;
+    EXPECT_LT(blit, static_cast<long>(calls.size())) << c.name;
+    EXPECT_EQ(styleWhileHeld & MS_SHOWMAGNIFIEDCURSOR, 0U) << c.name;
     EXPECT_EQ(styleAfter & MS_SHOWMAGNIFIEDCURSOR, static_cast<DWORD>(MS_SHOWMAGNIFIEDCURSOR));
     // The repaint that UpdateWindow ran, before the photograph, left the pointer out.
     const auto synchronous = std::find_if(paints.begin(), paints.end(),
@@ -130,9 +135,10 @@ TEST_F(TickTest, CaptureHidesThePointerRepaintsCapturesAndRestoresInThatOrder) {
       // No pointer pixel in the photograph: the lens's centre holds the screen's own pixel.
       const std::size_t centre = (std::size_t{1079 - 140} * 1920 + 490) * 4;
       const uint32_t want = FakeDefaultPixel(490, 140);
-      EXPECT_EQ(FrameBuffer[centre], want & 0xFF);
-      EXPECT_EQ(FrameBuffer[centre + 1], (want >> 8) & 0xFF);
-      EXPECT_EQ(FrameBuffer[centre + 2], (want >> 16) & 0xFF);
+      const unsigned char* photo = LatestPhoto.pixels.data();
+      EXPECT_EQ(photo[centre], want & 0xFF);
+      EXPECT_EQ(photo[centre + 1], (want >> 8) & 0xFF);
+      EXPECT_EQ(photo[centre + 2], (want >> 16) & 0xFF);
     }
   }
 }
@@ -244,7 +250,6 @@ TEST_F(TickTest, ChordCapturesOncePerPressOfThePrimaryButtonWithLeftCtrl) {
     FakeAt(600, [] { FakeUserClose(MainWindow()); });
     EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, SW_SHOWNORMAL), 0) << c.name;
     EXPECT_EQ(Captures(), c.captures) << c.name;
-    EXPECT_EQ(static_cast<int>(FakeCallsOf("BitBlt").size()), c.captures) << c.name;
   }
 }
 
@@ -505,9 +510,10 @@ TEST_F(TickTest, EachCaptureStartsFromZeroedBuffersAfterALargerScreenAndALongerT
   // The second capture wrote an 800 x 600 white screen and found no text: nothing of the first
   // screen or the first text is left anywhere in the buffers.
   const size_t frameBytes = size_t{800} * 600 * 4;
-  EXPECT_EQ(FrameBuffer[0], 0xFF);
-  EXPECT_EQ(FrameBuffer[frameBytes - 2], 0xFF);
-  EXPECT_TRUE(AllZero(FrameBuffer, frameBytes, sizeof FrameBuffer));
+  const unsigned char* photo = LatestPhoto.pixels.data();
+  EXPECT_EQ(photo[0], 0xFF);
+  EXPECT_EQ(photo[frameBytes - 2], 0xFF);
+  EXPECT_TRUE(AllZero(photo, frameBytes, LatestPhoto.pixels.size()));
   EXPECT_TRUE(AllZero(reinterpret_cast<const unsigned char*>(TextBuffer), 0, sizeof TextBuffer));
 }
 

@@ -161,6 +161,21 @@ void Place(const WholeWordsCase& c, ScreenRect* source, ScreenRect* window) {
       *source = SourceAt(c.zoom, c.x, c.y);
       *window = {source->right + 4, source->top - 120, source->right + 1004, source->bottom + 200};
       return;
+    case Placement::kWindowLeft:
+      *source = SourceAt(c.zoom, c.x, c.y);
+      *window = {source->left - c.gap - 1000, source->top - 120, source->left - c.gap,
+                 source->bottom + 200};
+      return;
+    case Placement::kWindowLeftUpperHalf:
+      *source = SourceAt(c.zoom, c.x, c.y);
+      *window = {source->left - c.gap - 1000, source->top - 300, source->left - c.gap,
+                 (source->top + source->bottom) / 2};
+      return;
+    case Placement::kWindowAbove:
+      *source = SourceAt(c.zoom, c.x, c.y);
+      *window = {source->left - 200, source->top - c.gap - 400, source->right + 200,
+                 source->top - c.gap};
+      return;
     case Placement::kUnderWindow:
       *source = SourceAt(c.zoom, c.x, c.y);
       *window = {source->left - 200, source->top - 60, source->left + 800, source->top + 380};
@@ -173,7 +188,7 @@ void CutSides(const WholeWordsCase& c, const ScreenRect& source, bool (&cut)[4])
   const bool under = c.placement == Placement::kUnderWindow;
   cut[0] = under && source.left > 0;
   cut[1] = under && source.top > 0;
-  cut[2] = (under || c.placement == Placement::kWindowBeside) && source.right < kTextScreenWidth;
+  cut[2] = under && source.right < kTextScreenWidth;
   cut[3] = under && source.bottom < kTextScreenHeight;
 }
 
@@ -206,6 +221,11 @@ const std::vector<WholeWordsCase>& CasesTable() {
       {"SansWordCutAtFirstLetter", Sans(15), 2, Placement::kWordCutAtFirstLetter},
       {"SerifWordCutAtFirstLetterZoom3", Serif(17), 3, Placement::kWordCutAtFirstLetter},
       {"SansOurWindowBeside", Sans(15), 2, Placement::kWindowBeside, 340, 330},
+      {"SansOurWindow60pxLeft", Sans(15), 2, Placement::kWindowLeft, 900, 330, 0, 60},
+      {"SerifOurWindow20pxLeftUpperHalf", Serif(16), 2, Placement::kWindowLeftUpperHalf, 1000, 420,
+       0, 20},
+      {"CodeOurWindow30pxLeftZoom3", Code(14), 3, Placement::kWindowLeft, 800, 300, 0, 30},
+      {"SansOurWindow6pxAbove", Sans(15, true), 2, Placement::kWindowAbove, 800, 500, 0, 6},
       {"SerifUnderOurWindow", Serif(15), 2, Placement::kUnderWindow, 800, 300},
   };
   return cases;
@@ -278,19 +298,31 @@ DrawnScreen DrawScreen(const PageStyle& style, const ScreenRect& source, float z
 }
 
 std::string MeantText(const std::vector<DrawnLine>& lines, const ScreenRect& source,
-                      const bool (&cut)[4]) {
+                      const bool (&cut)[4], const ScreenRect& window) {
+  const bool hasWindow = window.right > window.left && window.bottom > window.top;
+  // A box that shares a pixel with our window.
+  const auto underWindow = [&](double left, double top, double right, double bottom) {
+    return hasWindow && left < window.right && window.left < right && top < window.bottom &&
+           window.top < bottom;
+  };
   std::string text;
   for (const DrawnLine& line : lines) {
     const double shown =
         std::min<double>(line.bottom, source.bottom) - std::max<double>(line.top, source.top);
     if (2 * shown < line.bottom - line.top) continue;
     if ((cut[1] && line.top < source.top) || (cut[3] && line.bottom > source.bottom)) continue;
+    const bool edgeCrosses = (line.top < window.top && window.top < line.bottom) ||
+                             (line.top < window.bottom && window.bottom < line.bottom);
+    bool cutByWindow = false;
     std::string row;
     for (const DrawnWord& word : line.words) {
       if (word.right <= source.left || word.left >= source.right) continue;
       if ((cut[0] && word.left < source.left) || (cut[2] && word.right > source.right)) continue;
+      if (edgeCrosses && word.left < window.right && window.left < word.right) cutByWindow = true;
+      if (underWindow(word.left, word.top, word.right, word.bottom)) continue;
       row += (row.empty() ? "" : " ") + word.text;
     }
+    if (cutByWindow) continue;
     if (!row.empty()) text += row + '\n';
   }
   return text;
@@ -347,7 +379,8 @@ PlacedCase PlaceCase(const WholeWordsCase& c) {
   PlacedCase placed{DrawScreen(c.style, source, c.zoom, window), {}};
   bool cut[4];
   CutSides(c, source, cut);
-  placed.meant = MeantText(placed.screen.lines, source, cut);
+  placed.meant = MeantText(placed.screen.lines, source, cut,
+                           c.placement == Placement::kUnderWindow ? ScreenRect{} : window);
   return placed;
 }
 

@@ -53,9 +53,11 @@ DrawnScreen DrawScreen(const PageStyle& style, const ScreenRect& source, float z
 // The text a reader of `source` means: each line with at least half its ink height inside it,
 // with the words whose ink reaches into it; lines as "\n"-ended rows of single-spaced words.
 // Sides in `cut` (left, top, right, bottom) show nothing beyond them: a word or line that crosses
-// such a side is left out.
+// such a side is left out. A word that goes on under our `window`, and a line that our window's
+// top or bottom edge crosses where its words are, are left out too; everything else the screen
+// shows beside the source comes back whole.
 std::string MeantText(const std::vector<DrawnLine>& lines, const ScreenRect& source,
-                      const bool (&cut)[4]);
+                      const bool (&cut)[4], const ScreenRect& window = {});
 
 // Where the pointer stands, and where our window is.
 enum class Placement {
@@ -64,6 +66,9 @@ enum class Placement {
   kWordCutAtLastLetter,   // the source's left edge runs through a word's last letter
   kWordCutAtFirstLetter,  // the source's right edge runs through a word's first letter
   kWindowBeside,          // our window starts just right of the source and covers the page there
+  kWindowLeft,            // our window ends `gap` pixels left of the source, above to below it
+  kWindowLeftUpperHalf,   // the same, but its bottom edge runs through the source's middle
+  kWindowAbove,           // our window ends `gap` pixels above the source, wider than it
   kUnderWindow,           // the source lies under our window: the photograph shows the window
 };
 
@@ -75,6 +80,7 @@ struct WholeWordsCase {
   int32_t x = 0;
   int32_t y = 0;
   double fraction = 0;
+  int32_t gap = 0;
 };
 
 inline constexpr PageStyle Sans(double size, bool dark = false) {

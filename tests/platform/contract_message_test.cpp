@@ -91,6 +91,26 @@ TEST_F(TimerTest, CallbackRunsRepeatedlyInsideDispatchAndStopsOnKillTimer) {
   EXPECT_EQ(timerRecord.calls, calls);
 }
 
+// The high-resolution clock runs with the timers' time, at a fixed positive rate, never back.
+TEST_F(TimerTest, PerformanceCounterFollowsTheTimersClock) {
+  LARGE_INTEGER frequency{};
+  ASSERT_TRUE(QueryPerformanceFrequency(&frequency));
+  ASSERT_GT(frequency.QuadPart, 0);
+  LARGE_INTEGER before{};
+  ASSERT_TRUE(QueryPerformanceCounter(&before));
+  ASSERT_NE(SetTimer(window_, 0, 16, CountingTimer), 0u);
+  PumpFor(200);
+  LARGE_INTEGER after{};
+  ASSERT_TRUE(QueryPerformanceCounter(&after));
+  const double elapsedMs =
+      static_cast<double>(after.QuadPart - before.QuadPart) * 1000.0 / frequency.QuadPart;
+  EXPECT_GE(elapsedMs, 150.0);
+  EXPECT_LE(elapsedMs, 60000.0);
+  LARGE_INTEGER again{};
+  ASSERT_TRUE(QueryPerformanceFrequency(&again));
+  EXPECT_EQ(again.QuadPart, frequency.QuadPart);
+}
+
 TEST_F(TimerTest, DestroyingTheWindowStopsItsTimer) {
   ASSERT_NE(SetTimer(window_, 0, 16, CountingTimer), 0u);
   PumpUntil([] { return timerRecord.calls >= 1; });

@@ -1,5 +1,5 @@
 // A small Windows program that the end-to-end tests under Wine run beside scrivlume.exe:
-//   wine_helper page X Y WIDTH HEIGHT RRGGBB [--bar BARWIDTH | --boxes FILE] [LINE...]
+//   wine_helper page X Y WIDTH HEIGHT RRGGBB [--bar BARWIDTH | --boxes FILE | --menu] [LINE...]
 //       shows a window of that colour at (X, Y) with the lines in black, 16 px Tahoma, until it
 //       is closed or killed; its title is "Scrivlume Wine page RRGGBB". Under Wine, keys and
 //       buttons reach GetAsyncKeyState only while the pointer is over a Wine window, so the text
@@ -7,7 +7,9 @@
 //       the middle of the window, from top to bottom (something of known width to measure the
 //       zoom by). With --boxes, the first paint writes to FILE, for each line, the top and
 //       bottom of its letters and each word's left, right and text, in pixels of the window
-//       ("top bottom|left right word|..."), so the tests can tell which words a lens shows.
+//       ("top bottom|left right word|..."), so the tests can tell which words a lens shows. With
+//       --menu, a left click with Ctrl held opens a menu at the pointer at once (TrackPopupMenu,
+//       kMenuItems), as a terminal's Ctrl + click menu does; it closes itself after a second.
 //   wine_helper cursor SHAPE
 //       gives every page window the pointer SHAPE over its client area: arrow, ibeam or hand.
 //   wine_helper state FILE
@@ -47,6 +49,7 @@ namespace {
 // What the page window paints.
 struct Page {
   COLORREF colour = RGB(255, 255, 255);
+  bool menu = false;
   std::vector<std::string> lines;
   int barWidth = 0;
   HFONT font = nullptr;
@@ -84,6 +87,30 @@ void WriteBoxes(HDC dc, const std::vector<std::string>& lines, int x, int y, int
     y += step;
   }
   std::fclose(file);
+}
+
+// The items of the --menu page's menu: words that are on no page of the tests.
+constexpr const char* kMenuItems[] = {"Secure Keyboard", "Redraw Window", "Send STOP Signal",
+                                      "Quit"};
+constexpr UINT_PTR kCloseMenuTimer = 1;
+
+// Closes the menu that is open, from inside its modal loop.
+void CALLBACK CloseMenu(HWND window, UINT /*message*/, UINT_PTR id, DWORD /*time*/) {
+  KillTimer(window, id);
+  EndMenu();
+}
+
+// Opens the menu at the pointer and returns once it is closed.
+void ShowMenu(HWND window) {
+  HMENU menu = CreatePopupMenu();
+  UINT id = 100;
+  for (const char* item : kMenuItems) AppendMenuA(menu, MF_STRING, id++, item);
+  POINT at{};
+  GetCursorPos(&at);
+  SetTimer(window, kCloseMenuTimer, 1000, CloseMenu);
+  TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD, at.x, at.y, 0, window,
+                 nullptr);
+  DestroyMenu(menu);
 }
 
 // Asks a page window to take the pointer shape in wParam (an index into kShapes).
@@ -136,6 +163,10 @@ LRESULT CALLBACK PageProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     EndPaint(window, &paint);
     return 0;
   }
+  if (message == WM_LBUTTONDOWN && page.menu && (wParam & MK_CONTROL) != 0) {
+    ShowMenu(window);
+    return 0;
+  }
   if (message == WM_SETCURSOR && LOWORD(lParam) == HTCLIENT) {
     SetCursor(page.cursor);
     return TRUE;
@@ -171,6 +202,9 @@ int ShowPage(int argc, char** argv) {
   } else if (argc > 8 && std::string(argv[7]) == "--boxes") {
     page.boxesPath = argv[8];
     first = 9;
+  } else if (argc > 7 && std::string(argv[7]) == "--menu") {
+    page.menu = true;
+    first = 8;
   }
   for (int i = first; i < argc; ++i) page.lines.emplace_back(argv[i]);
   page.cursor = LoadCursorA(nullptr, IDC_ARROW);

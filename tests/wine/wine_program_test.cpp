@@ -526,6 +526,41 @@ TEST_F(WineProgramTest, LensOnRunningTextReadsWholeLinesAndWholeWords) {
   }
 }
 
+// The chord's click also reaches the Wine window under the pointer, which opens a menu
+// (TrackPopupMenu) over its text at once: with left Ctrl held before the press, the box holds the
+// page as it was when the button went down.
+TEST_F(WineProgramTest, PressPhotographLeavesOutTheMenuTheClickOpened) {
+  const ChildProcess page(Spawn({launcher, helperExe, "page", "980", "560", "900", "300", "fafafa",
+                                 "--menu", "Ridge one alpha", "River two bravo",
+                                 "Meadow three charlie", "Forest four delta", "Valley five echo"},
+                                work_, work_ / "menu-page.err"));
+  const auto pageBox = WaitForWindow(display_, "Scrivlume Wine page fafafa", 60000);
+  ASSERT_TRUE(pageBox.has_value());
+  StartProgram();
+  Activate(pageBox->window);
+  MovePointer(display_, 1295, 645);
+  SleepMs(50);
+  MovePointer(display_, 1300, 650);
+  SleepMs(300);
+  PressKey(display_, XK_Control_L, true);
+  SleepMs(300);
+  PressButton(display_, 1, true);
+  SleepMs(150);
+  PressButton(display_, 1, false);
+  PressKey(display_, XK_Control_L, false);
+  ASSERT_TRUE(WaitForCaptures(1)) << Stderr();
+  const auto state = State();
+  ASSERT_TRUE(state.has_value()) << StateFailure();
+  // "River" lies wholly left of the lens, "Meadow" reaches into it.
+  EXPECT_NE(state->text.find("two bravo\r\nMeadow three charlie"), std::string::npos)
+      << state->text;
+  for (const char* word : {"Secure", "Keyboard", "Redraw", "Signal", "Quit"}) {
+    EXPECT_EQ(state->text.find(word), std::string::npos) << state->text;
+  }
+  // The menu closes itself after a second.
+  SleepMs(1200);
+}
+
 TEST_F(WineProgramTest, HeldChordCapturesOnceAndTheNextPressAgain) {
   StartProgram();
   Chord(kBelowTextX, kBelowTextY, /*holdMs=*/1500);

@@ -1,0 +1,99 @@
+// Photographing the monitor that holds the lens.
+#include "app/photograph.h"
+
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+#include "app/app_state.h"
+#include "app/lens_area.h"
+
+namespace {
+
+// A monitor's rectangle in screen coordinates; the primary display when the platform cannot say.
+ScreenRect MonitorRect(HMONITOR monitor) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (monitor == nullptr || !GetMonitorInfoA(monitor, &info)) return PrimaryDisplayRect();
+  return ScreenRect{info.rcMonitor.left, info.rcMonitor.top, info.rcMonitor.right,
+                    info.rcMonitor.bottom};
+}
+
+// Has what the program just painted reach the screen that a screen BitBlt reads.
+void FlushToScreen() {
+  // NOTE: Wine copies a window's new pixels to the X screen only when its thread enters a wait in
+  // the message functions, not on UpdateWindow (measured under Wine 8: the photograph kept the
+  // previous frame every time, also after GdiFlush, DwmFlush or a 100 ms Sleep; after this wait
+  // it held the new one every time). A wait of no time that wakes for no kind of message takes
+  // none off the queue and dispatches none, so the tick is not re-entered; on Windows it returns
+  // at once.
+  MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, 0);
+  // NOTE: with desktop composition, always on since Windows 8, a window's new pixels reach what a
+  // screen BitBlt reads only when the compositor next presents; DwmFlush blocks until then (at
+  // most one frame).
+  DwmFlush();
+}
+
+// Takes the magnified pointer out of the lens, if it shows, and has the lens repaint at its new
+// source and the repaint reach the screen before returning. Returns the style to put back
+// afterwards (0: nothing was changed).
+LONG RepaintLensWithoutPointer() {
+  const LONG style = GetWindowLongA(LensControl, GWL_STYLE);
+  const bool shown = (style & MS_SHOWMAGNIFIEDCURSOR) != 0;
+  if (shown) {
+    SetWindowLongA(LensControl, GWL_STYLE, style & ~static_cast<LONG>(MS_SHOWMAGNIFIEDCURSOR));
+  }
+  // NOTE: UpdateWindow sends WM_PAINT straight to the window procedure when the update region
+  // is not empty, so the control has painted itself when it returns. A minimized window has
+  // nothing on the screen to paint, and the capture goes on as before.
+  InvalidateRect(LensControl, nullptr, TRUE);
+  UpdateWindow(LensControl);
+  FlushToScreen();
+  return shown ? style : 0;
+}
+
+}  // namespace
+
+// NOTE: a vector's growth throws when the memory cannot be had; a screen too large for the
+// memory left is then photographed as its top rows that fit, as the capture says.
+bool MakeRoomFor(Photograph* photo, const ScreenRect& area) {
+  if (photo->frame.bytes > 0) std::memset(photo->pixels.data(), 0, photo->frame.bytes);
+  photo->frame.bytes = 0;
+  const int64_t width = static_cast<int64_t>(area.right) - area.left;
+  const int64_t height = static_cast<int64_t>(area.bottom) - area.top;
+  if (width <= 0 || height <= 0) return true;
+  const auto needed = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+  if (needed <= photo->pixels.size()) return true;
+  try {
+    photo->pixels.resize(needed);
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::length_error&) {
+    return false;
+  }
+  return true;
+}
+
+void TakePhotograph(HWND window, const ScreenRect& source, DWORD now, Photograph* photo) {
+  photo->lensOnScreen = LensAreaOnScreen(window, source);
+  // The photograph is the monitor that holds (most of) the lens, the primary unless the window
+  // was moved, so the lens's own rectangle always lies in it.
+  const ScreenRect monitor = MonitorRect(MonitorFromWindow(LensControl, MONITOR_DEFAULTTOPRIMARY));
+  MakeRoomFor(photo, monitor);
+  const LONG lensStyle = RepaintLensWithoutPointer();
+  photo->frame = CaptureScreen(monitor, photo->pixels.data(), photo->pixels.size());
+  if (lensStyle != 0) SetWindowLongA(LensControl, GWL_STYLE, lensStyle);
+  photo->takenAt = now;
+}
+
+void ShowPointerInLens(bool shown) {
+  if (LensPointerHidden != shown) return;
+  LensPointerHidden = !shown;
+  const LONG style = GetWindowLongA(LensControl, GWL_STYLE);
+  const LONG pointer = static_cast<LONG>(MS_SHOWMAGNIFIEDCURSOR);
+  SetWindowLongA(LensControl, GWL_STYLE, shown ? style | pointer : style & ~pointer);
+}
+
+FrameView PhotographView(const Photograph& photo) {
+  return {photo.pixels.data(), photo.frame.width, photo.frame.rows};
+}

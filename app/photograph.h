@@ -1,0 +1,40 @@
+// Photographs of the monitor that holds the lens, each taken with the magnified pointer out of
+// the lens, and the lens's place when it was taken.
+#pragma once
+
+#include <vector>
+
+#include "common/screen_types.h"
+#include "pipeline/recognizer.h"
+#include "pipeline/screen_capture.h"
+#include "platform/seam.h"
+
+// One photograph: its pixels and where the lens stood when it was taken.
+struct Photograph {
+  // Bottom-up 32-bit B, G, R, X pixels, stride width x 4; all zero past `frame.bytes`.
+  std::vector<unsigned char> pixels;
+  // What the capture wrote; `frame.failedCall` names the call that refused, if one did.
+  CapturedFrame frame;
+  // The lens, its source and our window in screen coordinates, as they were at the photograph.
+  LensArea lensOnScreen{};
+  // The tick time at which it was taken, in milliseconds.
+  DWORD takenAt = 0;
+  // True while it holds a photograph that a chord may still use.
+  bool held = false;
+};
+
+// Grows `photo`'s buffer to hold a photograph of `area` (never shrinks it), zeroed; false when
+// the memory cannot be had, and the buffer stays as it was.
+bool MakeRoomFor(Photograph* photo, const ScreenRect& area);
+
+// Photographs the monitor that holds the lens into `photo`: the lens, pointed at `source`, is
+// repainted without the magnified pointer and the repaint reaches the screen first, so that the
+// photograph shows the text under the pointer rather than the pointer read as letters. Records
+// the lens's place and `now`; `photo->held` is left to the caller.
+void TakePhotograph(HWND window, const ScreenRect& source, DWORD now, Photograph* photo);
+
+// Shows or hides the magnified pointer in the lens from its next paint on.
+void ShowPointerInLens(bool shown);
+
+// The photograph as the recognizer reads it.
+FrameView PhotographView(const Photograph& photo);

@@ -1,0 +1,155 @@
+// The chord's photograph is the screen as it was when the primary button went down: a program
+// under the pointer that answers the click at once (a menu, a new window) is not in it.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "platform/fake/fake_platform.h"
+#include "tests/app/app_test_support.h"
+#include "tests/support/image_file.h"
+
+namespace {
+
+using PressPhotographTest = AppTest;
+
+// The screen before anything happens, the page after it scrolled, and the menu the program under
+// the pointer draws over everything the moment the button goes down.
+constexpr uint32_t kPage = 0x00D0D0D0;
+constexpr uint32_t kScrolledPage = 0x00406080;
+constexpr uint32_t kMenu = 0x00FF0000;
+
+// A point in the middle of the lens's source (the pointer's place) and of the photograph.
+constexpr int kX = 700;
+constexpr int kY = 500;
+
+// Paints the whole screen one colour.
+void PaintScreen(uint32_t colour) {
+  FakeSetScreenPixels([colour](int, int) { return colour; });
+}
+
+// The photograph's pixel at screen (x, y) as 0xRRGGBB, from the capture's buffer (bottom-up).
+uint32_t PhotographPixel(int x, int y) {
+  const CapturedFrame& frame = LatestPhoto.frame;
+  const std::size_t at =
+      (static_cast<std::size_t>(frame.rows - 1 - y) * frame.width + static_cast<std::size_t>(x)) *
+      4;
+  const unsigned char* p = LatestPhoto.pixels.data() + at;
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16;
+}
+
+// A key or button change, or a change of the screen, at a virtual time.
+struct Step {
+  uint64_t at;
+  int key;          // 0: the screen changes instead
+  bool down;        // for a key
+  uint32_t colour;  // for the screen
+};
+
+struct PressCase {
+  const char* name;
+  std::vector<Step> steps;
+  int captures;
+  uint32_t photographed;  // what out.png and the photograph show at the pointer
+};
+
+// Ticks come every 16 ms: 96, 112, 128, ... A menu drawn at the press's own moment is on the
+// screen at the tick that sees the press.
+TEST_F(PressPhotographTest, ThePhotographIsTheScreenBeforeTheClickWasAnswered) {
+  const PressCase cases[] = {
+      {"Ctrl held 300 ms before the press",
+       {{100, VK_LCONTROL, true, 0}, {400, VK_LBUTTON, true, 0}, {400, 0, false, kMenu}},
+       1,
+       kPage},
+      {"a tap between two ticks, Ctrl held before",
+       {{100, VK_LCONTROL, true, 0},
+        {401, VK_LBUTTON, true, 0},
+        {401, 0, false, kMenu},
+        {402, VK_LBUTTON, false, 0}},
+       1,
+       kPage},
+      {"the page scrolled while Ctrl was held: the latest page",
+       {{100, VK_LCONTROL, true, 0},
+        {250, 0, false, kScrolledPage},
+        {500, VK_LBUTTON, true, 0},
+        {500, 0, false, kMenu}},
+       1,
+       kScrolledPage},
+      {"Ctrl held again after a capture: the screen before the second press",
+       {{100, VK_LCONTROL, true, 0},
+        {200, VK_LBUTTON, true, 0},
+        {200, 0, false, kScrolledPage},
+        {250, VK_LBUTTON, false, 0},
+        {450, VK_LBUTTON, true, 0},
+        {450, 0, false, kMenu}},
+       2,
+       kScrolledPage},
+      // Ctrl and the button seen first at one tick: there is nothing older than the press, and
+      // the chord photographs the screen as it is at the tick.
+      {"Ctrl and the press 5 ms apart, within one tick",
+       {{402, VK_LCONTROL, true, 0}, {407, VK_LBUTTON, true, 0}, {407, 0, false, kMenu}},
+       1,
+       kMenu},
+  };
+  for (const PressCase& c : cases) {
+    StartAfresh();
+    PaintScreen(kPage);
+    FakeSetCursorPos(kX, kY);
+    for (const Step& s : c.steps) {
+      FakeAt(s.at, [s] {
+        if (s.key != 0) {
+          FakeSetKeyDown(s.key, s.down);
+        } else {
+          PaintScreen(s.colour);
+        }
+      });
+    }
+    FakeAt(700, [] { FakeUserClose(MainWindow()); });
+    ASSERT_EQ(WinMain(nullptr, nullptr, nullptr, SW_SHOWNORMAL), 0) << c.name;
+    ASSERT_EQ(Captures(), c.captures) << c.name;
+    EXPECT_EQ(PhotographPixel(kX, kY), c.photographed) << c.name;
+    const auto [pixels, width] = ImageFilePixels(workDirectory_ / "out.png");
+    ASSERT_EQ(width, 1920) << c.name;
+    EXPECT_EQ(pixels[static_cast<std::size_t>(kY) * 1920 + kX] & 0xFFFFFFu, c.photographed)
+        << c.name;
+  }
+}
+
+// Holding left Ctrl without a click keeps a photograph in memory only: nothing is written, it is
+// dropped when Ctrl goes up, and the lens shows the page without the magnified pointer meanwhile.
+TEST_F(PressPhotographTest, CtrlHeldAloneWritesNothingAndDropsItsPhotographOnRelease) {
+  bool keptWhileHeld = false;
+  bool pointerHiddenWhileHeld = false;
+  int photographsWhileHeld = 0;
+  RunProgram(
+      100,
+      [&] {
+        FakeClearCalls();
+        FakeSetKeyDown(VK_LCONTROL, true);
+        FakePumpFor(500);
+        keptWhileHeld = StandbyPhoto.held;
+        pointerHiddenWhileHeld = (FakeStyle(LensWindow()) & MS_SHOWMAGNIFIEDCURSOR) == 0;
+        photographsWhileHeld = static_cast<int>(FakeCallsOf("BitBlt").size());
+        FakeSetKeyDown(VK_LCONTROL, false);
+        FakeClearCalls();
+        FakePumpFor(500);
+      },
+      1200);
+  EXPECT_TRUE(keptWhileHeld);
+  EXPECT_TRUE(pointerHiddenWhileHeld);
+  // Taken at once, then refreshed while held, but not at every tick (31 ticks in 500 ms).
+  EXPECT_GE(photographsWhileHeld, 3);
+  EXPECT_LE(photographsWhileHeld, 10);
+  EXPECT_FALSE(StandbyPhoto.held);
+  EXPECT_TRUE(FakeCallsOf("BitBlt").empty()) << "no photograph while Ctrl is up";
+  EXPECT_NE(FakeStyle(LensWindow()) & MS_SHOWMAGNIFIEDCURSOR, 0U);
+  EXPECT_EQ(Captures(), 0);
+  EXPECT_FALSE(std::filesystem::exists(workDirectory_ / "out.png"));
+  EXPECT_FALSE(std::filesystem::exists(workDirectory_ / "cropped.bmp"));
+}
+
+}  // namespace
