@@ -16,14 +16,15 @@
 #include "lens/lens.h"
 #include "pipeline/recognizer.h"
 #include "pipeline/screen_capture.h"
+#include "platform/capture_request.h"
 
 namespace {
 
 // Stores the chord's photograph as out.png, recognizes what the lens showed in it and shows the
 // text. The photograph is the one kept from before the press when there is one (what the program
 // under the pointer drew in answer to the click is not in it), else one taken now of the lens
-// pointed at `source`.
-void CaptureAndRecognize(HWND window, const ScreenRect& source, DWORD now) {
+// pointed at `source`. False when the photograph or its writing failed.
+bool CaptureAndRecognize(HWND window, const ScreenRect& source, DWORD now) {
   if (!UseStandbyPhoto()) TakePhotograph(window, source, now, &LatestPhoto);
   const CapturedFrame& frame = LatestPhoto.frame;
   const LensArea lensArea = InPhotograph(LatestPhoto.lensOnScreen, frame);
@@ -35,13 +36,13 @@ void CaptureAndRecognize(HWND window, const ScreenRect& source, DWORD now) {
   // recognized (the box would show text that no file holds): the box says what failed instead.
   if (frame.failedCall != nullptr) {
     SetWindowTextA(TextBox, CaptureFailureNotice(frame.failedCall).c_str());
-    return;
+    return false;
   }
   std::string failure;
   if (!CapturePngWriter("out.png", frame.width, frame.rows, LatestPhoto.pixels.data(), frame.bytes,
                         &failure)) {
     SetWindowTextA(TextBox, WriteFailureNotice(WorkingFolder, failure).c_str());
-    return;
+    return false;
   }
   NoteLensArea(lensArea);
   std::string cutOutFailure;
@@ -56,20 +57,21 @@ void CaptureAndRecognize(HWND window, const ScreenRect& source, DWORD now) {
   if (result == kNoRecognizer) {
     SetWindowTextA(TextBox,
                    StartText(false, RecognitionDataFolders(WorkingFolder, ProgramFolder)).c_str());
-    return;
+    return true;
   }
   if (result == kNoPhotograph) {
     SetWindowTextA(TextBox, RecognitionMemoryNotice().c_str());
-    return;
+    return true;
   }
   // The text is read all the same; the line above it says why "cropped.bmp" is not the lens's.
   if (!cutOutFailure.empty()) {
     const std::string text =
         CutOutFailureNotice(WorkingFolder, cutOutFailure) + "\r\n" + TextBuffer;
     SetWindowTextA(TextBox, text.c_str());
-    return;
+    return true;
   }
   SetWindowTextA(TextBox, TextBuffer);
+  return true;
 }
 
 }  // namespace
@@ -95,15 +97,18 @@ void CALLBACK LensTick(HWND window, UINT /*message*/, UINT_PTR /*timerId*/, DWOR
   InvalidateRect(LensControl, nullptr, TRUE);
 
   const bool trigger = TakeChordTrigger();
+  // A request from outside (`scrivlume --capture`) captures as the chord does.
+  const bool requested = TakeCaptureRequest();
   // While left Ctrl is held the lens shows what a capture would read: the page without the
   // magnified pointer. Hidden steadily rather than for each kept photograph, which would make the
   // pointer flicker.
   ShowPointerInLens(!ChordKeyHeld());
-  if (!trigger) {
+  if (!trigger && !requested) {
     KeepStandbyPhoto(window, source, time);
     return;
   }
   NoteCaptureStart();
-  CaptureAndRecognize(window, source, time);
+  const bool done = CaptureAndRecognize(window, source, time);
   ForgetPressesDuringCapture();
+  if (requested) FinishCaptureRequests(done);
 }

@@ -6,7 +6,7 @@
 //     pipeline rehearses a capture's read-back and a recognition in memory (pipeline/warm_up.h),
 //     and the heap is left room for the first captures' passing blocks.
 // The X11 layer rehearses its own screen grab and bitmap where it opens the display
-// (platform/x11/main.cpp).
+// (platform/gtk/main.cpp).
 #pragma once
 
 #include "platform/seam.h"

@@ -34,7 +34,10 @@ half a text box. Left Ctrl + click photographs the screen, cuts out what
 the lens shows, reads the English text in it with Tesseract and puts the text
 in the box, ready to copy.
 
-It needs an X11 session: under Wayland it cannot see the screen.")
+It works fully in an X11 session. On Wayland desktops with wlroots' screen
+copy (sway) it photographs the screen when scrivlume --capture is run, but
+its lens cannot follow the pointer; elsewhere under Wayland it cannot see the
+screen.")
 # The libraries come from what the program links (dpkg-shlibdeps); the recognition data is read
 # at run time, so it is named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

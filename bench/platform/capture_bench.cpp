@@ -7,8 +7,9 @@
 
 #include "common/screen_types.h"
 #include "pipeline/screen_capture.h"
+#include "platform/gtk/gtk_screen.h"
 #include "platform/seam.h"
-#include "platform/x11/x11_screen.h"
+#include "platform/x11/x11_system.h"
 
 namespace {
 

@@ -5,9 +5,10 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
+#include "platform/gtk/gtk_screen.h"
+#include "platform/gtk/gtk_windows.h"
 #include "platform/seam.h"
-#include "platform/x11/x11_screen.h"
-#include "platform/x11/x11_windows.h"
+#include "platform/x11/x11_system.h"
 
 namespace {
 

@@ -83,6 +83,12 @@ void FakeSetScreenReadTime(uint64_t milliseconds);
 void FakeSetScreenAccessNotice(std::string_view notice);
 // The folder FindProgramFolder() reports (empty, the default after a reset: not found).
 void FakeSetProgramFolder(std::string_view folder);
+// Asks for a capture from outside, as `scrivlume --capture` does: TakeCaptureRequest reports it
+// once.
+void FakeRequestCapture();
+// The answers the program gave to the requests, in order: true for "done", false for "failed".
+// A request not answered yet has no entry.
+const std::vector<bool>& FakeCaptureAnswers();
 
 // The flags GetGUIThreadInfo reports for the foreground thread (GUI_INMENUMODE,
 // GUI_POPUPMENUMODE...), as when another program has a menu open; 0 after a reset.

@@ -104,6 +104,11 @@ struct FakeState {
   HWND claimHolder = nullptr;  // the window of the instance that holds the working folder
   HWND focus = nullptr;        // the window with the keyboard focus
   UINT dpi = 96;               // every monitor's DPI
+  // Captures asked for from outside: waiting for TakeCaptureRequest, taken and not yet finished,
+  // and the answers FinishCaptureRequests gave, one per request.
+  int captureRequestsWaiting = 0;
+  int captureRequestsTaken = 0;
+  std::vector<bool> captureAnswers;
 
   // Time and script.
   uint64_t now = 0;

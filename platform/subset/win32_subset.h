@@ -1,6 +1,7 @@
 // The subset of the Win32 API that the program uses, declared for non-Windows builds. The
 // names, types, values and signatures match the Windows SDK so that the same program source
-// compiles against either; platform/x11 and platform/fake each provide the definitions.
+// compiles against either; the Linux layer (platform/gtk with its display systems) and
+// platform/fake each provide the definitions.
 #pragma once
 
 #include <cstdint>

@@ -6,8 +6,9 @@
 
 #include <vector>
 
-#include "platform/x11/x11_screen.h"
-#include "platform/x11/x11_windows.h"
+#include "platform/gtk/gtk_screen.h"
+#include "platform/x11/x11_system.h"
+#include "platform/gtk/gtk_windows.h"
 
 namespace {
 

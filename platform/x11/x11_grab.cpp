@@ -9,7 +9,7 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/x11/x11_screen_state.h"
+#include "platform/x11/x11_system.h"
 
 namespace {
 
@@ -169,7 +169,7 @@ bool GrabClient(Display* display, X11GrabBuffer* buffer, const X11Rect& source,
 }
 
 // True when MIT-SHM is present and allowed; the first real use may still turn it off.
-bool SharedMemoryUsable(X11Screen* state) {
+bool SharedMemoryUsable(X11Connection* state) {
   if (!state->sharedMemoryAllowed) return false;
   if (state->sharedMemory < 0) state->sharedMemory = XShmQueryExtension(state->display) ? 1 : 0;
   return state->sharedMemory == 1;
@@ -177,14 +177,14 @@ bool SharedMemoryUsable(X11Screen* state) {
 
 }  // namespace
 
-void X11SetSharedMemoryAllowed(bool allowed) { X11ScreenState().sharedMemoryAllowed = allowed; }
+void X11SetSharedMemoryAllowed(bool allowed) { X11ConnectionState().sharedMemoryAllowed = allowed; }
 
 bool X11GrabScreen(X11GrabSlot slot, int x, int y, int width, int height, X11Image* out) {
   Display* display = X11Display();
   if (!display || width <= 0 || height <= 0 || !out) return false;
   // Row lengths in bytes are ints, in XImage and in X11Image alike: a wider row has no stride.
   if (width > kMaxWidth) return false;
-  X11Screen& state = X11ScreenState();
+  X11Connection& state = X11ConnectionState();
   X11GrabBuffer* buffer = &state.slots[slot == X11GrabSlot::kCapture ? 0 : 1];
   const POINT corner = X11RootFromScreen(0, 0);
   Screen* screen = DefaultScreenOfDisplay(display);

@@ -2,11 +2,9 @@
 // they hold whichever window (ours or another client's) has the focus.
 #include <X11/keysym.h>
 
-#include "platform/x11/x11_screen_state.h"
+#include "platform/x11/x11_system.h"
 
 namespace {
-
-constexpr int kKeyDown = 0x8000;
 
 // The pointer's root position and button mask; false without a display or off this screen.
 bool QueryPointer(int* rootX, int* rootY, unsigned int* buttons) {
@@ -68,52 +66,35 @@ bool ButtonDown(int physical) {
 
 }  // namespace
 
-// The pointer in primary-display pixels.
-BOOL WINAPI GetCursorPos(LPPOINT point) {
+bool X11CursorPos(POINT* point) {
   int x = 0;
   int y = 0;
   unsigned int buttons = 0;
-  if (!point || !QueryPointer(&x, &y, &buttons)) return FALSE;
+  if (!QueryPointer(&x, &y, &buttons)) return false;
   *point = X11ScreenFromRoot(x, y);
-  return TRUE;
+  return true;
 }
 
-// 0x8000 while the key or button is down now, globally, and bit 0 when it went down since the
-// previous query of that key; 0 when up and for keys we do not map.
-SHORT WINAPI GetAsyncKeyState(int virtualKey) {
-  bool down = false;
+bool X11KeyDown(int virtualKey) {
   switch (virtualKey) {
     case VK_LBUTTON:
-      down = ButtonDown(1);
-      break;
+      return ButtonDown(1);
     case VK_MBUTTON:
-      down = ButtonDown(2);
-      break;
+      return ButtonDown(2);
     case VK_RBUTTON:
-      down = ButtonDown(3);
-      break;
+      return ButtonDown(3);
     case VK_LCONTROL:
-      down = KeysymDown(XK_Control_L);
-      break;
+      return KeysymDown(XK_Control_L);
     case VK_RCONTROL:
-      down = KeysymDown(XK_Control_R);
-      break;
+      return KeysymDown(XK_Control_R);
     case VK_CONTROL:
-      down = KeysymDown(XK_Control_L) || KeysymDown(XK_Control_R);
-      break;
+      return KeysymDown(XK_Control_L) || KeysymDown(XK_Control_R);
     case VK_RMENU:
       // The right Alt key: Alt_R, or AltGr where the layout makes it ISO_Level3_Shift.
-      down = KeysymDown(XK_Alt_R) || KeysymDown(XK_ISO_Level3_Shift);
-      break;
+      return KeysymDown(XK_Alt_R) || KeysymDown(XK_ISO_Level3_Shift);
     default:
-      return 0;
+      return false;
   }
-  // NOTE: X shows only what is down now, so a press counts from the first query that finds the
-  // key down after one that found it up; a tap that falls between two queries goes unseen.
-  bool& before = X11ScreenState().keyDownWhenAsked[virtualKey];
-  const bool pressed = down && !before;
-  before = down;
-  return static_cast<SHORT>((down ? kKeyDown : 0) | (pressed ? 1 : 0));
 }
 
 bool X11ButtonsSwapped() {

@@ -666,3 +666,52 @@ TEST_F(TickTest, FailedScreenCaptureSaysWhyInTheBoxAndKeepsTheLastPhotograph) {
 }
 
 }  // namespace
+
+// A capture asked for from outside the program (`scrivlume --capture`, where the desktop shows the
+// program no chord) and how it is answered.
+struct RequestCase {
+  const char* name;
+  int requests;            // asked for before the same tick
+  const char* failedCall;  // a photograph the system refuses, or nullptr
+  bool chordToo;           // the chord pressed at the same tick
+  int captures;
+  std::vector<bool> answers;
+};
+
+// Each request captures as the chord would, once for all the requests waiting at a tick (and for
+// a chord at the same tick), and is answered only after the capture ran: "done", or "failed" when
+// the photograph failed. No request, no answer.
+TEST_F(TickTest, CaptureRequestCapturesOnceAndIsAnsweredAfterTheCapture) {
+  if (!LinkTessdata()) GTEST_SKIP() << "no English recognition data installed";
+  const RequestCase cases[] = {
+      {"one request", 1, nullptr, false, 1, {true}},
+      {"two requests at one tick", 2, nullptr, false, 1, {true, true}},
+      {"request and chord at one tick", 1, nullptr, true, 1, {true}},
+      {"refused photograph", 1, "BitBlt", false, 1, {false}},
+      {"chord alone", 0, nullptr, true, 1, {}},
+  };
+  for (const RequestCase& c : cases) {
+    StartAfresh();
+    std::filesystem::remove("out.png");
+    FakeSetScreenImage(ScreenWithText());
+    std::vector<bool> answersBeforeTheTick;
+    testing::internal::CaptureStderr();
+    RunProgram(
+        100,
+        [&] {
+          if (c.failedCall != nullptr) FakeFailNext(c.failedCall);
+          for (int i = 0; i < c.requests; ++i) FakeRequestCapture();
+          if (c.chordToo) PressChord();
+          answersBeforeTheTick = FakeCaptureAnswers();
+        },
+        300);
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(answersBeforeTheTick.empty()) << c.name << ": answered before any capture";
+    EXPECT_EQ(Captures(), c.captures) << c.name;
+    EXPECT_EQ(FakeCaptureAnswers(), c.answers) << c.name;
+    EXPECT_EQ(std::filesystem::exists("out.png"), c.failedCall == nullptr) << c.name;
+    if (c.failedCall == nullptr) {
+      EXPECT_EQ(FakeText(EditWindow()), "Scrivlume reads\r\nthe screen 42\r\n") << c.name;
+    }
+  }
+}

@@ -812,6 +812,65 @@ TEST_F(ProgramTest, ClosingEndsWithExitCodeZero) {
   program_ = -1;
 }
 
+// `scrivlume --capture` asks the running program to capture as the chord would, and ends with 0
+// only once the capture is done; with no program running, or when another user asks, it ends
+// non-zero with one line of reason, and nothing is captured.
+TEST_F(ProgramTest, CaptureCommandCapturesLikeTheChordForThisUserOnly) {
+  const fs::path runtime = work_ / "run";
+  ASSERT_TRUE(fs::create_directory(runtime));
+  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  // Runs the command as `prefix` says (nothing: as this user) and returns its status and the
+  // first line it printed.
+  const auto ask = [this](std::vector<std::string> prefix) {
+    prefix.emplace_back(SCRIVLUME_PROGRAM);
+    prefix.emplace_back("--capture");
+    const pid_t command = Spawn(prefix, work_, work_ / "command.txt");
+    const std::optional<int> status = WaitExit(command, 60000);
+    if (!status.has_value()) Stop(command);
+    const std::string said = ReadText(work_ / "command.txt");
+    fs::remove(work_ / "command.txt");
+    return std::make_pair(status, said.substr(0, said.find('\n')));
+  };
+
+  const auto none = ask({});
+  EXPECT_EQ(none.first, std::optional<int>(1));
+  EXPECT_EQ(none.second, "scrivlume: no Scrivlume of yours runs on this display");
+
+  StartPage();
+  StartProgram();
+  const std::string before = WaitForText("");
+  MovePointer(display_, kPointerX, kPointerY);
+  WaitForSteadyLens();
+  const auto asked = ask({});
+  EXPECT_EQ(asked.first, std::optional<int>(0)) << asked.second;
+  EXPECT_EQ(asked.second, "");
+  // The capture was done when the command ended: the photograph is already written.
+  EXPECT_TRUE(WaitForCaptures(1, 2000)) << Stderr();
+  EXPECT_EQ(WaitForText(before), "The quick brown fox\r\njumps over 42 dogs\r\n");
+  EXPECT_EQ(ImageFileSize(work_ / "out.png"), std::make_pair(1920, 1080));
+
+  // Another user, with this user's runtime folder named, reaches nothing.
+  if (getuid() == 0) {
+    const auto stranger =
+        ask({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    EXPECT_EQ(stranger.first, std::optional<int>(1));
+    EXPECT_EQ(stranger.second,
+              "scrivlume: no Scrivlume to ask: the runtime folder " + runtime.string() +
+                  " is not private to this user (it must be yours, with mode 700)");
+    EXPECT_FALSE(WaitForCaptures(2, 2000)) << "another user's request captured";
+  }
+
+  // Once the program has ended, nobody answers.
+  RequestClose(display_, window_.window);
+  EXPECT_EQ(WaitExit(program_, 10000), std::optional<int>(0));
+  program_ = -1;
+  const auto ended = ask({});
+  EXPECT_EQ(ended.first, std::optional<int>(1));
+  EXPECT_EQ(ended.second, "scrivlume: no Scrivlume of yours runs on this display");
+  unsetenv("XDG_RUNTIME_DIR");
+}
+
 TEST_F(ProgramTest, WithoutRecognitionDataTheTextBoxSaysWhyBeforeAndAfterACapture) {
   StartPage();
   StartProgram(/*withTessdata=*/false);

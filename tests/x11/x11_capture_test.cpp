@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "pipeline/screen_capture.h"
-#include "platform/x11/x11_screen.h"
+#include "platform/gtk/gtk_screen.h"
+#include "platform/x11/x11_system.h"
 #include "tests/x11/x11_test_support.h"
 
 namespace {

@@ -7,8 +7,9 @@
 #include <limits>
 #include <vector>
 
+#include "platform/gtk/gtk_screen.h"
 #include "platform/seam.h"
-#include "platform/x11/x11_screen.h"
+#include "platform/x11/x11_system.h"
 #include "tests/x11/x11_test_support.h"
 
 namespace {

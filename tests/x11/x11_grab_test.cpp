@@ -6,7 +6,8 @@
 #include <limits>
 #include <string>
 
-#include "platform/x11/x11_screen_state.h"
+#include "platform/gtk/gtk_screen_state.h"
+#include "platform/x11/x11_system.h"
 #include "tests/x11/x11_test_support.h"
 
 namespace {
@@ -76,7 +77,7 @@ class GrabTest : public ::testing::TestWithParam<bool> {
 
   // True when the last grab in `slot` went through a shared segment.
   static bool UsedSharedMemory(X11GrabSlot slot) {
-    const X11GrabBuffer& buffer = X11ScreenState().slots[slot == X11GrabSlot::kCapture ? 0 : 1];
+    const X11GrabBuffer& buffer = X11ConnectionState().slots[slot == X11GrabSlot::kCapture ? 0 : 1];
     return buffer.segmentBytes > 0 && buffer.clientPixels.empty();
   }
 };

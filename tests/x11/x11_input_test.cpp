@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/gtk/gtk_screen.h"
 #include "platform/seam.h"
-#include "platform/x11/x11_screen.h"
+#include "platform/x11/x11_system.h"
 #include "tests/x11/x11_test_support.h"
 #include "tools/xdrive.h"
 

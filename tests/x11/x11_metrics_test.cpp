@@ -10,8 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/gtk/gtk_screen.h"
 #include "platform/seam.h"
-#include "platform/x11/x11_screen.h"
+#include "platform/x11/x11_system.h"
 #include "tools/xdrive.h"
 
 namespace {

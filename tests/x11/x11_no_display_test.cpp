@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "pipeline/screen_capture.h"
+#include "platform/gtk/gtk_screen.h"
 #include "platform/seam.h"
-#include "platform/x11/x11_screen.h"
+#include "platform/x11/x11_system.h"
 
 namespace {
 

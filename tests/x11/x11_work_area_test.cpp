@@ -12,8 +12,8 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/gtk/gtk_screen.h"
 #include "platform/seam.h"
-#include "platform/x11/x11_screen.h"
 
 namespace {
 

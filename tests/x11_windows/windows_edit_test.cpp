@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/x11/x11_windows.h"
+#include "platform/gtk/gtk_windows.h"
 #include "tests/x11_windows/windows_test_support.h"
 
 namespace {

@@ -10,7 +10,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/x11/x11_screen.h"
+#include "platform/gtk/gtk_screen.h"
+#include "platform/x11/x11_system.h"
 #include "tests/x11/x11_test_support.h"
 #include "tests/x11_windows/windows_test_support.h"
 

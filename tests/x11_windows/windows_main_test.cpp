@@ -1,5 +1,6 @@
-// main(): without an X display one clear line on the standard error stream and status 1;
-// with one, WinMain runs with an instance, SW_SHOWNORMAL and the arguments as command line.
+// main(): without a display one clear line on the standard error stream and status 1; with one,
+// WinMain runs with an instance, SW_SHOWNORMAL and the arguments as command line. A session that
+// names a Wayland display GDK cannot reach falls back to the X display, as before.
 #include <glib.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@ namespace {
 struct MainCase {
   const char* name;
   bool display;
+  const char* wayland;  // WAYLAND_DISPLAY, or nullptr for unset
   int status;
   const char* out;
   const char* err;
@@ -22,7 +24,9 @@ TEST_P(MainTest, RunsWinMainOnlyWithADisplay) {
   gchar** environment = g_get_environ();
   if (!c.display) environment = g_environ_setenv(environment, "DISPLAY", "", TRUE);
   ASSERT_NE(g_environ_getenv(environment, "DISPLAY"), nullptr);
-  environment = g_environ_unsetenv(environment, "WAYLAND_DISPLAY");
+  environment = c.wayland != nullptr
+                    ? g_environ_setenv(environment, "WAYLAND_DISPLAY", c.wayland, TRUE)
+                    : g_environ_unsetenv(environment, "WAYLAND_DISPLAY");
   gchar* argv[] = {const_cast<gchar*>(WINDOWS_MAIN_PROBE), const_cast<gchar*>("a"),
                    const_cast<gchar*>("b"), nullptr};
   gchar* out = nullptr;
@@ -43,9 +47,13 @@ TEST_P(MainTest, RunsWinMainOnlyWithADisplay) {
 
 INSTANTIATE_TEST_SUITE_P(
     Displays, MainTest,
-    ::testing::Values(MainCase{"NoDisplay", false, 1, "", "scrivlume: cannot open the X display"},
-                      MainCase{"Display", true, 7, "instance=1 previous=0 show=1 command=[a b]\n",
-                               ""}),
+    ::testing::Values(
+        MainCase{"NoDisplay", false, nullptr, 1, "", "scrivlume: cannot open the X display"},
+        MainCase{"Display", true, nullptr, 7, "instance=1 previous=0 show=1 command=[a b]\n", ""},
+        MainCase{"AbsentWaylandDisplayFallsBackToX", true, "scrivlume-no-such-wayland", 7,
+                 "instance=1 previous=0 show=1 command=[a b]\n", ""},
+        MainCase{"NeitherDisplay", false, "scrivlume-no-such-wayland", 1, "",
+                 "scrivlume: cannot open the Wayland display nor an X display"}),
     [](const ::testing::TestParamInfo<MainCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

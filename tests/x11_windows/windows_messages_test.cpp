@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/x11/x11_screen.h"
-#include "platform/x11/x11_windows.h"
+#include "platform/gtk/gtk_screen.h"
+#include "platform/gtk/gtk_windows.h"
 #include "tests/x11_windows/windows_test_support.h"
 
 namespace {

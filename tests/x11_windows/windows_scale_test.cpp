@@ -9,8 +9,9 @@
 
 #include <cstdlib>
 
-#include "platform/x11/x11_screen.h"
-#include "platform/x11/x11_windows.h"
+#include "platform/gtk/gtk_screen.h"
+#include "platform/gtk/gtk_windows.h"
+#include "platform/x11/x11_system.h"
 #include "tests/x11_windows/windows_test_support.h"
 
 namespace {

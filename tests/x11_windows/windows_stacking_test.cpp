@@ -6,7 +6,8 @@
 // clang-format on
 #include <X11/Xlib.h>
 
-#include "platform/x11/x11_screen.h"
+#include "platform/gtk/gtk_screen.h"
+#include "platform/x11/x11_system.h"
 #include "tests/x11_windows/windows_test_support.h"
 
 namespace {

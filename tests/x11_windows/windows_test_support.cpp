@@ -3,8 +3,9 @@
 
 #include <cstring>
 
-#include "platform/x11/x11_screen.h"
-#include "platform/x11/x11_windows.h"
+#include "platform/gtk/gtk_screen.h"
+#include "platform/gtk/gtk_windows.h"
+#include "platform/x11/x11_system.h"
 
 namespace {
 

@@ -1,16 +1,10 @@
-// The screen half of the Linux platform layer, as seen by the windowing half: the X display,
-// the scale factor and fast screen grabs.
+// The screen half of the Linux platform layer, as seen by the windowing half: the scale factor,
+// screen grabs and the conversion between root and screen pixels, whatever the display system.
 #pragma once
-
-#include <X11/Xlib.h>
 
 #include <cstdint>
 
 #include "platform/seam.h"
-
-// The X display GTK opened; initializes GTK on first use (gtk_init_check). nullptr when no
-// display can be opened.
-Display* X11Display();
 
 // GTK's scale factor (GDK_SCALE), 1 when unscaled. Our coordinates are always physical pixels.
 int X11ScaleFactor();
@@ -28,8 +22,9 @@ struct X11Image {
 enum class X11GrabSlot { kCapture, kLens };
 
 // Copies the screen rectangle (physical pixels, primary-display coordinates) into the slot's
-// reused shared-memory image; the parts outside the screen come out black. False on failure.
-bool X11GrabScreen(X11GrabSlot slot, int x, int y, int width, int height, X11Image* out);
+// reused image; the parts outside the screen come out black. False on failure, and always where
+// the display system shows us no screen.
+bool GrabScreen(X11GrabSlot slot, int x, int y, int width, int height, X11Image* out);
 
 // Makes the memory block the next `width` x `height` bitmap will draw into, and maps its pages.
 void X11PrepareBitmapMemory(int width, int height);
@@ -40,6 +35,3 @@ void X11PrepareBitmapMemory(int width, int height);
 POINT X11ScreenFromRoot(int rootX, int rootY);
 // Converts a screen point to root-window pixels.
 POINT X11RootFromScreen(int x, int y);
-
-// True when the pointer mapping makes the physical right button the primary (left) one.
-bool X11ButtonsSwapped();

@@ -1,5 +1,5 @@
-// State of the windowing half of the X11 platform layer: window classes, the window table, the
-// message queue and the timers. Internal to platform/x11.
+// State of the windowing half of the Linux platform layer: window classes, the window table, the
+// message queue and the timers. Internal to platform/gtk and its display systems.
 #pragma once
 
 #include <cairo.h>

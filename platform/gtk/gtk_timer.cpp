@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/x11/x11_windows.h"
+#include "platform/gtk/gtk_windows.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/x11/x11_screen.h"
-#include "platform/x11/x11_windows.h"
+#include "platform/gtk/gtk_screen.h"
+#include "platform/gtk/gtk_windows.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/x11/x11_windows.h"
+#include "platform/gtk/gtk_windows.h"
 
 namespace {
 

@@ -1,56 +1,15 @@
 // Showing, placing, stacking and measuring windows, always in physical pixels.
-#include <X11/Xatom.h>
-#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
 #include <algorithm>
 
-#include "platform/x11/x11_screen.h"
-#include "platform/x11/x11_windows.h"
+#include "platform/gtk/display_system.h"
+#include "platform/gtk/gtk_windows.h"
 
 namespace {
 
 // How long UpdateWindow waits at most for the first frame of a newly shown window.
 constexpr gint64 kUpdateWaitMicroseconds = 1000000;
-
-// The frame a window manager draws around a top-level window, in physical pixels.
-struct FrameExtents {
-  int left = 0;
-  int right = 0;
-  int top = 0;
-  int bottom = 0;
-};
-
-// The top-level's X window, or None before GTK realized it.
-::Window XWindowOf(HWND window) {
-  if (window->widget == nullptr || !gtk_widget_get_realized(window->widget)) return None;
-  return gdk_x11_window_get_xid(gtk_widget_get_window(window->widget));
-}
-
-// _NET_FRAME_EXTENTS of a mapped top-level; all zero without a window manager.
-FrameExtents ReadFrameExtents(HWND window) {
-  FrameExtents extents;
-  Display* display = X11Display();
-  const ::Window xWindow = XWindowOf(window);
-  if (display == nullptr || xWindow == None) return extents;
-  const Atom property = XInternAtom(display, "_NET_FRAME_EXTENTS", True);
-  if (property == None) return extents;
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long remaining = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, xWindow, property, 0, 4, False, XA_CARDINAL, &type, &format,
-                         &count, &remaining, &data) == Success &&
-      type == XA_CARDINAL && format == 32 && count == 4) {
-    // NOTE: format-32 properties come back as longs, whatever their size on this machine.
-    const long* values = reinterpret_cast<const long*>(data);
-    extents = {static_cast<int>(values[0]), static_cast<int>(values[1]),
-               static_cast<int>(values[2]), static_cast<int>(values[3])};
-  }
-  if (data != nullptr) XFree(data);
-  return extents;
-}
 
 // Where the client area's top-left corner is on the screen.
 POINT ClientOrigin(HWND window) {
@@ -59,33 +18,13 @@ POINT ClientOrigin(HWND window) {
     POINT origin = parent != nullptr ? ClientOrigin(parent) : POINT{0, 0};
     return POINT{origin.x + window->x, origin.y + window->y};
   }
-  Display* display = X11Display();
-  const ::Window xWindow = XWindowOf(window);
-  if (display == nullptr || xWindow == None) return POINT{window->x, window->y};
-  // NOTE: ask the server: a window manager may have placed the window elsewhere, and the X
-  // window's coordinates are physical pixels even when GTK scales.
-  int rootX = 0;
-  int rootY = 0;
-  ::Window child = None;
-  XTranslateCoordinates(display, xWindow, DefaultRootWindow(display), 0, 0, &rootX, &rootY, &child);
-  return X11ScreenFromRoot(rootX, rootY);
+  POINT origin{};
+  if (!ActiveDisplaySystem().clientOrigin(window, &origin)) return POINT{window->x, window->y};
+  return origin;
 }
 
-// True when a window manager runs on the screen (it is what iconifies windows).
-bool WindowManagerRunning() {
-  GdkScreen* screen = gdk_screen_get_default();
-  if (screen == nullptr || !GDK_IS_X11_SCREEN(screen)) return false;
-  return g_strcmp0(gdk_x11_screen_get_window_manager_name(screen), "unknown") != 0;
-}
-
-// Raises the top-level above its siblings on the X server.
-void RaiseTopLevel(HWND window) {
-  // NOTE: gdk_window_raise is a plain XRaiseWindow: it keeps us on top without a window manager,
-  // and it never moves the keyboard focus (unlike gtk_window_present).
-  if (window->widget != nullptr && gtk_widget_get_realized(window->widget)) {
-    gdk_window_raise(gtk_widget_get_window(window->widget));
-  }
-}
+// Raises the top-level above the other windows.
+void RaiseTopLevel(HWND window) { ActiveDisplaySystem().raise(window); }
 
 // Maps the window; the first time, the program gets its first WM_SIZE.
 void ShowTopLevel(HWND window) {
@@ -104,7 +43,7 @@ void MinimizeTopLevel(HWND window) {
   window->shown = true;
   window->style |= WS_VISIBLE;
   if (window->minimized) return;
-  if (WindowManagerRunning()) {
+  if (ActiveDisplaySystem().windowManagerRunning()) {
     gtk_widget_show(window->widget);
     gtk_window_iconify(GTK_WINDOW(window->widget));
   } else {
@@ -118,7 +57,8 @@ void MinimizeTopLevel(HWND window) {
 void RestoreTopLevel(HWND window) {
   window->minimized = false;
   window->painted = false;
-  if (WindowManagerRunning()) gtk_window_deiconify(GTK_WINDOW(window->widget));
+  if (ActiveDisplaySystem().windowManagerRunning())
+    gtk_window_deiconify(GTK_WINDOW(window->widget));
   gtk_widget_show(window->widget);
   if (window->topmost) RaiseTopLevel(window);
   SendMessageA(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(window->width, window->height));
@@ -148,7 +88,7 @@ void PlaceTopLevel(HWND window, int x, int y, int width, int height, bool move, 
   if (!size) return;
   window->outerWidth = width;
   window->outerHeight = height;
-  const FrameExtents frame = ReadFrameExtents(window);
+  const FrameExtents frame = ActiveDisplaySystem().frameExtents(window);
   ResizeClient(window, std::max(0, width - frame.left - frame.right),
                std::max(0, height - frame.top - frame.bottom));
 }
@@ -157,7 +97,7 @@ void PlaceTopLevel(HWND window, int x, int y, int width, int height, bool move, 
 void StackTopLevel(HWND window, HWND insertAfter) {
   if (insertAfter == HWND_TOPMOST && !window->topmost) {
     // Only on change: each call sends the window manager a message.
-    gtk_window_set_keep_above(GTK_WINDOW(window->widget), TRUE);
+    ActiveDisplaySystem().keepAbove(window);
     window->topmost = true;
   }
   if (insertAfter == HWND_TOPMOST || insertAfter == HWND_TOP) RaiseTopLevel(window);
@@ -167,7 +107,7 @@ void StackTopLevel(HWND window, HWND insertAfter) {
 
 void X11FitIntoFrame(HWND window) {
   if (window->frameKnown) return;
-  const FrameExtents frame = ReadFrameExtents(window);
+  const FrameExtents frame = ActiveDisplaySystem().frameExtents(window);
   if (frame.left + frame.right + frame.top + frame.bottom == 0) return;
   window->frameKnown = true;
   ResizeClient(window, std::max(0, window->outerWidth - frame.left - frame.right),
@@ -229,7 +169,7 @@ BOOL WINAPI UpdateWindow(HWND window) {
     g_main_context_iteration(nullptr, TRUE);
   }
   g_source_remove(wake);
-  if (Display* display = X11Display()) XSync(display, False);
+  ActiveDisplaySystem().flush();
   return TRUE;
 }
 
@@ -296,7 +236,7 @@ BOOL WINAPI GetWindowRect(HWND window, LPRECT rect) {
   if (record == nullptr) return FALSE;
   const POINT origin = ClientOrigin(record);
   FrameExtents frame;
-  if (record->kind == X11WindowKind::kTopLevel) frame = ReadFrameExtents(record);
+  if (record->kind == X11WindowKind::kTopLevel) frame = ActiveDisplaySystem().frameExtents(record);
   *rect = RECT{origin.x - frame.left, origin.y - frame.top, origin.x + record->width + frame.right,
                origin.y + record->height + frame.bottom};
   return TRUE;

@@ -1,84 +1,15 @@
 // The WC_MAGNIFIER control and the Magnification calls: a drawing area that, whenever GTK
 // repaints it, grabs the source rectangle of the screen, scales it smoothly with cairo and draws
 // the pointer on top.
-#include <X11/extensions/Xfixes.h>
 #include <cairo.h>
 #include <gtk/gtk.h>
 
 #include <algorithm>
 
-#include "platform/x11/x11_screen.h"
-#include "platform/x11/x11_windows.h"
+#include "platform/gtk/display_system.h"
+#include "platform/gtk/gtk_windows.h"
 
 namespace {
-
-// Drops the cached pointer image.
-void ReleaseCursorCache(X11CursorCache* cache) {
-  if (cache->surface != nullptr) cairo_surface_destroy(cache->surface);
-  *cache = X11CursorCache{};
-}
-
-// True once XFixes has agreed on a version (the server refuses its requests before that).
-bool XFixesUsable(Display* display) {
-  X11Windows& state = X11WindowsState();
-  if (state.xfixes < 0) {
-    int eventBase = 0;
-    int errorBase = 0;
-    int major = 4;
-    int minor = 0;
-    state.xfixes = XFixesQueryExtension(display, &eventBase, &errorBase) &&
-                           XFixesQueryVersion(display, &major, &minor) && major >= 1
-                       ? 1
-                       : 0;
-  }
-  return state.xfixes == 1;
-}
-
-// Turns XFixes' pointer image (one long per pixel) into a cairo surface; rebuilt only when the
-// cursor's serial changes.
-void UpdateCursorCache(const XFixesCursorImage& image, X11CursorCache* cache) {
-  if (cache->valid && cache->serial == image.cursor_serial) return;
-  ReleaseCursorCache(cache);
-  const std::size_t count = static_cast<std::size_t>(image.width) * image.height;
-  cache->pixels.resize(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    // The image is premultiplied ARGB like cairo's; clamping keeps a sloppy theme's colours from
-    // exceeding their alpha, which cairo does not allow.
-    const uint32_t argb = static_cast<uint32_t>(image.pixels[i]);
-    const uint32_t alpha = argb >> 24;
-    const uint32_t red = std::min((argb >> 16) & 0xFF, alpha);
-    const uint32_t green = std::min((argb >> 8) & 0xFF, alpha);
-    const uint32_t blue = std::min(argb & 0xFF, alpha);
-    cache->pixels[i] = (alpha << 24) | (red << 16) | (green << 8) | blue;
-  }
-  cache->surface = cairo_image_surface_create_for_data(
-      reinterpret_cast<unsigned char*>(cache->pixels.data()), CAIRO_FORMAT_ARGB32, image.width,
-      image.height, image.width * 4);
-  cache->xhot = image.xhot;
-  cache->yhot = image.yhot;
-  cache->serial = image.cursor_serial;
-  cache->valid = true;
-}
-
-// Draws the pointer where it is inside the source rectangle, magnified like the screen.
-void PaintCursor(cairo_t* cr, const X11Magnifier& magnifier) {
-  Display* display = X11Display();
-  if (display == nullptr || !XFixesUsable(display)) return;
-  XFixesCursorImage* image = XFixesGetCursorImage(display);
-  if (image == nullptr) return;
-  X11CursorCache& cache = X11WindowsState().cursor;
-  UpdateCursorCache(*image, &cache);
-  const POINT hotSpot = X11ScreenFromRoot(image->x, image->y);
-  const double left = hotSpot.x - cache.xhot - magnifier.source.left;
-  const double top = hotSpot.y - cache.yhot - magnifier.source.top;
-  XFree(image);
-  cairo_save(cr);
-  cairo_scale(cr, magnifier.scaleX, magnifier.scaleY);
-  cairo_set_source_surface(cr, cache.surface, left, top);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-  cairo_paint(cr);
-  cairo_restore(cr);
-}
 
 // GTK's draw signal: paint in device pixels, whatever GTK's scale.
 gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer data) {
@@ -117,8 +48,8 @@ void X11PaintMagnifier(HWND window, cairo_t* cr) {
                                                screenTop + GetSystemMetrics(SM_CYVIRTUALSCREEN));
   if (right <= left || bottom <= top) return;
   X11Image image{};
-  if (!X11GrabScreen(X11GrabSlot::kLens, static_cast<int>(left), static_cast<int>(top),
-                     static_cast<int>(right - left), static_cast<int>(bottom - top), &image)) {
+  if (!GrabScreen(X11GrabSlot::kLens, static_cast<int>(left), static_cast<int>(top),
+                  static_cast<int>(right - left), static_cast<int>(bottom - top), &image)) {
     return;
   }
   // NOTE: cairo only reads a source surface; the const_cast does not lead to a write.
@@ -138,14 +69,17 @@ void X11PaintMagnifier(HWND window, cairo_t* cr) {
   cairo_fill(cr);
   cairo_restore(cr);
   cairo_surface_destroy(surface);
-  if ((window->style & MS_SHOWMAGNIFIEDCURSOR) != 0) PaintCursor(cr, magnifier);
+  if ((window->style & MS_SHOWMAGNIFIEDCURSOR) != 0) {
+    ActiveDisplaySystem().paintPointer(cr, magnifier);
+  }
 }
 
 // NOTE: GTK paints from its frame clock, some iterations of the main loop later, and a grab
 // taken before then still shows the old frame. So the control is drawn here through the
 // top-level's own paint path (begin/end draw frame over the control's area, as GTK's repaint
-// does), and XSync waits until the server has executed the drawing: the X server handles
-// requests in order, so any grab issued afterwards, on any connection, reads the new frame.
+// does), and the display system's flush waits until the display has executed the drawing (on
+// X11, XSync: the server handles requests in order, so any grab issued afterwards, on any
+// connection, reads the new frame).
 bool X11PaintMagnifierNow(HWND window) {
   GtkWidget* area = window->content;
   if (area == nullptr || !gtk_widget_is_drawable(area)) return false;
@@ -171,7 +105,7 @@ bool X11PaintMagnifierNow(HWND window) {
   gdk_window_end_draw_frame(native, context);
   cairo_region_destroy(region);
   window->magnifier.invalid = false;
-  if (Display* display = X11Display()) XSync(display, False);
+  ActiveDisplaySystem().flush();
   return true;
 }
 
@@ -191,16 +125,15 @@ LRESULT CALLBACK X11MagnifierProc(HWND window, UINT message, WPARAM wParam, LPAR
 
 // Makes the WC_MAGNIFIER class available; false without a display.
 BOOL WINAPI MagInitialize(void) {
-  if (X11Display() == nullptr) return FALSE;
+  if (!DisplaySystemOpen()) return FALSE;
   X11WindowsState().magnifierRegistered = true;
   return TRUE;
 }
 
 // Withdraws the class again; controls that exist keep working until destroyed.
 BOOL WINAPI MagUninitialize(void) {
-  X11Windows& state = X11WindowsState();
-  state.magnifierRegistered = false;
-  ReleaseCursorCache(&state.cursor);
+  X11WindowsState().magnifierRegistered = false;
+  ActiveDisplaySystem().forgetPointerImage();
   return TRUE;
 }
 

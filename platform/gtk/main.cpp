@@ -1,11 +1,15 @@
-// The Linux entry point: checks for an X display, then hands over to the program's WinMain.
+// The Linux entry point: opens the display (Wayland or X11), then hands over to the program's
+// WinMain.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
-#include "platform/x11/x11_screen.h"
-#include "platform/x11/x11_windows.h"
+#include "platform/gtk/capture_channel.h"
+#include "platform/gtk/display_system.h"
+#include "platform/gtk/gtk_windows.h"
 
 namespace {
 
@@ -20,10 +24,16 @@ void TouchPages(const X11Image& image) {
 
 }  // namespace
 
-// Runs WinMain with the arguments joined into one command line, as Windows passes it.
+// Runs WinMain with the arguments joined into one command line, as Windows passes it; with
+// `--capture`, asks the running program to capture instead.
 int main(int argc, char** argv) {
-  if (X11Display() == nullptr) {
-    std::fputs("scrivlume: cannot open the X display (is DISPLAY set?)\n", stderr);
+  if (argc == 2 && std::strcmp(argv[1], "--capture") == 0) return RunCaptureCommand();
+  if (!DisplaySystemOpen()) {
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    std::fputs(wayland != nullptr && *wayland != '\0'
+                   ? "scrivlume: cannot open the Wayland display nor an X display\n"
+                   : "scrivlume: cannot open the X display (is DISPLAY set?)\n",
+               stderr);
     return 1;
   }
   // NOTE: the shared-memory segment for full-screen grabs is made once, here: making it costs
@@ -33,7 +43,7 @@ int main(int argc, char** argv) {
   const int width = GetSystemMetrics(SM_CXSCREEN);
   const int height = GetSystemMetrics(SM_CYSCREEN);
   X11Image warmUp{};
-  if (X11GrabScreen(X11GrabSlot::kCapture, 0, 0, width, height, &warmUp)) TouchPages(warmUp);
+  if (GrabScreen(X11GrabSlot::kCapture, 0, 0, width, height, &warmUp)) TouchPages(warmUp);
   X11PrepareBitmapMemory(width, height);
   std::string commandLine;
   for (int i = 1; i < argc; ++i) {

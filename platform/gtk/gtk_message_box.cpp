@@ -3,15 +3,15 @@
 
 #include <cstdio>
 
-#include "platform/x11/x11_screen.h"
-#include "platform/x11/x11_windows.h"
+#include "platform/gtk/display_system.h"
+#include "platform/gtk/gtk_windows.h"
 
 // Shows `text` with `caption` as its title and an OK button until the user closes it; IDOK.
 int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   // Windows' default caption.
   const char* title = caption != nullptr ? caption : "Error";
   const char* message = text != nullptr ? text : "";
-  if (X11Display() == nullptr) {
+  if (!DisplaySystemOpen()) {
     // Without a display the message still reaches the user.
     std::fprintf(stderr, "%s: %s\n", title, message);
     return IDOK;

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/x11/x11_screen.h"
-#include "platform/x11/x11_windows.h"
+#include "platform/gtk/gtk_screen.h"
+#include "platform/gtk/gtk_windows.h"
 
 namespace {
 

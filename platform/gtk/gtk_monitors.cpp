@@ -1,56 +1,17 @@
-// The X display shared with GTK, the scale factor, the monitors' geometry and the screen
-// metrics and monitor calls derived from it.
-#include <gdk/gdkx.h>
+// The monitors' geometry from GDK, and the screen metrics and monitor calls derived from it.
 #include <gtk/gtk.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
+#include "platform/gtk/display_system.h"
+#include "platform/gtk/gtk_screen_state.h"
 #include "platform/monitors/monitor_layout.h"
-#include "platform/x11/x11_screen_state.h"
 
 // A function-local static, so that it exists before its first use.
 X11Screen& X11ScreenState() {
   static X11Screen state;
   return state;
-}
-
-namespace {
-
-// Ends the program with one line when the X server goes away; Xlib exits anyway once this returns.
-// NOTE: GDK's own handler, installed when it opens the display, ends the process with status 1
-// and prints nothing (its note of the lost connection is a debug message), so a user whose
-// X server went away saw no reason at all.
-int LostDisplay(Display* /*display*/) {
-  std::fputs("scrivlume: lost the connection to the X display\n", stderr);
-  // Nothing more may talk to the dead connection, not even exit handlers.
-  _exit(1);
-}
-
-}  // namespace
-
-Display* X11Display() {
-  X11Screen& state = X11ScreenState();
-  if (state.display || state.displayTried) return state.display;
-  state.displayTried = true;
-  GdkDisplay* gdkDisplay = gdk_display_get_default();
-  if (!gdkDisplay) {
-    // NOTE: everything below talks Xlib, so GTK must not pick Wayland even when it could.
-    gdk_set_allowed_backends("x11");
-    if (!gtk_init_check(nullptr, nullptr)) return nullptr;
-    gdkDisplay = gdk_display_get_default();
-  }
-  if (!gdkDisplay || !GDK_IS_X11_DISPLAY(gdkDisplay)) return nullptr;
-  state.display = gdk_x11_display_get_xdisplay(gdkDisplay);
-  XSetIOErrorHandler(LostDisplay);
-  return state.display;
-}
-
-int X11ScaleFactor() {
-  if (!X11Display()) return 1;
-  return std::max(1, gdk_window_get_scale_factor(gdk_get_default_root_window()));
 }
 
 namespace {
@@ -69,13 +30,6 @@ bool SameRect(const X11Rect& a, const X11Rect& b) {
   return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
 
-// Forgets the work areas read so far when a property of the root window changes: the window
-// manager keeps the work area there (_NET_WORKAREA, _GTK_WORKAREAS_D*).
-GdkFilterReturn ForgetWorkAreas(GdkXEvent* xevent, GdkEvent* /*event*/, gpointer /*data*/) {
-  if (static_cast<XEvent*>(xevent)->type == PropertyNotify) X11ScreenState().workAreas.clear();
-  return GDK_FILTER_CONTINUE;
-}
-
 // The work areas of `monitors` (root pixels, in GDK's order), read from GDK only when not known.
 // NOTE: GDK reads each work area from the root window's properties, a round trip to the X server
 // every time: with two monitors GetMonitorInfoA took 190 us against 0.2 us with one, and the tick
@@ -83,12 +37,9 @@ GdkFilterReturn ForgetWorkAreas(GdkXEvent* xevent, GdkEvent* /*event*/, gpointer
 const std::vector<X11Rect>& WorkAreas(const std::vector<GdkMonitor*>& order,
                                       const std::vector<X11Rect>& monitors, const X11Rect& root) {
   X11Screen& state = X11ScreenState();
-  if (!state.watchingRoot) {
-    GdkWindow* rootWindow = gdk_get_default_root_window();
-    gdk_window_set_events(rootWindow, static_cast<GdkEventMask>(gdk_window_get_events(rootWindow) |
-                                                                GDK_PROPERTY_CHANGE_MASK));
-    gdk_window_add_filter(rootWindow, ForgetWorkAreas, nullptr);
-    state.watchingRoot = true;
+  if (!state.watchingWorkAreas) {
+    ActiveDisplaySystem().watchWorkAreas();
+    state.watchingWorkAreas = true;
   }
   const bool known = state.workAreas.size() == monitors.size() &&
                      std::equal(monitors.begin(), monitors.end(), state.workAreasFor.begin(),
@@ -120,13 +71,11 @@ X11Rect OnlyMonitor(GdkMonitor* monitor, const X11Rect& root) {
   return rect.width > 0 && rect.height > 0 ? rect : root;
 }
 
-// The X server's monitors in root pixels, primary first, each with its work area; GDK reports
+// The monitors in root pixels, primary first, each with its work area; GDK reports
 // them in scaled units, so they are multiplied back.
 void RootMonitors(std::vector<X11Rect>* monitors, std::vector<X11Rect>* work) {
-  Display* display = X11Display();
-  if (!display) return;
-  Screen* screen = DefaultScreenOfDisplay(display);
-  const X11Rect root{0, 0, WidthOfScreen(screen), HeightOfScreen(screen)};
+  if (!DisplaySystemOpen()) return;
+  const X11Rect root = ActiveDisplaySystem().rootArea();
   GdkDisplay* gdkDisplay = gdk_display_get_default();
   const int count = gdk_display_get_n_monitors(gdkDisplay);
   if (count <= 1) {
@@ -194,7 +143,7 @@ POINT X11RootFromScreen(int x, int y) {
 // The primary display's size, the virtual screen around all monitors and their count, in
 // physical pixels, and whether the buttons are swapped; 0 for other indexes or without a display.
 int WINAPI GetSystemMetrics(int index) {
-  if (index == SM_SWAPBUTTON) return X11ButtonsSwapped() ? 1 : 0;
+  if (index == SM_SWAPBUTTON) return ActiveDisplaySystem().buttonsSwapped() ? 1 : 0;
   if (index == SM_CXSCREEN || index == SM_CYSCREEN) {
     const X11Rect primary = X11PrimaryRect();
     return index == SM_CXSCREEN ? primary.width : primary.height;
@@ -216,13 +165,4 @@ BOOL WINAPI GetMonitorInfoA(HMONITOR monitor, LPMONITORINFO info) {
   std::vector<RECT> work;
   const std::vector<RECT> monitors = ScreenMonitors(&work);
   return MonitorInfoFor(monitors, work, monitor, info);
-}
-
-// Returns once the X server has carried out everything drawn so far, so that a grab of the screen
-// sees it: the X server is the compositor here, and what it has processed is on the screen.
-// NOTE: our paints (UpdateWindow on the magnifier) already end in XSync, so this is one round
-// trip that finds nothing left to do.
-HRESULT WINAPI DwmFlush(void) {
-  if (Display* display = X11Display()) XSync(display, False);
-  return S_OK;
 }

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "platform/x11/x11_screen.h"
-#include "platform/x11/x11_windows.h"
+#include "platform/gtk/display_system.h"
+#include "platform/gtk/gtk_windows.h"
 
 namespace {
 
@@ -102,7 +102,7 @@ ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* windowClass) {
 HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
                             int y, int width, int height, HWND parent, HMENU menu,
                             HINSTANCE instance, LPVOID param) {
-  if (X11Display() == nullptr) return nullptr;
+  if (!DisplaySystemOpen()) return nullptr;
   const bool child = (style & WS_CHILD) != 0;
   HWND parentRecord = X11FindWindow(parent);
   if (child && (parentRecord == nullptr || parentRecord->container == nullptr)) return nullptr;

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/x11/x11_screen_state.h"
+#include "platform/gtk/display_system.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ HWND WINAPI GetDesktopWindow(void) {
 // A screen DC. NOTE: the program only asks for the screen or the desktop window; a DC limited
 // to another window's area is not needed, so every window gets the screen.
 HDC WINAPI GetDC(HWND /*window*/) {
-  if (!X11Display()) return nullptr;
+  if (!DisplaySystemOpen()) return nullptr;
   HDC dc = new HDC__;
   dc->screen = true;
   return dc;
@@ -156,8 +156,8 @@ BOOL WINAPI BitBlt(HDC dest, int x, int y, int cx, int cy, HDC src, int x1, int 
   const int right = static_cast<int>(rightEdge);
   const int bottom = static_cast<int>(bottomEdge);
   X11Image image;
-  if (!X11GrabScreen(X11GrabSlot::kCapture, x1 + (left - x), y1 + (top - y), right - left,
-                     bottom - top, &image)) {
+  if (!GrabScreen(X11GrabSlot::kCapture, x1 + (left - x), y1 + (top - y), right - left,
+                  bottom - top, &image)) {
     return FALSE;
   }
   const std::size_t bitmapStride = static_cast<std::size_t>(bitmap->width) * kBytesPerPixel;

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/x11/x11_screen.h"
-#include "platform/x11/x11_screen_state.h"
-#include "platform/x11/x11_windows.h"
+#include "platform/gtk/gtk_screen.h"
+#include "platform/gtk/gtk_screen_state.h"
+#include "platform/gtk/gtk_windows.h"
 
 namespace {
 

@@ -1,7 +1,9 @@
-// The screen-access notice on Linux: an X client sees the screen only in an X11 session.
+// The screen-access notice on Linux: what the display system the program runs on lets it see;
+// for a program that reaches the screen only through X, none in an X11 session.
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/gtk/display_system.h"
 #include "platform/session_notice.h"
 
 namespace {
@@ -15,10 +17,12 @@ constexpr char kWaylandNotice[] =
 
 // NOTE: decided by what the session says it is, not by looking for black pixels: under Wayland
 // the X server is XWayland, whose root window is refused or empty however the screen looks.
-const char* ScreenAccessNotice() {
+const char* SessionTypeNotice() {
   const char* waylandDisplay = std::getenv("WAYLAND_DISPLAY");
   const char* sessionType = std::getenv("XDG_SESSION_TYPE");
   const bool wayland = (waylandDisplay != nullptr && *waylandDisplay != '\0') ||
                        (sessionType != nullptr && std::strcmp(sessionType, "wayland") == 0);
   return wayland ? kWaylandNotice : nullptr;
 }
+
+const char* ScreenAccessNotice() { return ActiveDisplaySystem().screenNotice(); }

@@ -1,0 +1,12 @@
+// The Wayland system's own calls, for the table in wayland_system.cpp. Internal to the Linux layer.
+#pragma once
+
+#include "platform/gtk/display_system.h"
+
+// Copies a rectangle of the screen (screen pixels) into the slot's reused image through
+// wlr-screencopy, on a connection of its own; the parts outside every output come out black.
+// False where the compositor offers no screen copy, or the copy failed.
+bool WaylandGrabScreen(X11GrabSlot slot, int x, int y, int width, int height, X11Image* out);
+
+// True when the compositor offers wlr-screencopy (asked once).
+bool WaylandCanCopyScreen();

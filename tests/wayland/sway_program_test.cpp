@@ -1,0 +1,117 @@
+// End-to-end on a headless sway session: the program opens a native Wayland window, says at
+// start what this desktop lets it see, and `scrivlume --capture`, run the way a sway key binding
+// runs it (`swaymsg exec`), photographs the screen drawn by another Wayland client.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "tests/support/child_process.h"
+#include "tests/support/image_file.h"
+#include "tests/support/work_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The desktop colour of the page that fills the screen under the program's window.
+constexpr uint32_t kGround = 0x3366CC;
+
+// What a shell command printed on its standard output.
+std::string Output(const std::string& command) {
+  std::string text;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return text;
+  char buffer[4096];
+  std::size_t got = 0;
+  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, got);
+  pclose(pipe);
+  return text;
+}
+
+// Waits until `ready` holds, checking every 50 ms for up to `timeoutMs`; false on timeout.
+template <typename Ready>
+bool WaitUntil(Ready ready, int timeoutMs) {
+  for (int waited = 0; waited <= timeoutMs; waited += 50) {
+    if (ready()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+class SwayProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(std::getenv("SWAYSOCK"), nullptr) << "these tests run under scripts/with-sway";
+    work_ = MakeTempFolder("scrivlume-sway-");
+    // The key binding's command finds this working folder through its absolute paths.
+    fs::permissions(work_, fs::perms::owner_all, fs::perm_options::replace);
+  }
+
+  void TearDown() override {
+    for (pid_t* child : {&program_, &page_}) {
+      if (*child > 0) {
+        kill(*child, SIGTERM);
+        if (!WaitExit(*child, 5000)) Stop(*child);
+      }
+    }
+    std::error_code ignored;
+    fs::remove_all(work_, ignored);
+  }
+
+  // True when sway's tree holds a window named `name`.
+  static bool WindowShown(const std::string& name) {
+    return Output("swaymsg -t get_tree").find("\"name\": \"" + name + "\"") != std::string::npos;
+  }
+
+  fs::path work_;
+  pid_t page_ = -1;
+  pid_t program_ = -1;
+};
+
+TEST_F(SwayProgramTest, CaptureCommandPhotographsTheScreenOtherClientsDraw) {
+  ASSERT_TRUE(LinkEnglishData(work_));
+  // The page fills the screen, as sway tiles it; --boxes is written once it has drawn.
+  page_ = Spawn(
+      {SCRIVLUME_SAMPLE_PAGE, "0", "0", "1920", "1080", "The quick brown fox\\njumps over 42 dogs",
+       "24", "--ground=3366CC", "--boxes=" + (work_ / "boxes.txt").string()},
+      work_, work_ / "page.txt");
+  ASSERT_TRUE(WaitUntil([this] { return fs::exists(work_ / "boxes.txt"); }, 30000))
+      << ReadText(work_ / "page.txt");
+  program_ = Spawn({SCRIVLUME_PROGRAM}, work_, work_ / "stderr.txt");
+  ASSERT_TRUE(WaitUntil([] { return WindowShown("Scrivlume"); }, 30000))
+      << ReadText(work_ / "stderr.txt");
+  // A native Wayland window, not an XWayland one (sway here has no XWayland at all).
+  EXPECT_NE(Output("swaymsg -t get_tree").find("\"shell\": \"xdg_shell\""), std::string::npos);
+  const std::string said = ReadText(work_ / "stderr.txt");
+  EXPECT_NE(said.find("On this Wayland desktop Scrivlume photographs the screen, but it is not "
+                      "told where the pointer is"),
+            std::string::npos)
+      << said;
+
+  // What a `bindsym ... exec scrivlume --capture` runs, with its status kept.
+  const fs::path status = work_ / "status.txt";
+  const std::string command = "sh -c '" + std::string(SCRIVLUME_PROGRAM) + " --capture 2>" +
+                              (work_ / "command.txt").string() + "; echo \\$? >" + status.string() +
+                              "'";
+  ASSERT_NE(Output("swaymsg exec \"" + command + "\"").find("\"success\": true"),
+            std::string::npos);
+  ASSERT_TRUE(WaitUntil([&] { return !ReadText(status).empty(); }, 60000));
+  EXPECT_EQ(ReadText(status), "0\n") << ReadText(work_ / "command.txt");
+
+  // The photograph is the screen as the compositor shows it: the page's desktop colour wherever
+  // the program's window is not, the page's text at the top-left corner of its window.
+  ASSERT_EQ(ImageFileSize(work_ / "out.png"), std::make_pair(1920, 1080));
+  const auto [pixels, width] = ImageFilePixels(work_ / "out.png");
+  ASSERT_EQ(width, 1920);
+  for (const auto& [x, y] : {std::pair{1900, 20}, std::pair{1500, 800}, std::pair{20, 1060}}) {
+    EXPECT_EQ(pixels[static_cast<std::size_t>(y) * 1920 + x], kGround) << x << "," << y;
+  }
+}
+
+}  // namespace
