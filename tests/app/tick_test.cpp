@@ -411,6 +411,56 @@ TEST_F(TickTest, CaptureRecognizesTheLensAreaIntoTheTextBox) {
   EXPECT_EQ(ImageFileSize("cropped.bmp"), std::make_pair(960, 270));
 }
 
+// An 8K monitor's photograph (7680 x 4320 x 4 bytes, more than the 64 MiB a fixed frame buffer
+// held) is taken whole: text at the screen's bottom edge, under a lens kept inside the screen
+// there, is read.
+TEST_F(TickTest, AnEightKScreenIsPhotographedWholeAndReadAtItsBottomEdge) {
+  if (!LinkTessdata()) GTEST_SKIP() << "no English recognition data installed";
+  constexpr int kWidth = 7680;
+  constexpr int kHeight = 4320;
+  // Two lines drawn near the bottom right, on white.
+  constexpr int kTextLeft = 5200;
+  constexpr int kTextTop = kHeight - 200;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 900, 200);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, 40);
+  cairo_move_to(cr, 20, 70);
+  cairo_show_text(cr, "Bottom of the screen");
+  cairo_move_to(cr, 20, 140);
+  cairo_show_text(cr, "read whole 8K");
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  FakeSetScreenSize(kWidth, kHeight);
+  FakeSetScreenPixels([&](int x, int y) -> uint32_t {
+    if (x < kTextLeft || x >= kTextLeft + 900 || y < kTextTop || y >= kTextTop + 200) {
+      return 0xFFFFFF;
+    }
+    return reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y - kTextTop) *
+                                                        stride)[x - kTextLeft] &
+           0xFFFFFF;
+  });
+  RunProgram(
+      100,
+      [] {
+        FakeSetCursorPos(5500, kHeight - 5);
+        PressChord();
+      },
+      2000);
+  cairo_surface_destroy(surface);
+  ASSERT_EQ(Captures(), 1);
+  EXPECT_EQ(LatestPhoto.frame.rows, kHeight);
+  EXPECT_EQ(ImageFileSize("out.png"), std::make_pair(kWidth, kHeight));
+  const std::string text = FakeText(EditWindow());
+  EXPECT_NE(text.find("Bottom of the screen"), std::string::npos) << text;
+  EXPECT_NE(text.find("read whole 8K"), std::string::npos) << text;
+}
+
 // "cropped.bmp" that cannot be written (a FIFO would have hung the window for good, a folder made
 // the write fail silently): the text is still recognized, and one line above it says why the
 // cut-out is not the lens's, in the box and on standard error.
