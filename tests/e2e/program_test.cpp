@@ -673,6 +673,24 @@ TEST_F(ProgramTest, PressPhotographLeavesOutTheTerminalsMenu) {
   }
 }
 
+// On an 8K screen (7680 x 4320 x 4 bytes, more than a 64 MiB frame buffer holds) the photograph is
+// the whole screen, and text at its bottom edge is read. Runs on an 8K display alone.
+TEST_F(ProgramTest, EightKScreenIsPhotographedWholeAndReadAtItsBottomEdge) {
+  if (DisplayWidth(display_, DefaultScreen(display_)) != 7680) {
+    GTEST_SKIP() << "runs on a 7680 x 4320 display (program_8k_test)";
+  }
+  ShowPage({SCRIVLUME_SAMPLE_PAGE, "5000", "4020", "800", "300", kPageText, "24"});
+  StartProgram();
+  MovePointer(display_, 5150, 4315);
+  WaitForSteadyLens();
+  ClickChord(display_);
+  ASSERT_TRUE(WaitForCaptures(1)) << Stderr();
+  EXPECT_EQ(ImageFileSize(work_ / "out.png"), std::make_pair(7680, 4320));
+  const std::string text = WaitForText("EditWindow");
+  EXPECT_NE(text.find("The quick brown fox"), std::string::npos) << text;
+  EXPECT_NE(text.find("jumps over 42 dogs"), std::string::npos) << text;
+}
+
 // The two-monitor rig's layout (scripts/with-two-monitors sets SCRIVLUME_MONITORS): the
 // monitors in root-window pixels, primary first; empty on a one-monitor display.
 std::vector<WindowBox> RootMonitors() {
