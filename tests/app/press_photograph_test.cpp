@@ -50,6 +50,19 @@ struct Step {
   uint32_t colour;  // for the screen
 };
 
+// Schedules each step at its time.
+void ScheduleSteps(const std::vector<Step>& steps) {
+  for (const Step& s : steps) {
+    FakeAt(s.at, [s] {
+      if (s.key != 0) {
+        FakeSetKeyDown(s.key, s.down);
+      } else {
+        PaintScreen(s.colour);
+      }
+    });
+  }
+}
+
 struct PressCase {
   const char* name;
   std::vector<Step> steps;
@@ -99,15 +112,7 @@ TEST_F(PressPhotographTest, ThePhotographIsTheScreenBeforeTheClickWasAnswered) {
     StartAfresh();
     PaintScreen(kPage);
     FakeSetCursorPos(kX, kY);
-    for (const Step& s : c.steps) {
-      FakeAt(s.at, [s] {
-        if (s.key != 0) {
-          FakeSetKeyDown(s.key, s.down);
-        } else {
-          PaintScreen(s.colour);
-        }
-      });
-    }
+    ScheduleSteps(c.steps);
     FakeAt(700, [] { FakeUserClose(MainWindow()); });
     ASSERT_EQ(WinMain(nullptr, nullptr, nullptr, SW_SHOWNORMAL), 0) << c.name;
     ASSERT_EQ(Captures(), c.captures) << c.name;
@@ -202,15 +207,7 @@ TEST_F(PressPhotographTest, AChordThatCameAndWentDuringAKeptPhotographCountsOnce
     FakeSetCursorPos(kX, kY);
     FakeSetScreenReadTime(100);
     FakeSetRawInputDelay(150);
-    for (const Step& s : c.steps) {
-      FakeAt(s.at, [s] {
-        if (s.key != 0) {
-          FakeSetKeyDown(s.key, s.down);
-        } else {
-          PaintScreen(s.colour);
-        }
-      });
-    }
+    ScheduleSteps(c.steps);
     FakeAt(900, [] { FakeUserClose(MainWindow()); });
     ASSERT_EQ(WinMain(nullptr, nullptr, nullptr, SW_SHOWNORMAL), 0) << c.name;
     ASSERT_EQ(Captures(), c.captures) << c.name;
@@ -246,9 +243,7 @@ TEST_F(PressPhotographTest, APressWhoseRawInputComesLateCapturesOnce) {
   for (const Case& c : cases) {
     StartAfresh();
     FakeSetRawInputDelay(60);
-    for (const Step& s : c.steps) {
-      FakeAt(s.at, [s] { FakeSetKeyDown(s.key, s.down); });
-    }
+    ScheduleSteps(c.steps);
     FakeAt(900, [] { FakeUserClose(MainWindow()); });
     ASSERT_EQ(WinMain(nullptr, nullptr, nullptr, SW_SHOWNORMAL), 0) << c.name;
     EXPECT_EQ(Captures(), c.captures) << c.name;
