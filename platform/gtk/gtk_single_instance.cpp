@@ -53,10 +53,10 @@ std::string AbsoluteFromEnvironment(const char* name) {
 std::string LockFolder() {
   const std::string runtime = AbsoluteFromEnvironment("XDG_RUNTIME_DIR");
   if (!runtime.empty() && PrivateFolder(runtime)) {
-    const std::string folder = MadePrivate(runtime + "/scrivlume");
+    std::string folder = MadePrivate(runtime + "/scrivlume");
     if (!folder.empty()) return folder;
   }
-  const std::string shared = MadePrivate("/tmp/scrivlume-" + std::to_string(geteuid()));
+  std::string shared = MadePrivate("/tmp/scrivlume-" + std::to_string(geteuid()));
   if (!shared.empty()) return shared;
   const std::string home = AbsoluteFromEnvironment("HOME");
   if (home.empty()) return std::string();

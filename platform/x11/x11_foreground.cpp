@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/gtk/gtk_screen.h"
-#include "platform/x11/x11_system.h"
 #include "platform/gtk/gtk_windows.h"
+#include "platform/x11/x11_system.h"
 
 namespace {
 
