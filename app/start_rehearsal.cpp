@@ -34,8 +34,11 @@ void RehearseFirstCapture(HWND window) {
                           lensClient.bottom - lensClient.top, ScreenRect{0, 0, width, height});
     RehearseCapture(TextRecognizer, width, height, LensAreaOnScreen(window, source),
                     LatestPhoto.pixels.data(), LatestPhoto.pixels.size());
-    // A photograph's buffer is all zero past what its capture wrote.
-    std::memset(LatestPhoto.pixels.data(), 0, LatestPhoto.pixels.size());
+    // A photograph's buffer is all zero past what its capture wrote. (Empty when its memory could
+    // not be had: the capture tries again.)
+    if (!LatestPhoto.pixels.empty()) {
+      std::memset(LatestPhoto.pixels.data(), 0, LatestPhoto.pixels.size());
+    }
   }
   ReserveHeapForCaptures();
 }
