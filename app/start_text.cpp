@@ -19,6 +19,8 @@ std::string Join(const std::string& folder, const char* name) {
 
 std::string StartText(bool engineReady, const std::vector<std::string>& dataFolders,
                       const char* screenNotice) {
+  // NOTE: "EditWindow" is the box's long-standing first text, kept on purpose: users and scripts
+  // recognize a freshly started, ready program by it.
   if (engineReady) return screenNotice != nullptr ? screenNotice : "EditWindow";
   const std::string before =
       screenNotice != nullptr ? std::string(screenNotice) + "\r\n" : std::string();

@@ -16,6 +16,8 @@
 
 namespace {
 
+// NOTE: the window class keeps its long-standing name, which tools that find the window by class
+// (automation scripts, the tests' helpers) rely on; it is not the product's name on purpose.
 constexpr char kClassName[] = "LoupewiseWindow";
 constexpr char kCaption[] = "Scrivlume";
 
