@@ -95,6 +95,15 @@ std::wstring Widened(const char* text) {
   return wide;
 }
 
+// True when another program holds `path` open and shares it with no one: the file is in use.
+bool HeldByAnotherProgram(const char* path) {
+  const HANDLE probe =
+      CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_SHARING_VIOLATION;
+  CloseHandle(probe);
+  return false;
+}
+
 }  // namespace
 
 // NOTE: the spare takes the name in one step, a rename with "replace if exists" on its own handle
@@ -132,7 +141,13 @@ bool PutSnapshotFileInPlace(const char* path, std::string* reason) {
     if (!held || attempt == kTries) break;
     Sleep(kWaitMs);
   }
-  if (!renamed && reason != nullptr) *reason = SystemReason();
+  if (!renamed && reason != nullptr) {
+    // NOTE: a replacing rename over a file another program holds open answers "access denied"
+    // (Wine) as often as "sharing violation": the file is asked directly whether it is in use.
+    const DWORD error = GetLastError();
+    *reason =
+        WriteRefusalReason(path, HeldByAnotherProgram(path) ? ERROR_SHARING_VIOLATION : error);
+  }
   CloseHandle(spare);
   return renamed;
 }
