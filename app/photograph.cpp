@@ -53,24 +53,20 @@ ScreenRect MonitorRect(HMONITOR monitor) {
                     info.rcMonitor.bottom};
 }
 
-// NOTE: a vector's growth throws when the memory cannot be had; a screen too large for the
-// memory left is then photographed as its top rows that fit, as the capture says.
-bool MakeRoomFor(Photograph* photo, const ScreenRect& area) {
+// NOTE: a vector's growth throws when the memory cannot be had.
+void MakeRoomFor(Photograph* photo, const ScreenRect& area) {
   if (photo->frame.bytes > 0) std::memset(photo->pixels.data(), 0, photo->frame.bytes);
   photo->frame.bytes = 0;
   const int64_t width = static_cast<int64_t>(area.right) - area.left;
   const int64_t height = static_cast<int64_t>(area.bottom) - area.top;
-  if (width <= 0 || height <= 0) return true;
+  if (width <= 0 || height <= 0) return;
   const auto needed = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
-  if (needed <= photo->pixels.size()) return true;
+  if (needed <= photo->pixels.size()) return;
   try {
     photo->pixels.resize(needed);
   } catch (const std::bad_alloc&) {
-    return false;
   } catch (const std::length_error&) {
-    return false;
   }
-  return true;
 }
 
 void TakePhotograph(HWND window, const ScreenRect& source, DWORD now, Photograph* photo) {

@@ -26,9 +26,10 @@ struct Photograph {
 // A monitor's rectangle in screen coordinates; the primary display when the platform cannot say.
 ScreenRect MonitorRect(HMONITOR monitor);
 
-// Grows `photo`'s buffer to hold a photograph of `area` (never shrinks it), zeroed; false when
-// the memory cannot be had, and the buffer stays as it was.
-bool MakeRoomFor(Photograph* photo, const ScreenRect& area);
+// Grows `photo`'s buffer to hold a photograph of `area` (never shrinks it), zeroed. When the
+// memory cannot be had the buffer stays as it was, and a capture into it keeps the top rows that
+// fit.
+void MakeRoomFor(Photograph* photo, const ScreenRect& area);
 
 // Photographs the monitor that holds the lens into `photo`: the lens, pointed at `source`, is
 // repainted without the magnified pointer and the repaint reaches the screen first, so that the

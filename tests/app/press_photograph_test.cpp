@@ -163,14 +163,8 @@ TEST_F(PressPhotographTest, CtrlHeldAloneWritesNothingAndDropsItsPhotographOnRel
 // used. With Ctrl let go during the read, a tap cannot be told from a plain click made after Ctrl
 // went up: neither captures.
 TEST_F(PressPhotographTest, AChordThatCameAndWentDuringAKeptPhotographCountsOnce) {
-  struct Case {
-    const char* name;
-    std::vector<Step> steps;
-    int captures;
-    uint32_t photographed;
-  };
   // Ctrl at 100; the tick at 112 reads the screen until 212.
-  const Case cases[] = {
+  const PressCase cases[] = {
       {"tap during the read, Ctrl held on",
        {{100, VK_LCONTROL, true, 0},
         {150, VK_LBUTTON, true, 0},
@@ -201,7 +195,7 @@ TEST_F(PressPhotographTest, AChordThatCameAndWentDuringAKeptPhotographCountsOnce
        0,
        0},
   };
-  for (const Case& c : cases) {
+  for (const PressCase& c : cases) {
     StartAfresh();
     PaintScreen(kPage);
     FakeSetCursorPos(kX, kY);

@@ -376,29 +376,45 @@ TEST_F(TickTest, WithoutRecognitionDataTheBoxSaysWhyAndEachCaptureStillWritesThe
 
 // Renders two lines of black text on white into the lens's screen area (the main window sits at
 // the top-left corner, the lens in its upper half), and returns the screen, top-down.
-std::vector<uint32_t> ScreenWithText() {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1920, 1080);
+// A line of text to draw: where its baseline starts, and what it says.
+struct TextLine {
+  double x;
+  double y;
+  const char* text;
+};
+
+// A `width` x `height` image of black `lines` in DejaVu Sans at `size` px on white, top-down
+// 0x00RRGGBB values.
+std::vector<uint32_t> TextImage(int width, int height, double size,
+                                const std::vector<TextLine>& lines) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
   cairo_t* cr = cairo_create(surface);
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
   cairo_set_source_rgb(cr, 0, 0, 0);
   cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, 48);
-  cairo_move_to(cr, 40, 100);
-  cairo_show_text(cr, "Scrivlume reads");
-  cairo_move_to(cr, 40, 180);
-  cairo_show_text(cr, "the screen 42");
+  cairo_set_font_size(cr, size);
+  for (const TextLine& line : lines) {
+    cairo_move_to(cr, line.x, line.y);
+    cairo_show_text(cr, line.text);
+  }
   cairo_destroy(cr);
   cairo_surface_flush(surface);
-  std::vector<uint32_t> pixels(std::size_t{1920} * 1080);
+  std::vector<uint32_t> pixels(static_cast<std::size_t>(width) * height);
   const unsigned char* data = cairo_image_surface_get_data(surface);
   const int stride = cairo_image_surface_get_stride(surface);
-  for (int y = 0; y < 1080; ++y) {
+  for (int y = 0; y < height; ++y) {
     const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
-    for (int x = 0; x < 1920; ++x) pixels[y * 1920 + x] = row[x];
+    for (int x = 0; x < width; ++x) {
+      pixels[static_cast<std::size_t>(y) * width + x] = row[x] & 0xFFFFFF;
+    }
   }
   cairo_surface_destroy(surface);
   return pixels;
+}
+
+std::vector<uint32_t> ScreenWithText() {
+  return TextImage(1920, 1080, 48, {{40, 100, "Scrivlume reads"}, {40, 180, "the screen 42"}});
 }
 
 TEST_F(TickTest, CaptureRecognizesTheLensAreaIntoTheTextBox) {
@@ -421,29 +437,14 @@ TEST_F(TickTest, AnEightKScreenIsPhotographedWholeAndReadAtItsBottomEdge) {
   // Two lines drawn near the bottom right, on white.
   constexpr int kTextLeft = 5200;
   constexpr int kTextTop = kHeight - 200;
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 900, 200);
-  cairo_t* cr = cairo_create(surface);
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_paint(cr);
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, 40);
-  cairo_move_to(cr, 20, 70);
-  cairo_show_text(cr, "Bottom of the screen");
-  cairo_move_to(cr, 20, 140);
-  cairo_show_text(cr, "read whole 8K");
-  cairo_destroy(cr);
-  cairo_surface_flush(surface);
-  const unsigned char* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
+  const std::vector<uint32_t> textImage =
+      TextImage(900, 200, 40, {{20, 70, "Bottom of the screen"}, {20, 140, "read whole 8K"}});
   FakeSetScreenSize(kWidth, kHeight);
   FakeSetScreenPixels([&](int x, int y) -> uint32_t {
     if (x < kTextLeft || x >= kTextLeft + 900 || y < kTextTop || y >= kTextTop + 200) {
       return 0xFFFFFF;
     }
-    return reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y - kTextTop) *
-                                                        stride)[x - kTextLeft] &
-           0xFFFFFF;
+    return textImage[static_cast<std::size_t>(y - kTextTop) * 900 + (x - kTextLeft)];
   });
   RunProgram(
       100,
@@ -452,7 +453,6 @@ TEST_F(TickTest, AnEightKScreenIsPhotographedWholeAndReadAtItsBottomEdge) {
         PressChord();
       },
       2000);
-  cairo_surface_destroy(surface);
   ASSERT_EQ(Captures(), 1);
   EXPECT_EQ(LatestPhoto.frame.rows, kHeight);
   EXPECT_EQ(ImageFileSize("out.png"), std::make_pair(kWidth, kHeight));
