@@ -13,6 +13,8 @@ if(NOT WIN32)
   pkg_check_modules(X11LIBS REQUIRED IMPORTED_TARGET x11 xext xfixes xi xtst)
   # The Wayland display system's own connection, for screen copies.
   pkg_check_modules(WAYLAND REQUIRED IMPORTED_TARGET wayland-client)
+  # A screen cast's frames and pointer, where the desktop offers the screen only that way.
+  pkg_check_modules(PIPEWIRE REQUIRED IMPORTED_TARGET libpipewire-0.3)
   # Debian's libtesseract uses OpenMP; the recognizer talks to the same OpenMP runtime to keep the
   # engine on one thread. The Windows build's engine has no OpenMP, so it needs none.
   find_package(OpenMP COMPONENTS CXX)

@@ -1,6 +1,8 @@
 // The Wayland system's own calls, for the table in wayland_system.cpp. Internal to the Linux layer.
 #pragma once
 
+#include <cairo.h>
+
 #include "platform/gtk/display_system.h"
 
 // Copies a rectangle of the screen (screen pixels) into the slot's reused image through
@@ -10,3 +12,10 @@ bool WaylandGrabScreen(X11GrabSlot slot, int x, int y, int width, int height, X1
 
 // True when the compositor offers wlr-screencopy (asked once).
 bool WaylandCanCopyScreen();
+
+// Draws the pointer a screen cast describes into the magnifier's paint; nothing without a cast
+// or while the pointer is off its monitor.
+void WaylandPaintPointer(cairo_t* cr, const X11Magnifier& magnifier);
+
+// Drops the kept pointer image.
+void WaylandForgetPointerImage();

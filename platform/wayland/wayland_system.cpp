@@ -1,17 +1,61 @@
-// The Wayland display system. GTK draws our windows natively. The screen's pixels come from
-// wlr-screencopy where the compositor offers it; where a Wayland client is shown nothing (the
-// pointer outside our windows, the keys held elsewhere, the screen on desktops without screen
-// copy) the calls answer with an honest "no".
+// The Wayland display system. GTK draws our windows natively. The screen's pixels and the
+// pointer come from a screen cast (PipeWire) while one runs, else from wlr-screencopy where the
+// compositor offers it; where a Wayland client is shown nothing (the pointer outside our windows
+// without a cast, the keys held elsewhere, the screen on desktops with neither) the calls answer
+// with an honest "no".
 #include <gdk/gdkwayland.h>
 #include <gtk/gtk.h>
+#include <wayland-client.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "platform/gtk/display_system.h"
 #include "platform/gtk/gtk_windows.h"
+#include "platform/wayland/wayland_pipewire.h"
 #include "platform/wayland/wayland_screen.h"
 
 namespace {
+
+// How long a capture waits for a cast's first frame, and for the frame after its own repaint.
+constexpr int kFirstFrameMs = 3000;
+constexpr int kNextFrameMs = 250;
+
+// The slots' images cut out of the cast's frames.
+std::vector<uint8_t>& CastImage(X11GrabSlot slot) {
+  static std::vector<uint8_t> images[2];
+  return images[slot == X11GrabSlot::kCapture ? 0 : 1];
+}
+
+// The screen grab: from the cast while one was started, else by screen copy. A capture waits for
+// the frame that follows what was drawn before it (the lens's repaint), a lens frame takes the
+// latest.
+bool Grab(X11GrabSlot slot, int x, int y, int width, int height, X11Image* out) {
+  const WaylandCastState state = WaylandCastStateNow();
+  if (state == WaylandCastState::kNone) return WaylandGrabScreen(slot, x, y, width, height, out);
+  if (out == nullptr || width <= 0 || height <= 0) return false;
+  if (slot == X11GrabSlot::kCapture) {
+    if (state == WaylandCastState::kStarting) WaylandWaitForCastFrame(0, kFirstFrameMs);
+    // NOTE: the compositor sends a frame only when something on the monitor changed; when nothing
+    // did, the wait ends empty and the latest frame is the screen as it is.
+    WaylandWaitForCastFrame(WaylandCastFrameCount(), kNextFrameMs);
+  }
+  std::vector<uint8_t>& image = CastImage(slot);
+  if (!WaylandCopyCastFrame(x, y, width, height, &image)) return false;
+  *out = X11Image{image.data(), width, height, width * 4};
+  return true;
+}
+
+// The pointer from the cast's metadata, where it sends it.
+// NOTE: without a cast Wayland tells a client where the pointer is only while it is over that
+// client's own surfaces; outside them there is no answer, and the call fails rather than guess.
+bool CursorPos(POINT* point) {
+  const WaylandCastPointer pointer = WaylandCastPointerNow(0);
+  if (!pointer.known) return false;
+  *point = pointer.position;
+  return true;
+}
 
 // The rectangle all monitors span, from the layout's origin, in physical pixels.
 X11Rect RootArea() {
@@ -35,15 +79,8 @@ int ScaleFactor() {
   return monitor != nullptr ? std::max(1, gdk_monitor_get_scale_factor(monitor)) : 1;
 }
 
-// Nothing to draw: the pointer's image comes with the screen's pixels.
-void NoPointer(cairo_t* /*cr*/, const X11Magnifier& /*magnifier*/) {}
-
 // Nothing is kept.
 void Nothing() {}
-
-// NOTE: Wayland tells a client where the pointer is only while it is over that client's own
-// surfaces; outside them there is no answer, and the call fails rather than guess.
-bool NoCursorPos(POINT* /*point*/) { return false; }
 
 // NOTE: key and button state reaches only the focused client, so there is no global state to
 // report; the capture is asked for through `scrivlume --capture` instead.
@@ -67,13 +104,42 @@ void NoRaise(HWND /*window*/) {}
 // Asks for "keep above"; most compositors ignore it for ordinary windows.
 void KeepAbove(HWND window) { gtk_window_set_keep_above(GTK_WINDOW(window->widget), TRUE); }
 
-// Sends what GTK has queued to the compositor.
-void Flush() { gdk_display_flush(gdk_display_get_default()); }
+// The sync's answer.
+void OnSyncDone(void* data, wl_callback* /*callback*/, uint32_t /*serial*/) {
+  *static_cast<bool*>(data) = true;
+}
+constexpr wl_callback_listener kSyncListener{OnSyncDone};
+
+// Sends what GTK has queued to the compositor and waits until the compositor has handled it, so
+// that a screen copy or cast frame asked for afterwards, on any connection, shows it.
+// NOTE: the sync is made on a queue of our own, so GTK's events are not dispatched from here.
+void Flush() {
+  GdkDisplay* display = gdk_display_get_default();
+  gdk_display_flush(display);
+  wl_display* wayland = gdk_wayland_display_get_wl_display(display);
+  wl_event_queue* queue = wl_display_create_queue(wayland);
+  auto* wrapper = static_cast<wl_display*>(wl_proxy_create_wrapper(wayland));
+  wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper), queue);
+  wl_callback* sync = wl_display_sync(wrapper);
+  bool done = false;
+  wl_callback_add_listener(sync, &kSyncListener, &done);
+  int result = 0;
+  while (!done && result >= 0) result = wl_display_dispatch_queue(wayland, queue);
+  wl_callback_destroy(sync);
+  wl_proxy_wrapper_destroy(wrapper);
+  wl_event_queue_destroy(queue);
+}
 
 // What this desktop lets the program see.
-// NOTE: told apart by asking the compositor for its screen-copy protocol (wlroots desktops have
-// it; GNOME and KDE Plasma offer the screen only through the screen-cast portal, not used yet).
+// NOTE: told apart by the running screen cast, then by asking the compositor for its
+// screen-copy protocol (wlroots desktops have it; GNOME and KDE Plasma offer the screen only
+// through a screen cast).
 const char* ScreenNotice() {
+  if (WaylandCastStateNow() != WaylandCastState::kNone) {
+    return "On this Wayland desktop Scrivlume sees the screen through a screen cast, but it is "
+           "not told when left Ctrl + click is pressed. To capture, run \"scrivlume --capture\" "
+           "(bind it to a key in the desktop's settings).";
+  }
   if (!WaylandCanCopyScreen()) {
     return "Scrivlume cannot see the screen on this Wayland desktop: it offers no screen copy "
            "to programs (GNOME and KDE Plasma do not), so the lens and the captures stay black. "
@@ -89,10 +155,10 @@ const char* ScreenNotice() {
 constexpr DisplaySystem kWaylandSystem{.name = "Wayland",
                                        .rootArea = RootArea,
                                        .scaleFactor = ScaleFactor,
-                                       .grabScreen = WaylandGrabScreen,
-                                       .paintPointer = NoPointer,
-                                       .forgetPointerImage = Nothing,
-                                       .cursorPos = NoCursorPos,
+                                       .grabScreen = Grab,
+                                       .paintPointer = WaylandPaintPointer,
+                                       .forgetPointerImage = WaylandForgetPointerImage,
+                                       .cursorPos = CursorPos,
                                        .keyDown = NoKeyDown,
                                        .buttonsSwapped = No,
                                        .listenForButtons = No,

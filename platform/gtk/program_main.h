@@ -1,0 +1,7 @@
+// The Linux program's start, shared by its main() and by test builds that prepare something
+// first (a screen cast they set up themselves).
+#pragma once
+
+// Opens the display (Wayland or X11), then hands over to the program's WinMain; with
+// `--capture`, asks the running program to capture instead. Returns the exit status.
+int ProgramMain(int argc, char** argv);

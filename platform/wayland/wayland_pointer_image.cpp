@@ -1,0 +1,59 @@
+// The pointer in the lens on Wayland: the image and hot spot a screen cast sends beside its
+// frames (the compositor leaves the pointer out of the picture itself), drawn magnified like the
+// screen.
+#include <cairo.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/gtk/gtk_windows.h"
+#include "platform/wayland/wayland_pipewire.h"
+#include "platform/wayland/wayland_screen.h"
+
+namespace {
+
+// The cast's pointer image as a cairo surface, rebuilt when the cast sends a new one.
+struct PointerSurface {
+  uint64_t serial = 0;
+  std::vector<uint32_t> pixels;
+  cairo_surface_t* surface = nullptr;
+  POINT hotSpot{0, 0};
+};
+
+// The one instance.
+PointerSurface& Kept() {
+  static PointerSurface kept;
+  return kept;
+}
+
+}  // namespace
+
+void WaylandPaintPointer(cairo_t* cr, const X11Magnifier& magnifier) {
+  PointerSurface& kept = Kept();
+  WaylandCastPointer pointer = WaylandCastPointerNow(kept.serial);
+  if (!pointer.known || !pointer.visible) return;
+  if (pointer.imageSerial != kept.serial) {
+    WaylandForgetPointerImage();
+    kept.pixels = std::move(pointer.pixels);
+    kept.surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(kept.pixels.data()), CAIRO_FORMAT_ARGB32, pointer.width,
+        pointer.height, pointer.width * 4);
+    kept.hotSpot = pointer.hotSpot;
+    kept.serial = pointer.imageSerial;
+  }
+  if (kept.surface == nullptr) return;
+  const double left = pointer.position.x - kept.hotSpot.x - magnifier.source.left;
+  const double top = pointer.position.y - kept.hotSpot.y - magnifier.source.top;
+  cairo_save(cr);
+  cairo_scale(cr, magnifier.scaleX, magnifier.scaleY);
+  cairo_set_source_surface(cr, kept.surface, left, top);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+  cairo_paint(cr);
+  cairo_restore(cr);
+}
+
+void WaylandForgetPointerImage() {
+  PointerSurface& kept = Kept();
+  if (kept.surface != nullptr) cairo_surface_destroy(kept.surface);
+  kept = PointerSurface{};
+}
