@@ -46,8 +46,11 @@ struct Cast {
   pw_context* context = nullptr;
   pw_core* core = nullptr;
   pw_stream* stream = nullptr;
+  pw_registry* registry = nullptr;
+  uint32_t node = 0;
   spa_hook coreListener{};
   spa_hook streamListener{};
+  spa_hook registryListener{};
   POINT origin{0, 0};
   // Written on the stream thread at negotiation, read under `lock`.
   uint32_t format = 0;
@@ -192,6 +195,16 @@ void OnProcess(void* data) {
   cast->arrived.notify_all();
 }
 
+// The stream's remove_buffer event: a buffer going away (the cast ended, or a new format) is no
+// longer read from.
+void OnRemoveBuffer(void* data, pw_buffer* buffer) {
+  auto* cast = static_cast<Cast*>(data);
+  std::lock_guard<std::mutex> hold(cast->lock);
+  if (cast->shared.held != buffer) return;
+  cast->shared.held = nullptr;
+  cast->shared.pixels = nullptr;
+}
+
 // Builds the buffer and metadata parameters for the negotiated size and tells the stream.
 void AnswerFormat(Cast* cast) {
   uint8_t storage[1024];
@@ -253,11 +266,27 @@ void OnCoreError(void* data, uint32_t id, int /*seq*/, int res, const char* mess
   if (id == PW_ID_CORE || res == -EPIPE) EndCast(cast, message != nullptr ? message : "error");
 }
 
+// The registry's global_remove event: the cast's node going away is the cast's end.
+// NOTE: the stream itself only falls back to "paused" when its node goes (measured with PipeWire
+// 0.3.65 and Mutter 43), waiting to be linked again; the node never comes back.
+void OnGlobalRemove(void* data, uint32_t id) {
+  auto* cast = static_cast<Cast*>(data);
+  if (id == cast->node) EndCast(cast, "its node went away");
+}
+
+pw_registry_events RegistryEvents() {
+  pw_registry_events events{};
+  events.version = PW_VERSION_REGISTRY_EVENTS;
+  events.global_remove = OnGlobalRemove;
+  return events;
+}
+
 pw_stream_events StreamEvents() {
   pw_stream_events events{};
   events.version = PW_VERSION_STREAM_EVENTS;
   events.state_changed = OnStateChanged;
   events.param_changed = OnParamChanged;
+  events.remove_buffer = OnRemoveBuffer;
   events.process = OnProcess;
   return events;
 }
@@ -271,6 +300,7 @@ pw_core_events CoreEvents() {
 
 const pw_stream_events kStreamEvents = StreamEvents();
 const pw_core_events kCoreEvents = CoreEvents();
+const pw_registry_events kRegistryEvents = RegistryEvents();
 
 // The formats we read: 32-bit pixels with blue first (the screen grab's own layout) or red first.
 const spa_pod* VideoFormats(spa_pod_builder* builder) {
@@ -301,6 +331,11 @@ void TearDown(Cast* cast) {
     spa_hook_remove(&cast->streamListener);
     pw_stream_destroy(cast->stream);
     cast->stream = nullptr;
+  }
+  if (cast->registry != nullptr) {
+    spa_hook_remove(&cast->registryListener);
+    pw_proxy_destroy(reinterpret_cast<pw_proxy*>(cast->registry));
+    cast->registry = nullptr;
   }
   if (cast->core != nullptr) {
     spa_hook_remove(&cast->coreListener);
@@ -339,6 +374,11 @@ bool WaylandStartCast(int pipewireFd, uint32_t node, POINT origin) {
     return false;
   }
   pw_core_add_listener(cast.core, &cast.coreListener, &kCoreEvents, &cast);
+  cast.node = node;
+  cast.registry = pw_core_get_registry(cast.core, PW_VERSION_REGISTRY, 0);
+  if (cast.registry != nullptr) {
+    pw_registry_add_listener(cast.registry, &cast.registryListener, &kRegistryEvents, &cast);
+  }
   cast.stream = pw_stream_new(
       cast.core, "Scrivlume lens",
       pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture",
@@ -361,8 +401,9 @@ bool WaylandStartCast(int pipewireFd, uint32_t node, POINT origin) {
   const spa_pod* params[1] = {VideoFormats(&builder)};
   const int result = pw_stream_connect(
       cast.stream, PW_DIRECTION_INPUT, node,
-      static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS), params,
-      1);
+      static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS |
+                                   PW_STREAM_FLAG_DONT_RECONNECT),
+      params, 1);
   if (result < 0) {
     TearDown(&cast);
     {

@@ -112,6 +112,11 @@ constexpr wl_callback_listener kSyncListener{OnSyncDone};
 
 // Sends what GTK has queued to the compositor and waits until the compositor has handled it, so
 // that a screen copy or cast frame asked for afterwards, on any connection, shows it.
+// NOTE: GTK commits a drawn frame only at its frame clock's next "after paint" phase, a main-loop
+// iteration or a compositor frame later, so a repaint drawn just before reaches the screen after
+// the photograph: the photograph shows our own window as the previous tick drew it (measured on
+// mutter: the lens in it showed the source before). Committing GTK's surface ourselves breaks
+// GTK's bookkeeping of its buffers (GTK's checks fail on the next release).
 // NOTE: the sync is made on a queue of our own, so GTK's events are not dispatched from here.
 void Flush() {
   GdkDisplay* display = gdk_display_get_default();

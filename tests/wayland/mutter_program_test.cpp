@@ -1,0 +1,246 @@
+// End-to-end on headless mutter (scripts/with-mutter): the program takes its frames and the
+// pointer from a PipeWire screen cast with the pointer as metadata, as GNOME's cast gives them.
+// The test sets the cast up through Mutter's own D-Bus API (no dialog) and moves Mutter's virtual
+// pointer over a page another Wayland client draws; captures are asked for with
+// `scrivlume --capture`, as a GNOME custom shortcut runs it.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "tests/support/child_process.h"
+#include "tests/support/image_file.h"
+#include "tests/support/work_folder.h"
+#include "tests/wayland/mutter_remote.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The page: a desktop-coloured window filling the monitor with an amber panel in its middle.
+// Mutter opens the program's window later, near the top-left corner, above the page; the points
+// the test looks at lie right of and below it.
+constexpr uint32_t kGround = 0x3366CC;
+constexpr uint32_t kPanel = 0xFFD27F;
+constexpr int kPanelLeft = 700;
+constexpr int kPanelTop = 300;
+constexpr int kPanelRight = 1920 - kPanelLeft;
+constexpr int kPanelBottom = 1080 - kPanelTop;
+
+// A rectangle as the capture times file writes it.
+struct Rect {
+  long left = 0;
+  long top = 0;
+  long right = 0;
+  long bottom = 0;
+};
+
+// What a shell command printed on its standard output.
+std::string Output(const std::string& command) {
+  std::string text;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return text;
+  char buffer[4096];
+  std::size_t got = 0;
+  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, got);
+  pclose(pipe);
+  return text;
+}
+
+// Waits until `ready` holds, checking every 50 ms for up to `timeoutMs`; false on timeout.
+template <typename Ready>
+bool WaitUntil(Ready ready, int timeoutMs) {
+  for (int waited = 0; waited <= timeoutMs; waited += 50) {
+    if (ready()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+// The lens and its source from the last "area" line of the capture times file.
+std::optional<std::pair<Rect, Rect>> LastLensArea(const fs::path& times) {
+  std::istringstream lines(ReadText(times));
+  std::optional<std::pair<Rect, Rect>> last;
+  std::string line;
+  while (std::getline(lines, line)) {
+    Rect shown;
+    Rect source;
+    if (std::sscanf(line.c_str(), "area %ld %ld %ld %ld %ld %ld %ld %ld", &shown.left, &shown.top,
+                    &shown.right, &shown.bottom, &source.left, &source.top, &source.right,
+                    &source.bottom) == 8) {
+      last = std::make_pair(shown, source);
+    }
+  }
+  return last;
+}
+
+// How many pixels of the image have exactly `colour`.
+long CountColour(const std::vector<uint32_t>& pixels, uint32_t colour) {
+  return static_cast<long>(std::count(pixels.begin(), pixels.end(), colour));
+}
+
+class MutterProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(std::getenv("WAYLAND_DISPLAY"), nullptr) << "these tests run under scripts/with-mutter";
+    std::string error;
+    ASSERT_TRUE(StartMutterCast(&cast_, &error)) << error;
+    work_ = MakeTempFolder("scrivlume-mutter-");
+    // The capture command finds this working folder through its absolute paths.
+    fs::permissions(work_, fs::perms::owner_all, fs::perm_options::replace);
+    ASSERT_TRUE(LinkEnglishData(work_));
+  }
+
+  void TearDown() override {
+    for (pid_t* child : {&program_, &page_}) {
+      if (*child > 0) {
+        kill(*child, SIGTERM);
+        if (!WaitExit(*child, 5000)) Stop(*child);
+      }
+    }
+    StopMutterCast(&cast_);
+    std::error_code ignored;
+    fs::remove_all(work_, ignored);
+  }
+
+  // Starts the page, then the program on the cast, and waits until the program takes captures.
+  void StartPageAndProgram() {
+    page_ = Spawn({SCRIVLUME_SAMPLE_PAGE, "0", "0", "1920", "1080",
+                   "The quick brown fox\\njumps over 42 dogs", "24",
+                   "--ground=" + Hex(kGround),
+                   "--panel=" + Hex(kPanel) + "," + std::to_string(kPanelLeft) + "," +
+                       std::to_string(kPanelTop),
+                   "--boxes=" + (work_ / "boxes.txt").string()},
+                  work_, work_ / "page.txt");
+    ASSERT_TRUE(WaitUntil([this] { return fs::exists(work_ / "boxes.txt"); }, 30000))
+        << ReadText(work_ / "page.txt");
+    setenv("SCRIVLUME_TEST_CAST_NODE", std::to_string(cast_.node).c_str(), 1);
+    setenv("SCRIVLUME_CAPTURE_TIMES", (work_ / "times.txt").c_str(), 1);
+    program_ = Spawn({SCRIVLUME_CAST_PROGRAM}, work_, work_ / "stderr.txt");
+    unsetenv("SCRIVLUME_TEST_CAST_NODE");
+    unsetenv("SCRIVLUME_CAPTURE_TIMES");
+    // The program answers captures once its window and message loop are there.
+    ASSERT_TRUE(WaitUntil([&] { return Capture() == 0; }, 60000))
+        << ReadText(work_ / "stderr.txt");
+  }
+
+  // Runs `scrivlume --capture` as a desktop shortcut would; its exit status, its message in
+  // `said`.
+  int Capture(std::string* said = nullptr) {
+    const fs::path message = work_ / "command.txt";
+    const std::string status = Output(std::string(SCRIVLUME_PROGRAM) + " --capture 2>" +
+                                      message.string() + "; echo $?");
+    if (said != nullptr) *said = ReadText(message);
+    return std::atoi(status.c_str());
+  }
+
+  // Moves the pointer to (x, y) and captures until the lens's source, as the capture used it, is
+  // centred there (the pointer's metadata reaches the program with the cast's next frame) and two
+  // photographs in a row agree (the compositor's opening animation of the window is over); the
+  // lens and the source, the photograph's pixels in `shot`, or nullopt when that never came.
+  std::optional<std::pair<Rect, Rect>> CaptureWithPointerAt(int x, int y,
+                                                            std::vector<uint32_t>* shot) {
+    if (!MoveMutterPointer(cast_, x, y)) return std::nullopt;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::vector<uint32_t> before;
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::string said;
+      if (Capture(&said) != 0) {
+        ADD_FAILURE() << said << ReadText(work_ / "stderr.txt");
+        return std::nullopt;
+      }
+      const auto area = LastLensArea(work_ / "times.txt");
+      if (!area || (area->second.left + area->second.right) / 2 != x ||
+          std::abs((area->second.top + area->second.bottom) / 2 - y) > 1) {
+        continue;
+      }
+      *shot = ImageFilePixels(work_ / "out.png").first;
+      if (*shot == before) return area;
+      before = *shot;
+    }
+    return std::nullopt;
+  }
+
+  // 0xRRGGBB as six hex digits.
+  static std::string Hex(uint32_t rgb) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%06X", rgb & 0xFFFFFFu);
+    return text;
+  }
+
+  MutterCast cast_;
+  fs::path work_;
+  pid_t page_ = -1;
+  pid_t program_ = -1;
+};
+
+TEST_F(MutterProgramTest, LensFollowsThePointerAndTheCaptureIsTheMonitorAsDrawn) {
+  ASSERT_NO_FATAL_FAILURE(StartPageAndProgram());
+  EXPECT_NE(ReadText(work_ / "stderr.txt").find("sees the screen through a screen cast"),
+            std::string::npos)
+      << ReadText(work_ / "stderr.txt");
+
+  // The pointer on the panel's lower part, away from its text and from the program's window.
+  constexpr int kOnPanelX = 1150;
+  constexpr int kOnPanelY = 720;
+  std::vector<uint32_t> panelShot;
+  const auto onPanel = CaptureWithPointerAt(kOnPanelX, kOnPanelY, &panelShot);
+  ASSERT_TRUE(onPanel) << ReadText(work_ / "stderr.txt");
+  ASSERT_EQ(ImageFileSize(work_ / "out.png"), std::make_pair(1920, 1080));
+  const auto at = [&](int x, int y) { return panelShot[static_cast<std::size_t>(y) * 1920 + x]; };
+  // The photograph is the monitor as the page draws it, exactly, wherever the program is not.
+  for (const auto& [x, y] : {std::pair{1900, 20}, std::pair{1500, 1000}, std::pair{20, 1060}}) {
+    EXPECT_EQ(at(x, y), kGround) << x << "," << y;
+  }
+  for (const auto& [x, y] : {std::pair{kPanelRight - 2, kPanelBottom - 2}, std::pair{1100, 700}}) {
+    EXPECT_EQ(at(x, y), kPanel) << x << "," << y;
+  }
+  // The cast sends the pointer beside the frames, so none is drawn into the photograph.
+  for (int y = kOnPanelY - 4; y < kOnPanelY + 24; ++y) {
+    for (int x = kOnPanelX - 4; x < kOnPanelX + 16; ++x) ASSERT_EQ(at(x, y), kPanel) << x << "," << y;
+  }
+
+  // The pointer on the desktop colour far from the panel: the lens shows no amber any more. What
+  // the lens showed of the panel is the difference, as much of the lens as the source covered of
+  // the panel.
+  std::vector<uint32_t> groundShot;
+  ASSERT_TRUE(CaptureWithPointerAt(1500, 950, &groundShot)) << ReadText(work_ / "stderr.txt");
+  const Rect& lens = onPanel->first;
+  const Rect& source = onPanel->second;
+  const long lensPixels = (lens.right - lens.left) * (lens.bottom - lens.top);
+  const double covered =
+      static_cast<double>((std::min<long>(source.right, kPanelRight) - source.left) *
+                          (std::min<long>(source.bottom, kPanelBottom) - source.top)) /
+      static_cast<double>((source.right - source.left) * (source.bottom - source.top));
+  const long lensAmber = CountColour(panelShot, kPanel) - CountColour(groundShot, kPanel);
+  EXPECT_GT(lensAmber, static_cast<long>(0.9 * covered * lensPixels))
+      << "covered " << covered << " of a lens of " << lensPixels;
+  EXPECT_LT(lensAmber, static_cast<long>(1.1 * covered * lensPixels) + 1);
+}
+
+TEST_F(MutterProgramTest, AnEndedCastIsSaidAndTheProgramKeepsRunning) {
+  ASSERT_NO_FATAL_FAILURE(StartPageAndProgram());
+  // The desktop ends the cast (as when the user revokes the sharing).
+  StopMutterCast(&cast_);
+  ASSERT_TRUE(WaitUntil(
+      [this] {
+        return ReadText(work_ / "stderr.txt").find("the screen cast ended") != std::string::npos;
+      },
+      30000))
+      << ReadText(work_ / "stderr.txt");
+  // No picture: the next capture fails and says so; the program still runs.
+  std::string said;
+  EXPECT_NE(Capture(&said), 0);
+  EXPECT_NE(said.find("the capture failed"), std::string::npos) << said;
+  EXPECT_FALSE(WaitExit(program_, 0).has_value());
+}
+
+}  // namespace
