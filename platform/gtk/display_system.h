@@ -20,7 +20,7 @@ struct FrameExtents {
   int bottom = 0;
 };
 
-// One display system's answers. Every entry is set; a system that cannot do something says so
+// One display system's answers. Every entry but the last is set; a system that cannot do something says so
 // by failing (false, zero), never by pretending.
 struct DisplaySystem {
   const char* name;  // "X11" or "Wayland"
@@ -62,6 +62,10 @@ struct DisplaySystem {
   const char* (*screenNotice)();
   // Starts noticing changes of the monitors' work areas (clearing X11Screen::workAreas).
   void (*watchWorkAreas)();
+  // True when the magnifier would paint the very picture it painted last (same source, scale,
+  // pointer and screen pixels), so that its invalidation can leave it alone. The one entry that
+  // may be null: a system that cannot tell repaints at every invalidation.
+  bool (*lensUnchanged)(HWND magnifier);
 };
 
 // The display system the program runs on; the first call opens GTK's display (on Wayland when

@@ -42,7 +42,8 @@ constexpr DisplaySystem kNoSystem{.name = nullptr,
                                   .keepAbove = NoWindowCall,
                                   .flush = Nothing,
                                   .screenNotice = SessionTypeNotice,
-                                  .watchWorkAreas = Nothing};
+                                  .watchWorkAreas = Nothing,
+                                  .lensUnchanged = nullptr};
 
 // Opens GTK's display once and picks the system GDK runs on.
 const DisplaySystem* OpenSystem() {

@@ -265,7 +265,14 @@ BOOL WINAPI InvalidateRect(HWND window, const RECT* /*rect*/, BOOL /*erase*/) {
   }
   HWND record = X11FindWindow(window);
   if (record == nullptr) return FALSE;
-  if (record->kind == X11WindowKind::kMagnifier) record->magnifier.invalid = true;
+  if (record->kind == X11WindowKind::kMagnifier) {
+    // NOTE: a repaint that shows what is already shown still costs a whole new frame of the
+    // window on Wayland (measured on sway: a fresh shared-memory buffer per frame, a tenth of a
+    // core at the tick's rate), so the lens is left alone when its picture would not change.
+    const auto unchanged = ActiveDisplaySystem().lensUnchanged;
+    if (unchanged != nullptr && !record->magnifier.invalid && unchanged(record)) return TRUE;
+    record->magnifier.invalid = true;
+  }
   gtk_widget_queue_draw(record->content != nullptr ? record->content : record->widget);
   return TRUE;
 }

@@ -32,11 +32,8 @@ HWND FindMagnifier(HWND window) {
 
 }  // namespace
 
-void X11PaintMagnifier(HWND window, cairo_t* cr) {
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_paint(cr);
-  const X11Magnifier& magnifier = window->magnifier;
-  if (!magnifier.hasSource) return;
+bool X11MagnifierGrabRect(const X11Magnifier& magnifier, X11Rect* rect) {
+  if (!magnifier.hasSource) return false;
   // Only the part of the source that lies on the monitors is grabbed: the rest is black anyway.
   const long long screenLeft = GetSystemMetrics(SM_XVIRTUALSCREEN);
   const long long screenTop = GetSystemMetrics(SM_YVIRTUALSCREEN);
@@ -46,12 +43,22 @@ void X11PaintMagnifier(HWND window, cairo_t* cr) {
                                               screenLeft + GetSystemMetrics(SM_CXVIRTUALSCREEN));
   const long long bottom = std::min<long long>(magnifier.source.bottom,
                                                screenTop + GetSystemMetrics(SM_CYVIRTUALSCREEN));
-  if (right <= left || bottom <= top) return;
+  if (right <= left || bottom <= top) return false;
+  *rect = X11Rect{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                  static_cast<int>(bottom - top)};
+  return true;
+}
+
+void X11PaintMagnifier(HWND window, cairo_t* cr) {
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_paint(cr);
+  const X11Magnifier& magnifier = window->magnifier;
+  X11Rect grab{};
+  if (!X11MagnifierGrabRect(magnifier, &grab)) return;
+  const long long left = grab.x;
+  const long long top = grab.y;
   X11Image image{};
-  if (!GrabScreen(X11GrabSlot::kLens, static_cast<int>(left), static_cast<int>(top),
-                  static_cast<int>(right - left), static_cast<int>(bottom - top), &image)) {
-    return;
-  }
+  if (!GrabScreen(X11GrabSlot::kLens, grab.x, grab.y, grab.width, grab.height, &image)) return;
   // NOTE: cairo only reads a source surface; the const_cast does not lead to a write.
   cairo_surface_t* surface = cairo_image_surface_create_for_data(
       const_cast<unsigned char*>(image.pixels), CAIRO_FORMAT_RGB24, image.width, image.height,

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gtk/gtk_screen_state.h"
 #include "platform/seam.h"
 
 // What a window is underneath: decides which widgets it has and which built-in procedure runs.
@@ -205,6 +206,10 @@ void X11PlaceChild(HWND window);
 // scale): black, then the source rectangle scaled by the transform from the control's top-left
 // corner, then the pointer; exposed for the lens frame benchmark.
 void X11PaintMagnifier(HWND window, cairo_t* cr);
+
+// The part of the magnifier's source that lies on the monitors, what its paint grabs; false when
+// none does (the lens is all black).
+bool X11MagnifierGrabRect(const X11Magnifier& magnifier, X11Rect* rect);
 
 // Paints the magnifier into its window at once and has the server draw it (UpdateWindow);
 // false when there is nothing on the screen to paint (hidden, minimized or of zero size).

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/gtk/display_system.h"
@@ -28,10 +29,58 @@ std::vector<uint8_t>& CastImage(X11GrabSlot slot) {
   return images[slot == X11GrabSlot::kCapture ? 0 : 1];
 }
 
+// The lens grab that LensUnchanged took for a repaint it asked for, handed to that paint.
+struct LensGrab {
+  bool fresh = false;
+  X11Rect rect{0, 0, 0, 0};
+  X11Image image{};
+};
+
+// The one instance.
+LensGrab& KeptLensGrab() {
+  static LensGrab kept;
+  return kept;
+}
+
+// What the lens showed when last painted: its source, scale, pointer and pixels.
+struct LensPicture {
+  bool valid = false;
+  RECT source{0, 0, 0, 0};
+  float scaleX = 0;
+  float scaleY = 0;
+  bool pointerShown = false;
+  bool pointerVisible = false;
+  POINT pointer{0, 0};
+  uint64_t pointerImage = 0;
+  bool grabbed = false;
+  X11Rect rect{0, 0, 0, 0};
+  std::vector<uint8_t> pixels;
+};
+
+// The one instance.
+LensPicture& LastPicture() {
+  static LensPicture last;
+  return last;
+}
+
+// True when two rectangles are the same.
+bool SameRect(const X11Rect& a, const X11Rect& b) {
+  return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
 // The screen grab: from the cast while one was started, else by screen copy. A capture waits for
 // the frame that follows what was drawn before it (the lens's repaint), a lens frame takes the
-// latest.
+// latest, or the one LensUnchanged has just taken for it.
 bool Grab(X11GrabSlot slot, int x, int y, int width, int height, X11Image* out) {
+  if (slot == X11GrabSlot::kLens && out != nullptr) {
+    LensGrab& kept = KeptLensGrab();
+    const bool fresh = kept.fresh && SameRect(kept.rect, X11Rect{x, y, width, height});
+    kept.fresh = false;
+    if (fresh) {
+      *out = kept.image;
+      return true;
+    }
+  }
   const WaylandCastState state = WaylandCastStateNow();
   if (state == WaylandCastState::kNone) return WaylandGrabScreen(slot, x, y, width, height, out);
   if (out == nullptr || width <= 0 || height <= 0) return false;
@@ -45,6 +94,54 @@ bool Grab(X11GrabSlot slot, int x, int y, int width, int height, X11Image* out) 
   if (!WaylandCopyCastFrame(x, y, width, height, &image)) return false;
   *out = X11Image{image.data(), width, height, width * 4};
   return true;
+}
+
+// Grabs the lens's source as its paint would and compares the picture with the last one; when it
+// differs, the grab is kept for the repaint, which then takes no second grab.
+bool LensUnchanged(HWND window) {
+  if (window->content == nullptr || !gtk_widget_is_drawable(window->content)) return false;
+  const X11Magnifier& magnifier = window->magnifier;
+  LensPicture& last = LastPicture();
+  LensPicture now;
+  now.valid = true;
+  now.source = magnifier.source;
+  now.scaleX = magnifier.scaleX;
+  now.scaleY = magnifier.scaleY;
+  now.pointerShown = (window->style & MS_SHOWMAGNIFIEDCURSOR) != 0;
+  if (now.pointerShown) {
+    const WaylandCastPointer pointer = WaylandCastPointerNow(last.pointerImage);
+    now.pointerVisible = pointer.known && pointer.visible;
+    now.pointer = pointer.position;
+    now.pointerImage = pointer.imageSerial;
+  }
+  X11Image image{};
+  now.grabbed = X11MagnifierGrabRect(magnifier, &now.rect) &&
+                Grab(X11GrabSlot::kLens, now.rect.x, now.rect.y, now.rect.width,
+                     now.rect.height, &image);
+  const std::size_t rowBytes = static_cast<std::size_t>(now.rect.width) * 4;
+  bool same = last.valid && last.source.left == now.source.left &&
+              last.source.top == now.source.top && last.source.right == now.source.right &&
+              last.source.bottom == now.source.bottom && last.scaleX == now.scaleX &&
+              last.scaleY == now.scaleY && last.pointerShown == now.pointerShown &&
+              last.pointerVisible == now.pointerVisible && last.pointer.x == now.pointer.x &&
+              last.pointer.y == now.pointer.y && last.pointerImage == now.pointerImage &&
+              last.grabbed == now.grabbed && SameRect(last.rect, now.rect);
+  if (now.grabbed) {
+    now.pixels.resize(rowBytes * now.rect.height);
+    for (int row = 0; row < now.rect.height; ++row) {
+      const uint8_t* in = image.pixels + static_cast<std::size_t>(row) * image.stride;
+      uint8_t* kept = now.pixels.data() + rowBytes * row;
+      if (same && std::memcmp(kept - now.pixels.data() + last.pixels.data(), in, rowBytes) != 0) {
+        same = false;
+      }
+      std::memcpy(kept, in, rowBytes);
+    }
+  }
+  if (!same) {
+    KeptLensGrab() = LensGrab{now.grabbed, now.rect, image};
+    last = std::move(now);
+  }
+  return same;
 }
 
 // The pointer from the cast's metadata, where it sends it.
@@ -175,7 +272,8 @@ constexpr DisplaySystem kWaylandSystem{.name = "Wayland",
                                        .keepAbove = KeepAbove,
                                        .flush = Flush,
                                        .screenNotice = ScreenNotice,
-                                       .watchWorkAreas = Nothing};
+                                       .watchWorkAreas = Nothing,
+                                       .lensUnchanged = LensUnchanged};
 
 }  // namespace
 

@@ -74,7 +74,8 @@ constexpr DisplaySystem kX11System{.name = "X11",
                                    .keepAbove = X11KeepAbove,
                                    .flush = Flush,
                                    .screenNotice = SessionTypeNotice,
-                                   .watchWorkAreas = WatchWorkAreas};
+                                   .watchWorkAreas = WatchWorkAreas,
+                                   .lensUnchanged = nullptr};
 
 }  // namespace
 
