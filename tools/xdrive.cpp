@@ -151,12 +151,16 @@ void ClickChord(Display* display) {
   PressKey(display, XK_Control_L, false);
 }
 
-void TapChord(Display* display, unsigned long keysym, unsigned int button) {
-  PressKey(display, keysym, true);
-  SleepMs(100);
+void TapButton(Display* display, unsigned int button) {
   XTestFakeButtonEvent(display, button, True, CurrentTime);
   XTestFakeButtonEvent(display, button, False, CurrentTime);
   XSync(display, False);
+}
+
+void TapChord(Display* display, unsigned long keysym, unsigned int button) {
+  PressKey(display, keysym, true);
+  SleepMs(100);
+  TapButton(display, button);
   SleepMs(100);
   PressKey(display, keysym, false);
 }
