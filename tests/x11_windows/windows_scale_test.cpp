@@ -102,11 +102,11 @@ TEST_F(WindowsTest, ResizeReportsPhysicalSizesOnly) {
     return server.right - server.left == 800 && server.bottom - server.top == 600;
   }));
   PumpFor(100);  // let any late configure notification arrive
-  const std::vector<MSG> sizes = RecordedOf(frame, WM_SIZE);
+  const std::vector<Seen> sizes = SeenOf(frame, WM_SIZE);
   ASSERT_FALSE(sizes.empty());
-  for (const MSG& msg : sizes) {
-    const int width = LOWORD(msg.lParam);
-    const int height = HIWORD(msg.lParam);
+  for (const Seen& size : sizes) {
+    const int width = LOWORD(size.lParam);
+    const int height = HIWORD(size.lParam);
     EXPECT_TRUE((width == 960 && height == 540) || (width == 800 && height == 600))
         << width << " x " << height;
   }
