@@ -89,6 +89,7 @@ TEST_F(EditTextTest, GetWindowTextStopsAtTheBufferWithATerminator) {
   EXPECT_EQ(GetWindowTextA(edit, buffer, 4), 3);
   EXPECT_STREQ(buffer, "Edi");
   EXPECT_EQ(buffer[4], 'x') << "nothing written past maxCount";
+  EXPECT_EQ(GetWindowTextA(edit, buffer, 0), 0) << "no room, nothing copied";
 }
 
 // --- The magnifier class exists after MagInitialize and takes a source and a transform. ------
