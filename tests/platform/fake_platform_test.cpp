@@ -99,6 +99,7 @@ TEST_F(FakePlatformTest, ScriptedActionsRunInTimeOrderWhileGetMessageWaits) {
 }
 
 struct FailureCase {
+  const char* name;
   const char* function;
   const char* className;
 };
@@ -128,9 +129,14 @@ TEST_P(FailNextTest, FailsOnceThenWorks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Functions, FailNextTest,
-                         ::testing::Values(FailureCase{"MagInitialize", ""},
-                                           FailureCase{"RegisterClassExA", "PLAIN"},
-                                           FailureCase{"CreateWindowExA", "edit"}));
+                         ::testing::Values(FailureCase{"MagInitialize", "MagInitialize", ""},
+                                           FailureCase{"RegisterClassExA", "RegisterClassExA",
+                                                       "PLAIN"},
+                                           FailureCase{"CreateWindowExAOfAnEdit",
+                                                       "CreateWindowExA", "edit"}),
+                         [](const ::testing::TestParamInfo<FailureCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(FakePlatformTest, CreateWindowFailureByClassSparesOtherClasses) {
   FakeFailNext("CreateWindowExA", "edit");
