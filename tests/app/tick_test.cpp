@@ -31,9 +31,8 @@ std::vector<std::string> CallsBesides(const std::vector<std::string>& calls,
                                       const std::vector<std::string>& prefixes) {
   std::vector<std::string> others;
   for (const std::string& call : calls) {
-    const bool listed = std::any_of(prefixes.begin(), prefixes.end(), [&](const std::string& p) {
-      return call.rfind(p, 0) == 0;
-    });
+    const bool listed = std::any_of(prefixes.begin(), prefixes.end(),
+                                    [&](const std::string& p) { return call.rfind(p, 0) == 0; });
     if (!listed) others.push_back(call);
   }
   return others;

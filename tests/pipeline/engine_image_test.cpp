@@ -63,16 +63,12 @@ TEST_P(EngineImageSizeTest, GrayOfTheSameSizeAndCutOutUntouched) {
   EXPECT_TRUE(same) << "the cut-out itself must stay as the lens showed it";
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, EngineImageSizeTest,
-                         testing::Values(SizeCase{"LensSized", 960, 270},
-                                         SizeCase{"OddFewTiles", 61, 47},
-                                         SizeCase{"OneTile", 20, 20},
-                                         SizeCase{"NarrowerThanATile", 19, 300},
-                                         SizeCase{"LowerThanATile", 300, 7},
-                                         SizeCase{"OnePixel", 1, 1}),
-                         [](const testing::TestParamInfo<SizeCase>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, EngineImageSizeTest,
+    testing::Values(SizeCase{"LensSized", 960, 270}, SizeCase{"OddFewTiles", 61, 47},
+                    SizeCase{"OneTile", 20, 20}, SizeCase{"NarrowerThanATile", 19, 300},
+                    SizeCase{"LowerThanATile", 300, 7}, SizeCase{"OnePixel", 1, 1}),
+    [](const testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
 
 TEST(EngineImageTest, FlatOrFaintCutOutComesBackAsItsGrayWithoutMessages) {
   // A flat desktop, and bars fainter than the range that counts as text.

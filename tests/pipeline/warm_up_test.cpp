@@ -63,8 +63,7 @@ TEST_F(RehearsalReadingTest, ReadsItsLinesFromTheRegionWhereverTheWindowStands) 
 // all fit in the frame buffer, and one whose single row does not fit.
 INSTANTIATE_TEST_SUITE_P(Sizes, RehearsalTest,
                          ::testing::Values(ScreenSize{"FullHd", 1920, 1080},
-                                           ScreenSize{"OnePixel", 1, 1},
-                                           ScreenSize{"NoSize", 0, 0},
+                                           ScreenSize{"OnePixel", 1, 1}, ScreenSize{"NoSize", 0, 0},
                                            ScreenSize{"NegativeWidth", -5, 10},
                                            ScreenSize{"NegativeHeight", 10, -5},
                                            ScreenSize{"RowsBeyondTheFrameBuffer", 40000, 1000},

@@ -41,9 +41,9 @@ struct KnownLayout {
   RECT virtualScreen;
 };
 constexpr KnownLayout kLayouts[] = {
-    {nullptr, {0, 0, 1920, 1080}},  // the test Xvfb, and the fake's default
+    {nullptr, {0, 0, 1920, 1080}},          // the test Xvfb, and the fake's default
     {"1600x1200+0+0", {0, 0, 1600, 1200}},  // scripts/with-two-monitors --second-off
-    {"1600x1200+0+0,1280x1024+1600+0", {0, 0, 2880, 1200}},  // the second right of the primary
+    {"1600x1200+0+0,1280x1024+1600+0", {0, 0, 2880, 1200}},      // the second right of the primary
     {"1600x1200+0+0,1280x1024-1280+0", {-1280, 0, 1600, 1200}},  // the second left of it
 };
 

@@ -128,15 +128,12 @@ TEST_P(FailNextTest, FailsOnceThenWorks) {
   EXPECT_TRUE(attempt());
 }
 
-INSTANTIATE_TEST_SUITE_P(Functions, FailNextTest,
-                         ::testing::Values(FailureCase{"MagInitialize", "MagInitialize", ""},
-                                           FailureCase{"RegisterClassExA", "RegisterClassExA",
-                                                       "PLAIN"},
-                                           FailureCase{"CreateWindowExAOfAnEdit",
-                                                       "CreateWindowExA", "edit"}),
-                         [](const ::testing::TestParamInfo<FailureCase>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Functions, FailNextTest,
+    ::testing::Values(FailureCase{"MagInitialize", "MagInitialize", ""},
+                      FailureCase{"RegisterClassExA", "RegisterClassExA", "PLAIN"},
+                      FailureCase{"CreateWindowExAOfAnEdit", "CreateWindowExA", "edit"}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(FakePlatformTest, CreateWindowFailureByClassSparesOtherClasses) {
   FakeFailNext("CreateWindowExA", "edit");

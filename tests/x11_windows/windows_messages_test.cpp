@@ -226,8 +226,8 @@ TEST_F(WindowsTest, TimerMessagesDoNotPileUp) {
 TEST_F(WindowsTest, DestroyReachesChildrenAndDropsTheirMessages) {
   HWND frame = MakeFrame(0, 0, 300, 200);
   ASSERT_NE(frame, nullptr);
-  HWND child = CreateWindowExA(0, kRecorderClass, "child", WS_CHILD | WS_VISIBLE, 10, 10, 50,
-                               50, frame, nullptr, nullptr, nullptr);
+  HWND child = CreateWindowExA(0, kRecorderClass, "child", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50,
+                               frame, nullptr, nullptr, nullptr);
   ASSERT_NE(child, nullptr);
   ASSERT_TRUE(PostMessageA(child, WM_USER + 1, 0, 0));
   ASSERT_TRUE(PostMessageA(frame, WM_USER + 2, 0, 0));
