@@ -65,7 +65,8 @@ TEST_F(TickTest, IdleTickPointsTheLensWithoutRestackingOrCapturing) {
       "MagSetWindowSource(Magnifier,{0,0,480,135})",
       "GetWindow(LoupewiseWindow,3)",  // GW_HWNDPREV: does anything lie above our window?
       "InvalidateRect(Magnifier,null,1)",
-      "GetAsyncKeyState(0xA2)",  // VK_LCONTROL
+      "QueryPerformanceCounter(",  // the tick's time, to tell a stall
+      "GetAsyncKeyState(0xA2)",    // VK_LCONTROL
   };
   for (const std::string& call : expected) {
     EXPECT_EQ(std::count_if(tick.begin(), tick.end(),
