@@ -65,7 +65,7 @@ TEST_F(TickTest, IdleTickPointsTheLensWithoutRestackingOrCapturing) {
       "MagSetWindowSource(Magnifier,{0,0,480,135})",
       "GetWindow(LoupewiseWindow,3)",  // GW_HWNDPREV: does anything lie above our window?
       "InvalidateRect(Magnifier,null,1)",
-      "QueryPerformanceCounter(",  // the tick's time, to tell a stall
+      "QueryPerformanceCounter(",  // when the chord was polled, to judge a late raw press
       "GetAsyncKeyState(0xA2)",    // VK_LCONTROL
   };
   for (const std::string& call : expected) {
