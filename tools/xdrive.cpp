@@ -141,7 +141,7 @@ void PressButton(Display* display, unsigned int button, bool down) {
 }
 
 void ClickChord(Display* display) {
-  // NOTE: the program polls every 16 ms; each state is held long enough for a tick to see it.
+  // NOTE: the program polls once a tick; each state is held long enough for a tick to see it.
   PressKey(display, XK_Control_L, true);
   SleepMs(60);
   PressButton(display, 1, true);
