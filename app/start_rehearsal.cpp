@@ -14,8 +14,9 @@ void PrepareCaptureMemory() {
 }
 
 void RehearseFirstCapture(HWND window) {
-  // NOTE: new memory is demand-zero pages; faulting in a 64 MiB buffer costs about 170 ms here,
-  // which would otherwise land inside the first capture (or the first hold of left Ctrl). The
+  // NOTE: new memory is demand-zero pages; the first touch of each page of a buffer is a page fault
+  // (their cost is measured in docs/PERFORMANCE.md, "What start-up pays for, and why"), which
+  // would otherwise land inside the first capture (or the first hold of left Ctrl). The
   // photographs are made the primary monitor's size, where the window opens. The text buffer is
   // left as it is: a capture writes a few kilobytes of it, a few pages to fault, and faulting all
   // of it would only keep 64 MiB resident for nothing.

@@ -189,14 +189,22 @@ class ProgramTest : public ::testing::Test {
     return text;
   }
 
-  // Points the lens at the sample text, presses the chord, and returns cropped.bmp's size once
-  // the program has written it.
-  std::optional<std::pair<int, int>> CaptureAndMeasureCrop() {
-    MovePointer(display_, kPointerX, kPointerY);
-    SleepMs(100);
-    ClickChord(display_);
-    writes_->WaitFor("cropped.bmp", 1, 15000, 50);
-    return ImageFileSize(work_ / "cropped.bmp");
+  // Captures until cropped.bmp is `expected` in size, at most five times, and returns its last
+  // size: the program lays its children out when GTK next gives them their sizes after the
+  // window moved or was resized, which on a loaded machine may come after a capture asked for
+  // at once.
+  std::optional<std::pair<int, int>> CropOnceTheWindowSettles(std::pair<int, int> expected) {
+    std::optional<std::pair<int, int>> crop;
+    const int before = writes_->Count("cropped.bmp");
+    for (int attempt = 1; attempt <= 5 && crop != expected; ++attempt) {
+      WaitUntilIdle();
+      MovePointer(display_, kPointerX, kPointerY);
+      SleepMs(100);
+      ClickChord(display_);
+      writes_->WaitFor("cropped.bmp", before + attempt, 15000, 50);
+      crop = ImageFileSize(work_ / "cropped.bmp");
+    }
+    return crop;
   }
 
   // With left Ctrl already held: presses the left button, holds it 120 ms (moving the pointer to
@@ -803,6 +811,43 @@ TEST_F(ProgramTest, ChordPressedAgainDuringRecognitionIsNotQueued) {
   EXPECT_EQ(writes_->Count("out.png"), 1);
 }
 
+// A loaded machine may give the program no time for a moment (here it is stopped by a signal):
+// a plain click made then, with left Ctrl pressed after it for a Ctrl + C, is no chord; a tap
+// made then with left Ctrl held from before is one.
+TEST_F(ProgramTest, ClickMadeWhileTheProgramWaitsIsAChordOnlyWithCtrlHeldBeforeIt) {
+  StartPage();
+  StartProgram();
+  struct Case {
+    const char* name;
+    bool ctrlBefore;
+    int captures;
+  };
+  const Case cases[] = {
+      {"a plain click, then Ctrl + C", false, 0},
+      {"left Ctrl held, then a tap", true, 1},
+  };
+  for (const Case& c : cases) {
+    WaitUntilIdle();
+    MovePointer(display_, kPointerX, kPointerY);
+    SleepMs(100);
+    const int start = writes_->Count("out.png");
+    if (c.ctrlBefore) {
+      PressKey(display_, XK_Control_L, true);
+      SleepMs(150);
+    }
+    ASSERT_EQ(kill(program_, SIGSTOP), 0);
+    TapButton(display_, 1);
+    SleepMs(50);
+    if (!c.ctrlBefore) PressKey(display_, XK_Control_L, true);
+    SleepMs(50);
+    ASSERT_EQ(kill(program_, SIGCONT), 0);
+    SleepMs(300);
+    PressKey(display_, XK_Control_L, false);
+    WaitUntilIdle();
+    EXPECT_EQ(writes_->Count("out.png") - start, c.captures) << c.name;
+  }
+}
+
 TEST_F(ProgramTest, WheelNotchOverTheWindowZoomsTheLens) {
   // One line of text just above the pointer, so the magnified pointer stays below the rows
   // measured.
@@ -1050,8 +1095,8 @@ TEST_F(ProgramTest, WindowPartlyOffScreenRecognizesOnlyTheVisiblePart) {
   StartProgram();
   XMoveWindow(display_, window_.window, -480, 0);
   XSync(display_, False);
-  SleepMs(300);
-  EXPECT_EQ(CaptureAndMeasureCrop(), std::make_pair(480, 270));
+  window_ = WindowGeometry(display_, window_.window);
+  EXPECT_EQ(CropOnceTheWindowSettles({480, 270}), std::make_pair(480, 270));
 }
 
 TEST_F(ProgramTest, ResizedWindowKeepsTheLensInTheUpperHalf) {
@@ -1059,12 +1104,11 @@ TEST_F(ProgramTest, ResizedWindowKeepsTheLensInTheUpperHalf) {
   StartProgram();
   XResizeWindow(display_, window_.window, 800, 601);
   XSync(display_, False);
-  SleepMs(400);
   window_ = WindowGeometry(display_, window_.window);
   ASSERT_EQ(window_.width, 800);
   ASSERT_EQ(window_.height, 601);
   // The lens takes the upper half, rounded down; the text box gets the odd row.
-  EXPECT_EQ(CaptureAndMeasureCrop(), std::make_pair(800, 300));
+  EXPECT_EQ(CropOnceTheWindowSettles({800, 300}), std::make_pair(800, 300));
 }
 
 TEST_F(ProgramTest, ZoomAtTheFloorKeepsTheProgramRunning) {

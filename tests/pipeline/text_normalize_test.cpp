@@ -26,6 +26,7 @@ std::string Visible(const char* text) {
 
 // Engine text and what it becomes.
 struct LineBreakCase {
+  const char* name;
   const char* engineText;
   const char* normalized;
 };
@@ -43,17 +44,19 @@ TEST_P(LineBreakTest, EveryBreakBecomesCrLf) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LineBreakTest,
-    testing::Values(LineBreakCase{"ab\ncd\n", "ab\r\ncd\r\n"},  //
-                    LineBreakCase{"x\r\ny", "x\r\ny"},          // a pair stays one break
-                    LineBreakCase{"x\ry", "x\r\ny"},            // lone CR
-                    LineBreakCase{"\n\r", "\r\n\r\n"},          // LF then CR: two breaks
-                    LineBreakCase{"\r\r\n", "\r\n\r\n"},        // CR, then a pair
-                    LineBreakCase{"\n\n", "\r\n\r\n"},          // blank line between paragraphs
-                    LineBreakCase{"no breaks", "no breaks"},    //
-                    LineBreakCase{"", ""}));
+    testing::Values(LineBreakCase{"LineFeeds", "ab\ncd\n", "ab\r\ncd\r\n"},
+                    LineBreakCase{"PairStaysOneBreak", "x\r\ny", "x\r\ny"},
+                    LineBreakCase{"LoneCr", "x\ry", "x\r\ny"},
+                    LineBreakCase{"LfThenCrAreTwoBreaks", "\n\r", "\r\n\r\n"},
+                    LineBreakCase{"CrThenAPair", "\r\r\n", "\r\n\r\n"},
+                    LineBreakCase{"BlankLineBetweenParagraphs", "\n\n", "\r\n\r\n"},
+                    LineBreakCase{"NoBreaks", "no breaks", "no breaks"},
+                    LineBreakCase{"Empty", "", ""}),
+    [](const testing::TestParamInfo<LineBreakCase>& info) { return std::string(info.param.name); });
 
 // Normalized text, the text buffer's size, and what the buffer holds afterwards.
 struct BoundedCopyCase {
+  const char* name;
   const char* normalized;
   std::size_t bufferSize;
   const char* kept;
@@ -80,17 +83,20 @@ TEST_P(BoundedCopyTest, KeepsWhatFitsNulTerminatedWithoutHalfABreak) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BoundedCopyTest,
-    testing::Values(BoundedCopyCase{"ab\r\ncd\r\n", 9, "ab\r\ncd\r\n"},  // exactly fits
-                    BoundedCopyCase{"ab\r\ncd\r\n", 100, "ab\r\ncd\r\n"},
-                    BoundedCopyCase{"ab\r\ncd\r\n", 8, "ab\r\ncd"},  // cut would split CR LF
-                    BoundedCopyCase{"ab\r\ncd\r\n", 7, "ab\r\ncd"},
-                    BoundedCopyCase{"ab\r\ncd\r\n", 6, "ab\r\nc"},
-                    BoundedCopyCase{"ab\r\ncd\r\n", 5, "ab\r\n"},  // cut right after a pair
-                    BoundedCopyCase{"ab\r\ncd\r\n", 4, "ab"},      // cut would split CR LF
-                    BoundedCopyCase{"\r\nx", 2, ""},               // only a half break fits
-                    BoundedCopyCase{"abc", 2, "a"},                //
-                    BoundedCopyCase{"abc", 1, ""},                 // room for the NUL only
-                    BoundedCopyCase{"", 1, ""}));
+    testing::Values(BoundedCopyCase{"ExactlyFits", "ab\r\ncd\r\n", 9, "ab\r\ncd\r\n"},
+                    BoundedCopyCase{"RoomToSpare", "ab\r\ncd\r\n", 100, "ab\r\ncd\r\n"},
+                    BoundedCopyCase{"CutWouldSplitTheLastPair", "ab\r\ncd\r\n", 8, "ab\r\ncd"},
+                    BoundedCopyCase{"CutBeforeTheLastPair", "ab\r\ncd\r\n", 7, "ab\r\ncd"},
+                    BoundedCopyCase{"CutInAWord", "ab\r\ncd\r\n", 6, "ab\r\nc"},
+                    BoundedCopyCase{"CutRightAfterAPair", "ab\r\ncd\r\n", 5, "ab\r\n"},
+                    BoundedCopyCase{"CutWouldSplitTheFirstPair", "ab\r\ncd\r\n", 4, "ab"},
+                    BoundedCopyCase{"OnlyHalfABreakFits", "\r\nx", 2, ""},
+                    BoundedCopyCase{"OneCharacterFits", "abc", 2, "a"},
+                    BoundedCopyCase{"RoomForTheNulOnly", "abc", 1, ""},
+                    BoundedCopyCase{"EmptyText", "", 1, ""}),
+    [](const testing::TestParamInfo<BoundedCopyCase>& info) {
+      return std::string(info.param.name);
+    });
 
 TEST(BoundedCopyEdgeTest, ZeroSizedBufferIsLeftAlone) {
   char sentinel = '#';
