@@ -72,8 +72,8 @@ void BM_LensGrabOnly(benchmark::State& state) {
   MakeLens();
   X11Image image{};
   for (auto _ : state) {
-    if (!GrabScreen(X11GrabSlot::kLens, kSource.left, kSource.top, kLensWidth / 2,
-                    kLensHeight / 2, &image)) {
+    if (!GrabScreen(X11GrabSlot::kLens, kSource.left, kSource.top, kLensWidth / 2, kLensHeight / 2,
+                    &image)) {
       return state.SkipWithError("no screen");
     }
   }

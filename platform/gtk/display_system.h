@@ -20,8 +20,8 @@ struct FrameExtents {
   int bottom = 0;
 };
 
-// One display system's answers. Every entry but the last is set; a system that cannot do something says so
-// by failing (false, zero), never by pretending.
+// One display system's answers. Every entry but the last is set; a system that cannot do something
+// says so by failing (false, zero), never by pretending.
 struct DisplaySystem {
   const char* name;  // "X11" or "Wayland"
   // The area all monitors span, in root pixels (the root window on X11).

@@ -141,9 +141,9 @@ void TakePointer(const spa_buffer* buffer, POINT origin, SharedFrame* shared) {
   pointer.width = 0;
   pointer.height = 0;
   // A bitmap without data, or of no size, is a hidden pointer.
-  pointer.visible = bitmap->format != 0 && bitmap->offset >= sizeof(spa_meta_bitmap) &&
-                    width > 0 && height > 0 && width <= kMaxPointerSide &&
-                    height <= kMaxPointerSide && bitmap->stride >= width * 4;
+  pointer.visible = bitmap->format != 0 && bitmap->offset >= sizeof(spa_meta_bitmap) && width > 0 &&
+                    height > 0 && width <= kMaxPointerSide && height <= kMaxPointerSide &&
+                    bitmap->stride >= width * 4;
   if (!pointer.visible) return;
   const auto* rows = SPA_PTROFF(bitmap, bitmap->offset, const uint8_t);
   pointer.pixels.resize(static_cast<std::size_t>(width) * height);
@@ -234,8 +234,8 @@ void OnParamChanged(void* data, uint32_t id, const spa_pod* param) {
   if (param == nullptr || id != SPA_PARAM_Format) return;
   uint32_t mediaType = 0;
   uint32_t mediaSubtype = 0;
-  if (spa_format_parse(param, &mediaType, &mediaSubtype) < 0 ||
-      mediaType != SPA_MEDIA_TYPE_video || mediaSubtype != SPA_MEDIA_SUBTYPE_raw) {
+  if (spa_format_parse(param, &mediaType, &mediaSubtype) < 0 || mediaType != SPA_MEDIA_TYPE_video ||
+      mediaSubtype != SPA_MEDIA_SUBTYPE_raw) {
     return;
   }
   spa_video_info_raw info{};
@@ -250,8 +250,7 @@ void OnParamChanged(void* data, uint32_t id, const spa_pod* param) {
 }
 
 // The stream's state_changed event: an error, or a stream that lost its node, ends the cast.
-void OnStateChanged(void* data, pw_stream_state /*old*/, pw_stream_state state,
-                    const char* error) {
+void OnStateChanged(void* data, pw_stream_state /*old*/, pw_stream_state state, const char* error) {
   auto* cast = static_cast<Cast*>(data);
   if (state == PW_STREAM_STATE_ERROR) {
     EndCast(cast, error != nullptr ? error : "stream error");
@@ -314,8 +313,8 @@ const spa_pod* VideoFormats(spa_pod_builder* builder) {
       builder, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat, SPA_FORMAT_mediaType,
       SPA_POD_Id(SPA_MEDIA_TYPE_video), SPA_FORMAT_mediaSubtype, SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw),
       SPA_FORMAT_VIDEO_format,
-      SPA_POD_CHOICE_ENUM_Id(5, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRx,
-                             SPA_VIDEO_FORMAT_BGRA, SPA_VIDEO_FORMAT_RGBx, SPA_VIDEO_FORMAT_RGBA),
+      SPA_POD_CHOICE_ENUM_Id(5, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRA,
+                             SPA_VIDEO_FORMAT_RGBx, SPA_VIDEO_FORMAT_RGBA),
       SPA_FORMAT_VIDEO_size, SPA_POD_CHOICE_RANGE_Rectangle(&size, &minSize, &maxSize),
       SPA_FORMAT_VIDEO_framerate, SPA_POD_CHOICE_RANGE_Fraction(&rate, &minRate, &maxRate)));
 }
@@ -379,10 +378,9 @@ bool WaylandStartCast(int pipewireFd, uint32_t node, POINT origin) {
   if (cast.registry != nullptr) {
     pw_registry_add_listener(cast.registry, &cast.registryListener, &kRegistryEvents, &cast);
   }
-  cast.stream = pw_stream_new(
-      cast.core, "Scrivlume lens",
-      pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture",
-                        PW_KEY_MEDIA_ROLE, "Screen", nullptr));
+  cast.stream = pw_stream_new(cast.core, "Scrivlume lens",
+                              pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY,
+                                                "Capture", PW_KEY_MEDIA_ROLE, "Screen", nullptr));
   if (cast.stream == nullptr) {
     TearDown(&cast);
     pw_thread_loop_unlock(cast.loop);

@@ -115,9 +115,9 @@ bool LensUnchanged(HWND window) {
     now.pointerImage = pointer.imageSerial;
   }
   X11Image image{};
-  now.grabbed = X11MagnifierGrabRect(magnifier, &now.rect) &&
-                Grab(X11GrabSlot::kLens, now.rect.x, now.rect.y, now.rect.width,
-                     now.rect.height, &image);
+  now.grabbed =
+      X11MagnifierGrabRect(magnifier, &now.rect) &&
+      Grab(X11GrabSlot::kLens, now.rect.x, now.rect.y, now.rect.width, now.rect.height, &image);
   const std::size_t rowBytes = static_cast<std::size_t>(now.rect.width) * 4;
   bool same = last.valid && last.source.left == now.source.left &&
               last.source.top == now.source.top && last.source.right == now.source.right &&

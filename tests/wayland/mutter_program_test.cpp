@@ -90,7 +90,8 @@ long CountColour(const std::vector<uint32_t>& pixels, uint32_t colour) {
 class MutterProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NE(std::getenv("WAYLAND_DISPLAY"), nullptr) << "these tests run under scripts/with-mutter";
+    ASSERT_NE(std::getenv("WAYLAND_DISPLAY"), nullptr)
+        << "these tests run under scripts/with-mutter";
     std::string error;
     ASSERT_TRUE(StartMutterCast(&cast_, &error)) << error;
     work_ = MakeTempFolder("scrivlume-mutter-");
@@ -114,8 +115,7 @@ class MutterProgramTest : public ::testing::Test {
   // Starts the page, then the program on the cast, and waits until the program takes captures.
   void StartPageAndProgram() {
     page_ = Spawn({SCRIVLUME_SAMPLE_PAGE, "0", "0", "1920", "1080",
-                   "The quick brown fox\\njumps over 42 dogs", "24",
-                   "--ground=" + Hex(kGround),
+                   "The quick brown fox\\njumps over 42 dogs", "24", "--ground=" + Hex(kGround),
                    "--panel=" + Hex(kPanel) + "," + std::to_string(kPanelLeft) + "," +
                        std::to_string(kPanelTop),
                    "--boxes=" + (work_ / "boxes.txt").string()},
@@ -128,16 +128,15 @@ class MutterProgramTest : public ::testing::Test {
     unsetenv("SCRIVLUME_TEST_CAST_NODE");
     unsetenv("SCRIVLUME_CAPTURE_TIMES");
     // The program answers captures once its window and message loop are there.
-    ASSERT_TRUE(WaitUntil([&] { return Capture() == 0; }, 60000))
-        << ReadText(work_ / "stderr.txt");
+    ASSERT_TRUE(WaitUntil([&] { return Capture() == 0; }, 60000)) << ReadText(work_ / "stderr.txt");
   }
 
   // Runs `scrivlume --capture` as a desktop shortcut would; its exit status, its message in
   // `said`.
   int Capture(std::string* said = nullptr) {
     const fs::path message = work_ / "command.txt";
-    const std::string status = Output(std::string(SCRIVLUME_PROGRAM) + " --capture 2>" +
-                                      message.string() + "; echo $?");
+    const std::string status =
+        Output(std::string(SCRIVLUME_PROGRAM) + " --capture 2>" + message.string() + "; echo $?");
     if (said != nullptr) *said = ReadText(message);
     return std::atoi(status.c_str());
   }
@@ -205,7 +204,8 @@ TEST_F(MutterProgramTest, LensFollowsThePointerAndTheCaptureIsTheMonitorAsDrawn)
   }
   // The cast sends the pointer beside the frames, so none is drawn into the photograph.
   for (int y = kOnPanelY - 4; y < kOnPanelY + 24; ++y) {
-    for (int x = kOnPanelX - 4; x < kOnPanelX + 16; ++x) ASSERT_EQ(at(x, y), kPanel) << x << "," << y;
+    for (int x = kOnPanelX - 4; x < kOnPanelX + 16; ++x)
+      ASSERT_EQ(at(x, y), kPanel) << x << "," << y;
   }
 
   // The pointer on the desktop colour far from the panel: the lens shows no amber any more. What

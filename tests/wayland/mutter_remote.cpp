@@ -57,10 +57,9 @@ bool StartMutterCast(MutterCast* cast, std::string* error) {
   cast->remoteSession = PathOf(reply);
   // The cast session joins the remote desktop session by its id, so that pointer events given
   // in stream coordinates land on the cast monitor.
-  GVariant* id = Call(*cast, kRemoteDesktop, cast->remoteSession, "org.freedesktop.DBus.Properties",
-                      "Get",
-                      g_variant_new("(ss)", "org.gnome.Mutter.RemoteDesktop.Session", "SessionId"),
-                      error);
+  GVariant* id =
+      Call(*cast, kRemoteDesktop, cast->remoteSession, "org.freedesktop.DBus.Properties", "Get",
+           g_variant_new("(ss)", "org.gnome.Mutter.RemoteDesktop.Session", "SessionId"), error);
   if (id == nullptr) return false;
   GVariant* boxed = nullptr;
   g_variant_get(id, "(v)", &boxed);
