@@ -465,6 +465,7 @@ bool WaylandCopyCastFrame(int x, int y, int width, int height, std::vector<uint8
   const int top = std::max(y, static_cast<int>(cast.origin.y));
   const int right = std::min(x + width, static_cast<int>(cast.origin.x) + cast.width);
   const int bottom = std::min(y + height, static_cast<int>(cast.origin.y) + cast.height);
+  if (right <= left || bottom <= top) return true;  // off the cast's monitor: all black
   const bool redFirst =
       cast.format == SPA_VIDEO_FORMAT_RGBx || cast.format == SPA_VIDEO_FORMAT_RGBA;
   for (int row = top; row < bottom; ++row) {
@@ -484,6 +485,16 @@ bool WaylandCopyCastFrame(int x, int y, int width, int height, std::vector<uint8
       out[col * 4 + 3] = 0;
     }
   }
+  return true;
+}
+
+bool WaylandCastPointerPosition(POINT* position) {
+  Cast& cast = TheCast();
+  std::lock_guard<std::mutex> hold(cast.lock);
+  const bool running =
+      cast.state == WaylandCastState::kStreaming || cast.state == WaylandCastState::kStarting;
+  if (!running || !cast.shared.pointer.known) return false;
+  *position = cast.shared.pointer.position;
   return true;
 }
 

@@ -56,5 +56,9 @@ struct WaylandCastPointer {
   uint64_t imageSerial = 0;      // changes whenever the image does
 };
 
+// Where the cast last put the pointer's hot spot (screen pixels); false before it said, or
+// without a running cast.
+bool WaylandCastPointerPosition(POINT* position);
+
 // The pointer; the image is copied only when its serial differs from `haveSerial`.
 WaylandCastPointer WaylandCastPointerNow(uint64_t haveSerial);

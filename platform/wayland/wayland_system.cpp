@@ -115,6 +115,7 @@ bool LensUnchanged(HWND window) {
     now.pointerImage = pointer.imageSerial;
   }
   X11Image image{};
+  KeptLensGrab().fresh = false;  // a grab no paint took is stale by now
   now.grabbed =
       X11MagnifierGrabRect(magnifier, &now.rect) &&
       Grab(X11GrabSlot::kLens, now.rect.x, now.rect.y, now.rect.width, now.rect.height, &image);
@@ -147,12 +148,7 @@ bool LensUnchanged(HWND window) {
 // The pointer from the cast's metadata, where it sends it.
 // NOTE: without a cast Wayland tells a client where the pointer is only while it is over that
 // client's own surfaces; outside them there is no answer, and the call fails rather than guess.
-bool CursorPos(POINT* point) {
-  const WaylandCastPointer pointer = WaylandCastPointerNow(0);
-  if (!pointer.known) return false;
-  *point = pointer.position;
-  return true;
-}
+bool CursorPos(POINT* point) { return WaylandCastPointerPosition(point); }
 
 // The rectangle all monitors span, from the layout's origin, in physical pixels.
 X11Rect RootArea() {
