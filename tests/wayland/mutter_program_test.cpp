@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/wayland/wayland_pipewire.h"
 #include "tests/support/child_process.h"
 #include "tests/support/image_file.h"
 #include "tests/support/work_folder.h"
@@ -34,6 +35,9 @@ constexpr int kPanelLeft = 700;
 constexpr int kPanelTop = 300;
 constexpr int kPanelRight = 1920 - kPanelLeft;
 constexpr int kPanelBottom = 1080 - kPanelTop;
+// The page's line of red text, two columns in: right of the panel, clear of the program.
+constexpr uint32_t kInk = 0xCC0000;
+constexpr int kTextColumn = 300;
 
 // A rectangle as the capture times file writes it.
 struct Rect {
@@ -82,6 +86,35 @@ std::optional<std::pair<Rect, Rect>> LastLensArea(const fs::path& times) {
   return last;
 }
 
+// How many pixels of the monitor, as the test's own cast shows it now, are the text's red ink
+// with at most a trace of what lies under it; -1 without a frame.
+long InkOnScreen() {
+  std::vector<uint8_t> frame;
+  if (!WaylandCopyCastFrame(0, 0, 1920, 1080, &frame)) return -1;
+  long count = 0;
+  for (std::size_t i = 0; i < frame.size(); i += 4) {
+    count += frame[i + 2] > 0x80 && frame[i + 1] < 0x40 && frame[i] < 0x30 ? 1 : 0;
+  }
+  return count;
+}
+
+// The middle of the last word of the first line the page's --boxes file lists, in its window's
+// pixels ("top bottom|left right word|...").
+std::optional<std::pair<int, int>> LastWordMiddle(const fs::path& boxes) {
+  const std::string text = ReadText(boxes);
+  const std::string line = text.substr(0, text.find('\n'));
+  const std::size_t last = line.rfind('|');
+  double top = 0;
+  double bottom = 0;
+  double left = 0;
+  double right = 0;
+  if (last == std::string::npos || std::sscanf(line.c_str(), "%lf %lf", &top, &bottom) != 2 ||
+      std::sscanf(line.c_str() + last + 1, "%lf %lf", &left, &right) != 2) {
+    return std::nullopt;
+  }
+  return std::make_pair(static_cast<int>((left + right) / 2), static_cast<int>((top + bottom) / 2));
+}
+
 // How many pixels of the image have exactly `colour`.
 long CountColour(const std::vector<uint32_t>& pixels, uint32_t colour) {
   return static_cast<long>(std::count(pixels.begin(), pixels.end(), colour));
@@ -94,6 +127,10 @@ class MutterProgramTest : public ::testing::Test {
         << "these tests run under scripts/with-mutter";
     std::string error;
     ASSERT_TRUE(StartMutterCast(&cast_, &error)) << error;
+    // The test's own view of the monitor, a second cast read with the program's PipeWire code:
+    // it shows the lens between captures, which repaint the lens themselves.
+    ASSERT_TRUE(StartMutterCast(&watch_, &error, false)) << error;
+    ASSERT_TRUE(WaylandStartCast(-1, watch_.node, POINT{0, 0}));
     work_ = MakeTempFolder("scrivlume-mutter-");
     // The capture command finds this working folder through its absolute paths.
     fs::permissions(work_, fs::perms::owner_all, fs::perm_options::replace);
@@ -107,6 +144,8 @@ class MutterProgramTest : public ::testing::Test {
         if (!WaitExit(*child, 5000)) Stop(*child);
       }
     }
+    WaylandStopCast();
+    StopMutterCast(&watch_);
     StopMutterCast(&cast_);
     std::error_code ignored;
     fs::remove_all(work_, ignored);
@@ -114,8 +153,9 @@ class MutterProgramTest : public ::testing::Test {
 
   // Starts the page, then the program on the cast, and waits until the program takes captures.
   void StartPageAndProgram() {
-    page_ = Spawn({SCRIVLUME_SAMPLE_PAGE, "0", "0", "1920", "1080",
-                   "The quick brown fox\\njumps over 42 dogs", "24", "--ground=" + Hex(kGround),
+    page_ = Spawn({SCRIVLUME_SAMPLE_PAGE, "0", "0", "1920", "1080", "\t\tThe quick brown fox", "32",
+                   "--column=" + std::to_string(kTextColumn), "--ink=" + Hex(kInk),
+                   "--scroll-on-usr1", "--ground=" + Hex(kGround),
                    "--panel=" + Hex(kPanel) + "," + std::to_string(kPanelLeft) + "," +
                        std::to_string(kPanelTop),
                    "--boxes=" + (work_ / "boxes.txt").string()},
@@ -176,6 +216,7 @@ class MutterProgramTest : public ::testing::Test {
   }
 
   MutterCast cast_;
+  MutterCast watch_;
   fs::path work_;
   pid_t page_ = -1;
   pid_t program_ = -1;
@@ -224,6 +265,20 @@ TEST_F(MutterProgramTest, LensFollowsThePointerAndTheCaptureIsTheMonitorAsDrawn)
   EXPECT_GT(lensAmber, static_cast<long>(0.9 * covered * lensPixels))
       << "covered " << covered << " of a lens of " << lensPixels;
   EXPECT_LT(lensAmber, static_cast<long>(1.1 * covered * lensPixels) + 1);
+
+  // Between captures (which repaint the lens themselves) the lens shows what the page shows under
+  // the still pointer: its text, then nothing once the page has scrolled its line away.
+  const long pageInk = InkOnScreen();
+  ASSERT_GT(pageInk, 0);
+  const auto text = LastWordMiddle(work_ / "boxes.txt");
+  ASSERT_TRUE(text) << ReadText(work_ / "boxes.txt");
+  ASSERT_TRUE(MoveMutterPointer(cast_, text->first, text->second));
+  EXPECT_TRUE(WaitUntil([&] { return InkOnScreen() > 2 * pageInk; }, 30000))
+      << InkOnScreen() << " red pixels, the page alone " << pageInk;
+  kill(page_, SIGUSR1);
+  EXPECT_TRUE(WaitUntil([] { return InkOnScreen() == 0; }, 30000))
+      << InkOnScreen() << " red pixels left on the screen; pointer " << text->first << ","
+      << text->second << " boxes " << ReadText(work_ / "boxes.txt");
 }
 
 TEST_F(MutterProgramTest, AnEndedCastIsSaidAndTheProgramKeepsRunning) {

@@ -43,7 +43,7 @@ void OnStreamAdded(GDBusConnection* /*bus*/, const gchar* /*sender*/, const gcha
 
 }  // namespace
 
-bool StartMutterCast(MutterCast* cast, std::string* error) {
+bool StartMutterCast(MutterCast* cast, std::string* error, bool remoteDesktop) {
   GError* failure = nullptr;
   cast->bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &failure);
   if (cast->bus == nullptr) {
@@ -51,27 +51,28 @@ bool StartMutterCast(MutterCast* cast, std::string* error) {
     g_error_free(failure);
     return false;
   }
-  GVariant* reply = Call(*cast, kRemoteDesktop, "/org/gnome/Mutter/RemoteDesktop", kRemoteDesktop,
-                         "CreateSession", nullptr, error);
-  if (reply == nullptr) return false;
-  cast->remoteSession = PathOf(reply);
-  // The cast session joins the remote desktop session by its id, so that pointer events given
-  // in stream coordinates land on the cast monitor.
-  GVariant* id =
-      Call(*cast, kRemoteDesktop, cast->remoteSession, "org.freedesktop.DBus.Properties", "Get",
-           g_variant_new("(ss)", "org.gnome.Mutter.RemoteDesktop.Session", "SessionId"), error);
-  if (id == nullptr) return false;
-  GVariant* boxed = nullptr;
-  g_variant_get(id, "(v)", &boxed);
-  const std::string sessionId = g_variant_get_string(boxed, nullptr);
-  g_variant_unref(boxed);
-  g_variant_unref(id);
   GVariantBuilder options;
   g_variant_builder_init(&options, G_VARIANT_TYPE("a{sv}"));
-  g_variant_builder_add(&options, "{sv}", "remote-desktop-session-id",
-                        g_variant_new_string(sessionId.c_str()));
-  reply = Call(*cast, kScreenCast, "/org/gnome/Mutter/ScreenCast", kScreenCast, "CreateSession",
-               g_variant_new("(a{sv})", &options), error);
+  if (remoteDesktop) {
+    GVariant* reply = Call(*cast, kRemoteDesktop, "/org/gnome/Mutter/RemoteDesktop", kRemoteDesktop,
+                           "CreateSession", nullptr, error);
+    if (reply == nullptr) return false;
+    cast->remoteSession = PathOf(reply);
+    // The cast session joins the remote desktop session by its id, so that pointer events given
+    // in stream coordinates land on the cast monitor.
+    GVariant* id =
+        Call(*cast, kRemoteDesktop, cast->remoteSession, "org.freedesktop.DBus.Properties", "Get",
+             g_variant_new("(ss)", "org.gnome.Mutter.RemoteDesktop.Session", "SessionId"), error);
+    if (id == nullptr) return false;
+    GVariant* boxed = nullptr;
+    g_variant_get(id, "(v)", &boxed);
+    g_variant_builder_add(&options, "{sv}", "remote-desktop-session-id",
+                          g_variant_new_string(g_variant_get_string(boxed, nullptr)));
+    g_variant_unref(boxed);
+    g_variant_unref(id);
+  }
+  GVariant* reply = Call(*cast, kScreenCast, "/org/gnome/Mutter/ScreenCast", kScreenCast,
+                         "CreateSession", g_variant_new("(a{sv})", &options), error);
   if (reply == nullptr) return false;
   cast->castSession = PathOf(reply);
   // An empty connector names the primary monitor; cursor mode 2 sends the pointer as metadata.
@@ -85,8 +86,11 @@ bool StartMutterCast(MutterCast* cast, std::string* error) {
   const guint subscription = g_dbus_connection_signal_subscribe(
       cast->bus, nullptr, "org.gnome.Mutter.ScreenCast.Stream", "PipeWireStreamAdded",
       cast->stream.c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE, OnStreamAdded, &node, nullptr);
-  reply = Call(*cast, kRemoteDesktop, cast->remoteSession, "org.gnome.Mutter.RemoteDesktop.Session",
-               "Start", nullptr, error);
+  // The remote desktop session starts its cast with it; a cast alone is started itself.
+  reply = remoteDesktop ? Call(*cast, kRemoteDesktop, cast->remoteSession,
+                               "org.gnome.Mutter.RemoteDesktop.Session", "Start", nullptr, error)
+                        : Call(*cast, kScreenCast, cast->castSession,
+                               "org.gnome.Mutter.ScreenCast.Session", "Start", nullptr, error);
   if (reply == nullptr) {
     g_dbus_connection_signal_unsubscribe(cast->bus, subscription);
     return false;
@@ -124,11 +128,13 @@ bool PressMutterButton(const MutterCast& cast, bool down) {
 
 void StopMutterCast(MutterCast* cast) {
   if (cast->bus == nullptr) return;
-  if (!cast->remoteSession.empty()) {
-    GVariant* reply = Call(*cast, kRemoteDesktop, cast->remoteSession,
-                           "org.gnome.Mutter.RemoteDesktop.Session", "Stop", nullptr, nullptr);
-    if (reply != nullptr) g_variant_unref(reply);
-  }
+  GVariant* reply = cast->castSession.empty() ? nullptr
+                    : !cast->remoteSession.empty()
+                        ? Call(*cast, kRemoteDesktop, cast->remoteSession,
+                               "org.gnome.Mutter.RemoteDesktop.Session", "Stop", nullptr, nullptr)
+                        : Call(*cast, kScreenCast, cast->castSession,
+                               "org.gnome.Mutter.ScreenCast.Session", "Stop", nullptr, nullptr);
+  if (reply != nullptr) g_variant_unref(reply);
   g_object_unref(cast->bus);
   *cast = MutterCast{};
 }

@@ -8,8 +8,9 @@
 #include <cstdint>
 #include <string>
 
-// One remote desktop session with a screen cast of the primary monitor, the pointer sent as
-// metadata beside the frames. Mutter ends both when this process leaves the bus.
+// A screen cast of the primary monitor, the pointer sent as metadata beside the frames, in a
+// remote desktop session (which moves a virtual pointer) or alone. Mutter ends the sessions when
+// this process leaves the bus.
 struct MutterCast {
   GDBusConnection* bus = nullptr;
   std::string remoteSession;  // object path of the RemoteDesktop session
@@ -18,9 +19,10 @@ struct MutterCast {
   uint32_t node = 0;          // the PipeWire node the frames come from
 };
 
-// Starts the session and waits for its PipeWire node; false, with the reason in `error`, when
-// Mutter refuses or does not answer.
-bool StartMutterCast(MutterCast* cast, std::string* error);
+// Starts the session(s) and waits for the cast's PipeWire node; false, with the reason in
+// `error`, when Mutter refuses or does not answer. Without `remoteDesktop` the cast stands alone
+// and the pointer calls below fail.
+bool StartMutterCast(MutterCast* cast, std::string* error, bool remoteDesktop = true);
 
 // Moves the virtual pointer to (x, y), the stream's pixels; false when Mutter refuses.
 bool MoveMutterPointer(const MutterCast& cast, double x, double y);
