@@ -22,18 +22,21 @@ bool Failed(const char* line, const char* path, std::string* failure, const std:
 }  // namespace
 
 bool WriteCutOutBmp(PIX* cutOut, const char* path, std::string* failure) {
-  EncodedData bmp;
-  if (pixWriteMemBmp(&bmp.data, &bmp.size, cutOut) != 0 || bmp.data == nullptr) {
+  l_uint8* encoded = nullptr;
+  std::size_t size = 0;
+  const bool encodedOk = pixWriteMemBmp(&encoded, &size, cutOut) == 0;
+  const EncodedBlock bmp(encoded);
+  if (!encodedOk || bmp == nullptr) {
     if (path == nullptr) return false;
     return Failed("Error encoding %s\n", path, failure, "the image library could not encode it");
   }
   if (path == nullptr) return true;
   std::string reason;
-  FileCloser file(OpenSnapshotFile(path, &reason));
-  if (file.file == nullptr) return Failed("Error opening %s for writing\n", path, failure, reason);
+  FileHolder file(OpenSnapshotFile(path, &reason));
+  if (file == nullptr) return Failed("Error opening %s for writing\n", path, failure, reason);
   errno = 0;
-  const bool written = std::fwrite(bmp.data, 1, bmp.size, file.file) == bmp.size;
-  if (FlushAndCloseFile(std::exchange(file.file, nullptr)) != 0 || !written) {
+  const bool written = std::fwrite(bmp.get(), 1, size, file.get()) == size;
+  if (FlushAndCloseFile(file.release()) != 0 || !written) {
     return Failed("Error writing %s\n", path, failure,
                   errno != 0 ? std::strerror(errno) : "the file could not be completed");
   }

@@ -87,7 +87,7 @@ void BlankOurWindow(PIX* region, const ReadingRegion& reading) {
   l_uint32 page = 0xFFFFFF00;
   {
     const PixHolder sourcePart(CutOut(region, inRegion));
-    if (sourcePart.pix != nullptr) pixGetRankValue(sourcePart.pix, 2, 0.5F, &page);
+    if (sourcePart.get() != nullptr) pixGetRankValue(sourcePart.get(), 2, 0.5F, &page);
   }
   BOX* box = boxCreate(blanked.left, blanked.top, blanked.right - blanked.left,
                        blanked.bottom - blanked.top);
@@ -100,11 +100,11 @@ void BlankOurWindow(PIX* region, const ReadingRegion& reading) {
 PIX* RegionImage(PIX* photo, PIX* cutOut, const ReadingRegion& reading) {
   if (!reading.fromPhotograph) return MakeEngineImage(cutOut);
   const PixHolder region(CutOut(photo, reading.region));
-  if (region.pix == nullptr) return nullptr;
-  BlankOurWindow(region.pix, reading);
-  const PixHolder magnified(pixScale(region.pix, reading.scaleX, reading.scaleY));
-  if (magnified.pix == nullptr) return nullptr;
-  return MakeEngineImage(magnified.pix);
+  if (region.get() == nullptr) return nullptr;
+  BlankOurWindow(region.get(), reading);
+  const PixHolder magnified(pixScale(region.get(), reading.scaleX, reading.scaleY));
+  if (magnified.get() == nullptr) return nullptr;
+  return MakeEngineImage(magnified.get());
 }
 
 // The image the engine reads: the region of the photograph magnified as the lens magnified it,
@@ -210,8 +210,8 @@ std::string ReadLines(tesseract::TessBaseAPI& engine, const std::vector<Span>& l
     const int bottom = std::min(imageHeight, line.bottom + pad);
     engine.SetRectangle(left, top, right - left, bottom - top);
     const EngineText lineText(engine.GetUTF8Text());
-    if (lineText.text == nullptr) continue;
-    std::string one(lineText.text);
+    if (lineText == nullptr) continue;
+    std::string one(lineText.get());
     while (!one.empty() && (one.back() == '\n' || one.back() == ' ')) one.pop_back();
     if (!one.empty()) text += one + '\n';
   }
@@ -228,7 +228,7 @@ std::string Read(tesseract::TessBaseAPI& engine, PIX* image, const LensArea& are
   if (!sourceKnown) {
     // Nothing is known beyond the lens area: all of it is read as it is.
     const EngineText text(engine.GetUTF8Text());
-    return text.text != nullptr ? std::string(text.text) : std::string();
+    return text != nullptr ? std::string(text.get()) : std::string();
   }
   const int width = pixGetWidth(image);
   const int height = pixGetHeight(image);
@@ -270,11 +270,11 @@ RecognizeResult RecognizeFrame(Recognizer* recognizer, FrameView frame, const Le
                                std::string* cutOutFailure) {
   if (recognizer == nullptr) return kNoRecognizer;
   const PixHolder photo(PhotographFromFrame(frame, PhotographRowsRead(area)));
-  if (photo.pix == nullptr) {
+  if (photo.get() == nullptr) {
     std::fprintf(stderr, "Could not read the photograph: out of memory\n");
     return kNoPhotograph;
   }
-  RecognizePhotograph(recognizer, photo.pix, area, "cropped.bmp", textBuffer, textBufferSize,
+  RecognizePhotograph(recognizer, photo.get(), area, "cropped.bmp", textBuffer, textBufferSize,
                       cutOutFailure);
   return kRecognized;
 }
@@ -283,7 +283,7 @@ int32_t RecognizeLensArea(Recognizer* recognizer, const LensArea& area, char* te
                           std::size_t textBufferSize, std::string* cutOutFailure) {
   if (recognizer == nullptr) return -1;
   const PixHolder photo(ReadSnapshotRows("out.png", PhotographRowsRead(area)));
-  return RecognizePhotograph(recognizer, photo.pix, area, "cropped.bmp", textBuffer, textBufferSize,
+  return RecognizePhotograph(recognizer, photo.get(), area, "cropped.bmp", textBuffer, textBufferSize,
                              cutOutFailure);
 }
 
@@ -294,12 +294,12 @@ int32_t RecognizePhotograph(Recognizer* recognizer, PIX* photo, const LensArea& 
   const PixHolder cutOut(CutOut(photo, area.shown));
   // Without a cut-out there is nothing to store or recognize; "cropped.bmp" keeps its content
   // and the text buffer stays as the caller left it.
-  if (cutOut.pix == nullptr) return 0;
-  WriteCutOutBmp(cutOut.pix, cutOutPath, cutOutFailure);
+  if (cutOut.get() == nullptr) return 0;
+  WriteCutOutBmp(cutOut.get(), cutOutPath, cutOutFailure);
   ReadingRegion reading;
-  const PixHolder engineImage(EngineImage(photo, cutOut.pix, area, &reading));
+  const PixHolder engineImage(EngineImage(photo, cutOut.get(), area, &reading));
   const std::string text = ReadCaught(
-      recognizer->engine, engineImage.pix != nullptr ? engineImage.pix : cutOut.pix, area, reading);
+      recognizer->engine, engineImage.get() != nullptr ? engineImage.get() : cutOut.get(), area, reading);
   CopyTextBounded(NormalizeLineBreaks(text.c_str()), textBuffer, textBufferSize);
   // Drops the image and the results but keeps the engine initialized for the next capture.
   recognizer->engine.Clear();
@@ -316,9 +316,9 @@ tesseract::TessBaseAPI& EngineOf(Recognizer& recognizer) { return recognizer.eng
 
 PIX* EngineImageFor(PIX* photo, const LensArea& area, ReadingRegion* reading) {
   const PixHolder cutOut(CutOut(photo, area.shown));
-  if (cutOut.pix == nullptr) return nullptr;
-  PIX* image = EngineImage(photo, cutOut.pix, area, reading);
-  return image != nullptr ? image : pixClone(cutOut.pix);
+  if (cutOut.get() == nullptr) return nullptr;
+  PIX* image = EngineImage(photo, cutOut.get(), area, reading);
+  return image != nullptr ? image : pixClone(cutOut.get());
 }
 
 std::string ReadEngineImage(Recognizer& recognizer, PIX* image, const LensArea& area,

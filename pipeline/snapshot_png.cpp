@@ -45,7 +45,7 @@ void PrepareRows(unsigned char** rowPointers, int32_t width, int32_t rows, unsig
 // the caller, whose frame the jump never crosses.
 EncodeResult EncodeFrame(png_structp png, png_infop info, std::FILE* file, int32_t width,
                          int32_t rows, unsigned char* pixels, RowPointerAllocator allocateRows,
-                         RowPointerArray* rowArray) {
+                         RowPointers* rowArray) {
   if (setjmp(png_jmpbuf(png))) return EncodeResult::kLibraryError;
   png_init_io(png, file);
   // A negative size becomes a huge unsigned one, which libpng rejects like a zero one.
@@ -57,10 +57,10 @@ EncodeResult EncodeFrame(png_structp png, png_infop info, std::FILE* file, int32
   png_set_compression_buffer_size(png, kIdatChunkBytes);
   png_write_info(png, info);
   png_set_bgr(png);
-  rowArray->rows = allocateRows(static_cast<std::size_t>(rows));
-  if (rowArray->rows == nullptr) return EncodeResult::kNoRowPointers;
-  PrepareRows(rowArray->rows, width, rows, pixels);
-  png_write_image(png, rowArray->rows);
+  rowArray->reset(allocateRows(static_cast<std::size_t>(rows)));
+  if (*rowArray == nullptr) return EncodeResult::kNoRowPointers;
+  PrepareRows(rowArray->get(), width, rows, pixels);
+  png_write_image(png, rowArray->get());
   png_write_end(png, nullptr);
   return EncodeResult::kDone;
 }
@@ -73,17 +73,17 @@ void SetFailure(std::string* failure, const char* why) {
 // Encodes the frame into the open `file`, owning libpng's structures for the duration; prints
 // one line, sets `failure` and returns false on any failure.
 bool EncodeToFile(std::FILE* file, int32_t width, int32_t height, unsigned char* pixels,
-                  std::size_t capacity, RowPointerAllocator allocateRows, RowPointerArray* rowArray,
+                  std::size_t capacity, RowPointerAllocator allocateRows, RowPointers* rowArray,
                   std::string* failure) {
-  PngWriteStructs png;
-  png.write = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (png.write == nullptr) {
+  PngWriteHolder png(png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr));
+  if (png == nullptr) {
     std::fprintf(stderr, "Error creating PNG write structure\n");
     SetFailure(failure, "the PNG library could not start (out of memory)");
     return false;
   }
-  png.info = png_create_info_struct(png.write);
-  if (png.info == nullptr) {
+  png_infop info = png_create_info_struct(png.get());
+  png.get_deleter().info = info;
+  if (info == nullptr) {
     std::fprintf(stderr, "Error creating PNG info structure\n");
     SetFailure(failure, "the PNG library could not start (out of memory)");
     return false;
@@ -93,7 +93,7 @@ bool EncodeToFile(std::FILE* file, int32_t width, int32_t height, unsigned char*
   const int32_t rows = width > 0 && height > 0 ? RowsThatFit(width, height, capacity) : height;
   // A write the system refused (a full disk) leaves its reason in errno when libpng gives up.
   errno = 0;
-  switch (EncodeFrame(png.write, png.info, file, width, rows, pixels, allocateRows, rowArray)) {
+  switch (EncodeFrame(png.get(), info, file, width, rows, pixels, allocateRows, rowArray)) {
     case EncodeResult::kDone:
       return true;
     case EncodeResult::kLibraryError:
@@ -134,17 +134,17 @@ bool WriteSnapshotPng(const char* path, int32_t width, int32_t height, unsigned 
 bool WriteSnapshotPngWith(const char* path, int32_t width, int32_t height, unsigned char* pixels,
                           std::size_t capacity, RowPointerAllocator allocateRows,
                           FileFinisher finishFile, std::string* failure) {
-  RowPointerArray rowArray;
-  FileCloser file(OpenSnapshotFile(path, failure));
-  if (file.file == nullptr) {
+  RowPointers rowArray;
+  FileHolder file(OpenSnapshotFile(path, failure));
+  if (file == nullptr) {
     std::fprintf(stderr, "Error opening %s for writing\n", path);
     return false;
   }
   const bool encoded =
-      EncodeToFile(file.file, width, height, pixels, capacity, allocateRows, &rowArray, failure);
+      EncodeToFile(file.get(), width, height, pixels, capacity, allocateRows, &rowArray, failure);
   // NOTE: most of the file is still in the stream's buffer here; a full disk shows only now.
   errno = 0;
-  if (finishFile(std::exchange(file.file, nullptr)) != 0) {
+  if (finishFile(file.release()) != 0) {
     if (encoded) {
       std::fprintf(stderr, "Error writing %s\n", path);
       SetFailure(failure, errno != 0 ? std::strerror(errno) : "the file could not be completed");

@@ -26,12 +26,12 @@ namespace {
 // The engine's text for "cropped.bmp" exactly as stored: what the engine read before.
 std::string ReadCutOutAsIs(Recognizer* recognizer) {
   const PixHolder cutOut(pixRead("cropped.bmp"));
-  if (cutOut.pix == nullptr) return {};
+  if (cutOut.get() == nullptr) return {};
   tesseract::TessBaseAPI& engine = EngineOf(*recognizer);
-  engine.SetImage(cutOut.pix);
+  engine.SetImage(cutOut.get());
   const EngineText text(engine.GetUTF8Text());
   engine.Clear();
-  return text.text != nullptr ? text.text : "";
+  return text != nullptr ? text.get() : "";
 }
 
 // Replaces line breaks with " | " for a one-line listing.

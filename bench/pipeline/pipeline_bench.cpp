@@ -84,7 +84,7 @@ void BM_PhotographFromFrame(benchmark::State& state) {
   for (auto _ : state) {
     const PixHolder photo(PhotographFromFrame({context->frame.data(), kScreenWidth, kScreenHeight},
                                               PhotographRowsRead({kLensArea, {}, {}})));
-    benchmark::DoNotOptimize(photo.pix);
+    benchmark::DoNotOptimize(photo.get());
   }
 }
 
@@ -94,7 +94,7 @@ void BM_ReadSnapshotRows(benchmark::State& state) {
                    context->frame.size());
   for (auto _ : state) {
     const PixHolder photo(ReadSnapshotRows("out.png", PhotographRowsRead({kLensArea, {}, {}})));
-    benchmark::DoNotOptimize(photo.pix);
+    benchmark::DoNotOptimize(photo.get());
   }
 }
 
@@ -104,8 +104,8 @@ void BM_MakeEngineImage(benchmark::State& state) {
                    context->frame.size());
   const PixHolder cutOut(ReadBackLensArea());
   for (auto _ : state) {
-    const PixHolder engineImage(MakeEngineImage(cutOut.pix));
-    benchmark::DoNotOptimize(engineImage.pix);
+    const PixHolder engineImage(MakeEngineImage(cutOut.get()));
+    benchmark::DoNotOptimize(engineImage.get());
   }
 }
 
@@ -207,7 +207,7 @@ void BM_RunningTextPaired(benchmark::State& state) {
   {
     const PixHolder photo(pixRead("out.png"));
     ReadingRegion reading;
-    engineImage.pix = EngineImageFor(photo.pix, area, &reading);
+    engineImage.reset(EngineImageFor(photo.get(), area, &reading));
   }
   const auto chain = [&](const LensArea& lens) {
     const auto start = std::chrono::steady_clock::now();
@@ -218,7 +218,7 @@ void BM_RunningTextPaired(benchmark::State& state) {
   const auto engineAlone = [&] {
     const auto start = std::chrono::steady_clock::now();
     tesseract::TessBaseAPI& engine = EngineOf(*context->recognizer);
-    engine.SetImage(engineImage.pix);
+    engine.SetImage(engineImage.get());
     const EngineText text(engine.GetUTF8Text());
     engine.Clear();
     return MillisecondsSince(start);

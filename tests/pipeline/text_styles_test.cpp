@@ -69,9 +69,9 @@ TEST_P(TextStylesTest, ReadsTheTextAndStoresTheCutOutAsShown) {
   // The stored cut-out is the page as drawn, colours and all, not what the engine was handed.
   const PixHolder shown(FrameAsPix(frame));
   const PixHolder stored(pixRead("cropped.bmp"));
-  ASSERT_NE(stored.pix, nullptr);
+  ASSERT_NE(stored.get(), nullptr);
   l_int32 same = 0;
-  pixEqual(shown.pix, stored.pix, &same);
+  pixEqual(shown.get(), stored.get(), &same);
   EXPECT_TRUE(same);
 }
 

@@ -81,14 +81,14 @@ TEST_F(WholeWordsTest, EngineAloneOnItsImageReadsWhatTheRecognizerReads) {
   ASSERT_TRUE(WriteSnapshotPng("out.png", kTextScreenWidth, kTextScreenHeight, screen.frame.data(),
                                screen.frame.size()));
   const PixHolder photo(pixRead("out.png"));
-  ASSERT_NE(photo.pix, nullptr);
+  ASSERT_NE(photo.get(), nullptr);
   for (const LensArea& area : {screen.area, LensArea{screen.area.shown, {}, {}}}) {
     std::vector<char> buffer(65536);
     ASSERT_EQ(RecognizeLensArea(recognizer, area, buffer.data(), buffer.size()), 0);
     ReadingRegion reading;
-    const PixHolder image(EngineImageFor(photo.pix, area, &reading));
-    ASSERT_NE(image.pix, nullptr);
-    const std::string alone = ReadEngineImage(*recognizer, image.pix, area, reading);
+    const PixHolder image(EngineImageFor(photo.get(), area, &reading));
+    ASSERT_NE(image.get(), nullptr);
+    const std::string alone = ReadEngineImage(*recognizer, image.get(), area, reading);
     EngineOf(*recognizer).Clear();
     EXPECT_FALSE(alone.empty());
     EXPECT_EQ(NormalizeLineBreaks(alone.c_str()), std::string(buffer.data()));
