@@ -19,6 +19,7 @@
 #include "pipeline/engine_threads.h"
 #include "pipeline/holders.h"
 #include "pipeline/reading_region.h"
+#include "pipeline/recognizer_parts.h"
 #include "pipeline/snapshot_read.h"
 #include "pipeline/text_normalize.h"
 

@@ -11,14 +11,8 @@
 #include "common/screen_types.h"
 #include "pipeline/frame_photo.h"
 
-namespace tesseract {
-class TessBaseAPI;
-}
-
 // The engine instance with the program's configuration; only the recognizer looks inside.
 struct Recognizer;
-// Which part of the photograph the engine reads (pipeline/reading_region.h).
-struct ReadingRegion;
 
 // Where the lens was at the chord, in screen pixels of the photograph.
 struct LensArea {
@@ -73,18 +67,3 @@ int32_t RecognizePhotograph(Recognizer* recognizer, PIX* photo, const LensArea& 
 
 // Shuts the engine down and deletes it; a null recognizer is ignored.
 void DestroyRecognizer(Recognizer* recognizer);
-
-// The configured engine, for the benchmarks that time it alone as a reference.
-tesseract::TessBaseAPI& EngineOf(Recognizer& recognizer);
-
-// The two halves of RecognizePhotograph's reading, for the benchmarks that time the engine alone
-// on the work a capture gives it. EngineImageFor builds the image the engine reads for `area` of
-// `photo` (the region around the source magnified as the lens magnified it, or the lens's
-// cut-out; evened out either way) and says in `reading` where the source lies in it; null when
-// the lens area is not on the photograph. The caller destroys the image.
-PIX* EngineImageFor(PIX* photo, const LensArea& area, ReadingRegion* reading);
-// Runs the engine alone over such an image: layout analysis and recognition of the qualifying
-// lines, or of the whole image when the source is unknown. Returns the text as the engine gives
-// it (LF breaks) and leaves the engine's results in place until the caller clears them.
-std::string ReadEngineImage(Recognizer& recognizer, PIX* image, const LensArea& area,
-                            const ReadingRegion& reading);

@@ -14,6 +14,7 @@
 
 #include "pipeline/holders.h"
 #include "pipeline/recognizer.h"
+#include "pipeline/recognizer_parts.h"
 #include "pipeline/snapshot_png.h"
 #include "tests/pipeline/running_text.h"
 #include "tests/pipeline/styled_pages.h"

@@ -24,6 +24,7 @@
 #include "pipeline/image_memory.h"
 #include "pipeline/reading_region.h"
 #include "pipeline/recognizer.h"
+#include "pipeline/recognizer_parts.h"
 #include "pipeline/snapshot_file.h"
 #include "pipeline/snapshot_png.h"
 #include "pipeline/snapshot_read.h"

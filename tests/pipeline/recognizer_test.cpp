@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "pipeline/recognizer_parts.h"
 #include "pipeline/snapshot_png.h"
 #include "pipeline/warm_up.h"
 #include "tests/pipeline/pipeline_test_support.h"

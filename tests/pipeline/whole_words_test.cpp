@@ -15,6 +15,7 @@
 #include "pipeline/holders.h"
 #include "pipeline/reading_region.h"
 #include "pipeline/recognizer.h"
+#include "pipeline/recognizer_parts.h"
 #include "pipeline/snapshot_png.h"
 #include "pipeline/text_normalize.h"
 #include "tests/pipeline/pipeline_test_support.h"
