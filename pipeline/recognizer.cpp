@@ -284,8 +284,8 @@ int32_t RecognizeLensArea(Recognizer* recognizer, const LensArea& area, char* te
                           std::size_t textBufferSize, std::string* cutOutFailure) {
   if (recognizer == nullptr) return -1;
   const PixHolder photo(ReadSnapshotRows("out.png", PhotographRowsRead(area)));
-  return RecognizePhotograph(recognizer, photo.get(), area, "cropped.bmp", textBuffer, textBufferSize,
-                             cutOutFailure);
+  return RecognizePhotograph(recognizer, photo.get(), area, "cropped.bmp", textBuffer,
+                             textBufferSize, cutOutFailure);
 }
 
 int32_t RecognizePhotograph(Recognizer* recognizer, PIX* photo, const LensArea& area,
@@ -299,8 +299,9 @@ int32_t RecognizePhotograph(Recognizer* recognizer, PIX* photo, const LensArea& 
   WriteCutOutBmp(cutOut.get(), cutOutPath, cutOutFailure);
   ReadingRegion reading;
   const PixHolder engineImage(EngineImage(photo, cutOut.get(), area, &reading));
-  const std::string text = ReadCaught(
-      recognizer->engine, engineImage.get() != nullptr ? engineImage.get() : cutOut.get(), area, reading);
+  const std::string text =
+      ReadCaught(recognizer->engine,
+                 engineImage.get() != nullptr ? engineImage.get() : cutOut.get(), area, reading);
   CopyTextBounded(NormalizeLineBreaks(text.c_str()), textBuffer, textBufferSize);
   // Drops the image and the results but keeps the engine initialized for the next capture.
   recognizer->engine.Clear();
