@@ -5,8 +5,9 @@
 
 #include "app/app_state.h"
 #include "app/lens_area.h"
+#include "pipeline/capture_rehearsal.h"
+#include "pipeline/heap_policy.h"
 #include "pipeline/image_memory.h"
-#include "pipeline/warm_up.h"
 
 void PrepareCaptureMemory() {
   UseReusedImageMemory();

@@ -20,6 +20,7 @@
 #include "pipeline/cut_out_file.h"
 #include "pipeline/engine_image.h"
 #include "pipeline/frame_photo.h"
+#include "pipeline/heap_policy.h"
 #include "pipeline/holders.h"
 #include "pipeline/image_memory.h"
 #include "pipeline/reading_region.h"

@@ -42,8 +42,8 @@ int main(int argc, char** argv) {
   // The capture's bitmap block is made and mapped here too, for the same reason.
   const int width = GetSystemMetrics(SM_CXSCREEN);
   const int height = GetSystemMetrics(SM_CYSCREEN);
-  X11Image warmUp{};
-  if (GrabScreen(X11GrabSlot::kCapture, 0, 0, width, height, &warmUp)) TouchPages(warmUp);
+  X11Image rehearsal{};
+  if (GrabScreen(X11GrabSlot::kCapture, 0, 0, width, height, &rehearsal)) TouchPages(rehearsal);
   X11PrepareBitmapMemory(width, height);
   std::string commandLine;
   for (int i = 1; i < argc; ++i) {

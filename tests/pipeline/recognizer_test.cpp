@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "pipeline/capture_rehearsal.h"
 #include "pipeline/recognizer_parts.h"
 #include "pipeline/snapshot_png.h"
-#include "pipeline/warm_up.h"
 #include "tests/pipeline/pipeline_test_support.h"
 
 namespace fs = std::filesystem;

@@ -1,5 +1,5 @@
 // The rehearsal of a capture's read-back and recognition, run once at start and in memory only.
-#include "pipeline/warm_up.h"
+#include "pipeline/capture_rehearsal.h"
 
 #include <leptonica/allheaders.h>
 
