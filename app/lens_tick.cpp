@@ -11,11 +11,11 @@
 #include "app/lens_area.h"
 #include "app/notices.h"
 #include "app/photograph.h"
+#include "app/screen_capture.h"
 #include "app/standby_photo.h"
 #include "app/start_text.h"
 #include "lens/lens.h"
 #include "pipeline/recognizer.h"
-#include "pipeline/screen_capture.h"
 #include "platform/capture_request.h"
 
 namespace {

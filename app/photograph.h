@@ -4,9 +4,9 @@
 
 #include <vector>
 
+#include "app/screen_capture.h"
 #include "common/screen_types.h"
 #include "pipeline/recognizer.h"
-#include "pipeline/screen_capture.h"
 #include "platform/seam.h"
 
 // One photograph: its pixels and where the lens stood when it was taken.

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/screen_capture.h"
 #include "common/screen_types.h"
-#include "pipeline/screen_capture.h"
 #include "platform/fake/fake_platform.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "pipeline/screen_capture.h"
+#include "app/screen_capture.h"
 #include "platform/gtk/gtk_screen.h"
 #include "platform/seam.h"
 #include "platform/x11/x11_system.h"

@@ -1,6 +1,6 @@
 // Screen capture through the platform's GDI: a compatible bitmap filled by BitBlt from the screen,
 // read back with GetDIBits. Written once for Windows and our Linux layer alike.
-#include "pipeline/screen_capture.h"
+#include "app/screen_capture.h"
 
 #include <cstdio>
 
