@@ -55,26 +55,27 @@ void NoteRawInput(HRAWINPUT input) {
   if ((raw.data.mouse.usButtonFlags & primaryDown) == 0) return;
   // NOTE: on a loaded system a press's raw input can come ticks after the poll saw the button go
   // down and a capture answered it; it is that press, not another one.
-  if (PolledPressAwaited) {
-    PolledPressAwaited = false;
+  if (App.chord.polledPressAwaited) {
+    App.chord.polledPressAwaited = false;
     return;
   }
-  if (ChordPressesIgnored) return;
-  if (ChordKeyDown()) ChordPressed = true;
+  if (App.chord.pressesIgnored) return;
+  if (ChordKeyDown()) App.chord.pressed = true;
 }
 
 // The button is asked only while the key is held.
 bool TakeChordTrigger() {
-  ChordKeyWasDown = ChordKeyDown();
-  const bool down = ChordKeyWasDown && KeyDown(PrimaryButton());
-  const bool edge = down && !CaptureChord;
-  const bool trigger = edge || ChordPressed;
+  App.chord.keyWasDown = ChordKeyDown();
+  const bool down = App.chord.keyWasDown && KeyDown(PrimaryButton());
+  const bool edge = down && !App.chord.down;
+  const bool trigger = edge || App.chord.pressed;
   // A press seen by the poll before its raw input came: that raw input, when it comes, is this
   // press. Once the chord is seen up, whatever raw input comes is a press of its own.
-  PolledPressAwaited = down && (PolledPressAwaited || (edge && !ChordPressed));
-  CaptureChord = down;
-  ChordPressed = false;
-  ChordPressesIgnored = false;
+  App.chord.polledPressAwaited =
+      down && (App.chord.polledPressAwaited || (edge && !App.chord.pressed));
+  App.chord.down = down;
+  App.chord.pressed = false;
+  App.chord.pressesIgnored = false;
   return trigger;
 }
 
@@ -82,11 +83,11 @@ void ForgetPressesDuringCapture() {
   // NOTE: input messages come off the queue before the next WM_TIMER, so the presses made while
   // the capture ran all arrive before the next tick; those made after it, in the few ms until
   // that tick, are dropped with them.
-  ChordPressed = false;
-  ChordPressesIgnored = true;
+  App.chord.pressed = false;
+  App.chord.pressesIgnored = true;
 }
 
-bool ChordKeyHeld() { return ChordKeyWasDown; }
+bool ChordKeyHeld() { return App.chord.keyWasDown; }
 
 bool PrimaryButtonActive() { return (GetAsyncKeyState(PrimaryButton()) & 0x8001) != 0; }
 
@@ -97,6 +98,6 @@ bool PrimaryButtonActive() { return (GetAsyncKeyState(PrimaryButton()) & 0x8001)
 // well have been a plain click after Ctrl was let go, and it is not taken.
 void NotePressDuringPhotograph() {
   if (!ChordKeyDown()) return;
-  ChordPressed = true;
-  PolledPressAwaited = true;
+  App.chord.pressed = true;
+  App.chord.polledPressAwaited = true;
 }

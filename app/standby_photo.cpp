@@ -17,11 +17,11 @@ bool SameRect(const ScreenRect& a, const ScreenRect& b) {
 
 // True when a new photograph is due at `now` for a lens pointed at `source`.
 bool StandbyDue(const ScreenRect& source, DWORD now) {
-  if (!StandbyTried) return true;
-  const DWORD age = now - StandbyPhoto.takenAt;
-  if (age < StandbyGap) return false;
-  return !StandbyPhoto.held || age >= kStandbyPeriod ||
-         !SameRect(source, StandbyPhoto.lensOnScreen.source);
+  if (!App.photos.standbyTried) return true;
+  const DWORD age = now - App.photos.standby.takenAt;
+  if (age < App.photos.standbyGap) return false;
+  return !App.photos.standby.held || age >= kStandbyPeriod ||
+         !SameRect(source, App.photos.standby.lensOnScreen.source);
 }
 
 // The milliseconds from `start` to `end` of the high-resolution clock, rounded up.
@@ -36,8 +36,8 @@ DWORD MillisecondsBetween(const LARGE_INTEGER& start, const LARGE_INTEGER& end) 
 
 void KeepStandbyPhoto(HWND window, const ScreenRect& source, DWORD now) {
   if (!ChordKeyHeld()) {
-    StandbyPhoto.held = false;
-    StandbyTried = false;
+    App.photos.standby.held = false;
+    App.photos.standbyTried = false;
     return;
   }
   // NOTE: the button's state is asked right before the photograph and again right after it; a
@@ -46,22 +46,22 @@ void KeepStandbyPhoto(HWND window, const ScreenRect& source, DWORD now) {
   if (PrimaryButtonActive() || !StandbyDue(source, now)) return;
   LARGE_INTEGER start{};
   QueryPerformanceCounter(&start);
-  TakePhotograph(window, source, now, &StandbyPhoto);
+  TakePhotograph(window, source, now, &App.photos.standby);
   LARGE_INTEGER end{};
   QueryPerformanceCounter(&end);
-  StandbyTried = true;
-  StandbyGap = std::max(kStandbyShortestGap, 10 * MillisecondsBetween(start, end));
+  App.photos.standbyTried = true;
+  App.photos.standbyGap = std::max(kStandbyShortestGap, 10 * MillisecondsBetween(start, end));
   const bool pressedDuring = PrimaryButtonActive();
-  StandbyPhoto.held = StandbyPhoto.frame.failedCall == nullptr && !pressedDuring;
+  App.photos.standby.held = App.photos.standby.frame.outcome.ok() && !pressedDuring;
   if (pressedDuring) NotePressDuringPhotograph();
 }
 
 // A kept photograph was taken with the button up and not pressed since the poll before it, so
 // the press that made this chord came after it.
 bool UseStandbyPhoto() {
-  if (!StandbyPhoto.held) return false;
-  std::swap(LatestPhoto, StandbyPhoto);
-  StandbyPhoto.held = false;
-  LatestPhoto.held = false;
+  if (!App.photos.standby.held) return false;
+  std::swap(App.photos.latest, App.photos.standby);
+  App.photos.standby.held = false;
+  App.photos.latest.held = false;
   return true;
 }

@@ -53,7 +53,7 @@ std::string RehearseCapture(Recognizer* recognizer, int32_t width, int32_t heigh
   }
   {
     PixHolder blank(pixCreate(width, rows, 32));
-    if (blank.get() == nullptr) return {};
+    if (blank == nullptr) return {};
     pixSetAll(blank.get());
     const bool sourceKnown = area.source.right > area.source.left;
     DrawLines(blank.get(), sourceKnown ? area.source : area.shown);
@@ -64,11 +64,9 @@ std::string RehearseCapture(Recognizer* recognizer, int32_t width, int32_t heigh
   // first capture's layout and line recognition ran cold). The drawn photograph shows no window.
   LensArea drawn = area;
   drawn.ownWindow = {};
-  std::vector<char> text(4096);
   // NOTE: the conversion makes its image from the image library's block cache, so one rehearsed
   // conversion leaves the first capture's as fast as later ones.
   const PixHolder photo(PhotographFromFrame({frame, width, rows}, PhotographRowsRead(drawn)));
-  if (photo.get() == nullptr) return {};
-  RecognizePhotograph(recognizer, photo.get(), drawn, nullptr, text.data(), text.size());
-  return std::string(text.data());
+  if (photo == nullptr) return {};
+  return RecognizePhotograph(recognizer, photo.get(), drawn, nullptr).text;
 }

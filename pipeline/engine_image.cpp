@@ -23,7 +23,7 @@ constexpr l_int32 kSmoothing = 1;
 // error line per tile (about 600 for a 960 x 270 lens) and returns an image of noise.
 bool SomeTileHasText(PIX* gray) {
   const PixHolder ranges(pixScaleGrayMinMax(gray, kTile, kTile, L_CHOOSE_MAXDIFF));
-  if (ranges.get() == nullptr) return false;
+  if (ranges == nullptr) return false;
   l_int32 widest = 0;
   pixGetExtremeValue(ranges.get(), 1, L_SELECT_MAX, nullptr, nullptr, nullptr, &widest);
   return widest >= kMinimumRange;
@@ -35,7 +35,7 @@ PIX* MakeEngineImage(PIX* cutOut) {
   if (cutOut == nullptr) return nullptr;
   PixHolder gray(pixGetDepth(cutOut) == 32 ? pixConvertRGBToLuminance(cutOut)
                                            : pixConvertTo8(cutOut, 0));
-  if (gray.get() == nullptr) return nullptr;
+  if (gray == nullptr) return nullptr;
   // Areas smaller than a tile cannot be stretched tile by tile, and flat ones need not be; the
   // engine reads them as gray.
   if (pixGetWidth(gray.get()) < kTile || pixGetHeight(gray.get()) < kTile ||

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <utility>
 
+#include "common/report.h"
 #include "common/screen_types.h"
 #include "pipeline/holders.h"
 #include "pipeline/snapshot_file.h"
@@ -65,28 +66,27 @@ EncodeResult EncodeFrame(png_structp png, png_infop info, std::FILE* file, int32
   return EncodeResult::kDone;
 }
 
-// Puts `why` in `failure` when the caller asked for the reason.
-void SetFailure(std::string* failure, const char* why) {
-  if (failure != nullptr) *failure = why;
+// Says `line` on stderr and fails for `reason`.
+Outcome Failed(const std::string& line, std::string reason) {
+  ReportError(line);
+  return Outcome::Failed(std::move(reason));
 }
 
-// Encodes the frame into the open `file`, owning libpng's structures for the duration; prints
-// one line, sets `failure` and returns false on any failure.
-bool EncodeToFile(std::FILE* file, int32_t width, int32_t height, unsigned char* pixels,
-                  std::size_t capacity, RowPointerAllocator allocateRows, RowPointers* rowArray,
-                  std::string* failure) {
+// Encodes the frame into the open `file`, owning libpng's structures for the duration; every
+// failure is said in one line.
+Outcome EncodeToFile(std::FILE* file, int32_t width, int32_t height, unsigned char* pixels,
+                     std::size_t capacity, RowPointerAllocator allocateRows,
+                     RowPointers* rowArray) {
   PngWriteHolder png(png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr));
   if (png == nullptr) {
-    std::fprintf(stderr, "Error creating PNG write structure\n");
-    SetFailure(failure, "the PNG library could not start (out of memory)");
-    return false;
+    return Failed("Error creating PNG write structure",
+                  "the PNG library could not start (out of memory)");
   }
   png_infop info = png_create_info_struct(png.get());
   png.get_deleter().info = info;
   if (info == nullptr) {
-    std::fprintf(stderr, "Error creating PNG info structure\n");
-    SetFailure(failure, "the PNG library could not start (out of memory)");
-    return false;
+    return Failed("Error creating PNG info structure",
+                  "the PNG library could not start (out of memory)");
   }
   // A display larger than the frame buffer: the capture kept only the top rows that fit (and said
   // so).
@@ -95,17 +95,14 @@ bool EncodeToFile(std::FILE* file, int32_t width, int32_t height, unsigned char*
   errno = 0;
   switch (EncodeFrame(png.get(), info, file, width, rows, pixels, allocateRows, rowArray)) {
     case EncodeResult::kDone:
-      return true;
+      return {};
     case EncodeResult::kLibraryError:
-      std::fprintf(stderr, "Error during PNG creation\n");
-      SetFailure(failure, errno != 0 ? std::strerror(errno) : "the PNG library refused the image");
-      return false;
+      return Failed("Error during PNG creation",
+                    errno != 0 ? std::strerror(errno) : "the PNG library refused the image");
     case EncodeResult::kNoRowPointers:
-      std::fprintf(stderr, "Error allocating PNG row pointers\n");
-      SetFailure(failure, "out of memory");
-      return false;
+      return Failed("Error allocating PNG row pointers", "out of memory");
   }
-  return false;
+  return Outcome::Failed("the PNG library refused the image");
 }
 
 }  // namespace
@@ -123,38 +120,36 @@ int FlushAndCloseFile(std::FILE* file) {
   return flushed && cut && closed ? 0 : EOF;
 }
 
-bool WriteSnapshotPng(const char* path, int32_t width, int32_t height, unsigned char* pixels,
-                      std::size_t capacity, std::string* failure) {
+Outcome WriteSnapshotPng(const char* path, int32_t width, int32_t height, unsigned char* pixels,
+                         std::size_t capacity) {
   return WriteSnapshotPngWith(path, width, height, pixels, capacity, AllocateRowPointersFromHeap,
-                              FlushAndCloseFile, failure);
+                              FlushAndCloseFile);
 }
 
 // Every acquired resource is released on every path: the structures first, then the file, then
 // the row-pointer array.
-bool WriteSnapshotPngWith(const char* path, int32_t width, int32_t height, unsigned char* pixels,
-                          std::size_t capacity, RowPointerAllocator allocateRows,
-                          FileFinisher finishFile, std::string* failure) {
+Outcome WriteSnapshotPngWith(const char* path, int32_t width, int32_t height, unsigned char* pixels,
+                             std::size_t capacity, RowPointerAllocator allocateRows,
+                             FileFinisher finishFile) {
   RowPointers rowArray;
-  FileHolder file(OpenSnapshotFile(path, failure));
+  OpenedSnapshotFile opened = OpenSnapshotFile(path);
+  FileHolder file(opened.file);
   if (file == nullptr) {
-    std::fprintf(stderr, "Error opening %s for writing\n", path);
-    return false;
+    ReportError(std::string("Error opening ") + path + " for writing");
+    return opened.outcome;
   }
-  const bool encoded =
-      EncodeToFile(file.get(), width, height, pixels, capacity, allocateRows, &rowArray, failure);
+  const Outcome encoded =
+      EncodeToFile(file.get(), width, height, pixels, capacity, allocateRows, &rowArray);
   // NOTE: most of the file is still in the stream's buffer here; a full disk shows only now.
   errno = 0;
   if (finishFile(file.release()) != 0) {
-    if (encoded) {
-      std::fprintf(stderr, "Error writing %s\n", path);
-      SetFailure(failure, errno != 0 ? std::strerror(errno) : "the file could not be completed");
-    }
-    return false;
+    if (!encoded.ok()) return encoded;
+    return Failed(std::string("Error writing ") + path,
+                  errno != 0 ? std::strerror(errno) : "the file could not be completed");
   }
   // Only a whole photograph takes the name; after any failure above it keeps the previous one.
-  if (encoded && !PutSnapshotFileInPlace(path, failure)) {
-    std::fprintf(stderr, "Error writing %s\n", path);
-    return false;
-  }
-  return encoded;
+  if (!encoded.ok()) return encoded;
+  Outcome placed = PutSnapshotFileInPlace(path);
+  if (!placed.ok()) ReportError(std::string("Error writing ") + path);
+  return placed;
 }

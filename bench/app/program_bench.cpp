@@ -136,10 +136,10 @@ double EngineOnCropMs(Recognizer* recognizer, const fs::path& image, int runs) {
 double EngineOnRegionMs(Recognizer* recognizer, const fs::path& photoPath, const LensArea& area,
                         int runs) {
   PixHolder photo(pixRead(photoPath.c_str()));
-  if (photo.get() == nullptr) return -1;
+  if (photo == nullptr) return -1;
   ReadingRegion reading;
   const PixHolder image(EngineImageFor(photo.get(), area, &reading));
-  if (image.get() == nullptr) return -1;
+  if (image == nullptr) return -1;
   std::vector<double> times;
   for (int i = 0; i < runs; ++i) {
     const Clock::time_point start = Clock::now();

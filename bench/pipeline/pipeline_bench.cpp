@@ -36,10 +36,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// What every benchmark shares: the frame and text buffers at the program's sizes, the engine.
+// What every benchmark shares: a frame buffer for any screen, the latest text, the engine.
 struct BenchContext {
   std::vector<unsigned char> frame = std::vector<unsigned char>(kFrameBufferSize);
-  std::vector<char> text = std::vector<char>(kTextBufferSize);
+  std::string text;
   Recognizer* recognizer = nullptr;
 };
 BenchContext* context = nullptr;
@@ -115,18 +115,16 @@ void BM_RecognizeLensArea(benchmark::State& state) {
   WriteSnapshotPng("out.png", kScreenWidth, kScreenHeight, context->frame.data(),
                    context->frame.size());
   for (auto _ : state) {
-    RecognizeLensArea(context->recognizer, {kLensArea, {}, {}}, context->text.data(),
-                      context->text.size());
+    context->text = RecognizeLensArea(context->recognizer, {kLensArea, {}, {}}).text;
   }
-  state.counters["text_bytes"] = static_cast<double>(std::strlen(context->text.data()));
+  state.counters["text_bytes"] = static_cast<double>(context->text.size());
 }
 
 void BM_WholeChain(benchmark::State& state) {
   for (auto _ : state) {
     WriteSnapshotPng("out.png", kScreenWidth, kScreenHeight, context->frame.data(),
                      context->frame.size());
-    RecognizeLensArea(context->recognizer, {kLensArea, {}, {}}, context->text.data(),
-                      context->text.size());
+    context->text = RecognizeLensArea(context->recognizer, {kLensArea, {}, {}}).text;
   }
 }
 
@@ -176,8 +174,7 @@ void BM_ChainVersusEngine(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     WriteSnapshotPng("out.png", kScreenWidth, kScreenHeight, context->frame.data(),
                      context->frame.size());
-    RecognizeLensArea(context->recognizer, {kLensArea, {}, {}}, context->text.data(),
-                      context->text.size());
+    context->text = RecognizeLensArea(context->recognizer, {kLensArea, {}, {}}).text;
     const double chain = MillisecondsSince(start);
     chainTotal += chain;
     if (!engineFirst) engineTotal += TimeEngineAlone();
@@ -214,7 +211,7 @@ void BM_RunningTextPaired(benchmark::State& state) {
   const auto chain = [&](const LensArea& lens) {
     const auto start = std::chrono::steady_clock::now();
     WriteSnapshotPng("out.png", kTextScreenWidth, kTextScreenHeight, frame.data(), frame.size());
-    RecognizeLensArea(context->recognizer, lens, context->text.data(), context->text.size());
+    context->text = RecognizeLensArea(context->recognizer, lens).text;
     return MillisecondsSince(start);
   };
   const auto engineAlone = [&] {
@@ -336,8 +333,7 @@ void BM_WholeChainWithSetting(benchmark::State& state) {
   const Setting setting = SettingOf(state);
   for (auto _ : state) {
     EncodeWithSetting("out.png", setting);
-    RecognizeLensArea(context->recognizer, {kLensArea, {}, {}}, context->text.data(),
-                      context->text.size());
+    context->text = RecognizeLensArea(context->recognizer, {kLensArea, {}, {}}).text;
   }
 }
 

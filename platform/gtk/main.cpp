@@ -2,11 +2,11 @@
 // WinMain.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "common/report.h"
 #include "platform/gtk/capture_channel.h"
 #include "platform/gtk/display_system.h"
 #include "platform/gtk/gtk_windows.h"
@@ -30,10 +30,9 @@ int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--capture") == 0) return RunCaptureCommand();
   if (!DisplaySystemOpen()) {
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    std::fputs(wayland != nullptr && *wayland != '\0'
-                   ? "scrivlume: cannot open the Wayland display nor an X display\n"
-                   : "scrivlume: cannot open the X display (is DISPLAY set?)\n",
-               stderr);
+    ReportError(wayland != nullptr && *wayland != '\0'
+                    ? "cannot open the Wayland display nor an X display"
+                    : "cannot open the X display (is DISPLAY set?)");
     return 1;
   }
   // NOTE: the shared-memory segment for full-screen grabs is made once, here: making it costs

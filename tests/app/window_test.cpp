@@ -367,8 +367,8 @@ TEST_F(WindowTest, StartUpFailuresShowAMessageBoxAndExitNonZero) {
                           : MB_OK | MB_ICONERROR;
     EXPECT_EQ(box.type, type) << c.name;
     // The engine, created with the window, may have said something before.
-    EXPECT_TRUE(messages.ends_with("\n" + box.text + "\n") || messages == box.text + "\n")
-        << c.name << ": " << messages;
+    const std::string line = "scrivlume: " + box.text + "\n";
+    EXPECT_TRUE(messages.ends_with("\n" + line) || messages == line) << c.name << ": " << messages;
     EXPECT_TRUE(FakeCallsOf("ShowWindow").empty()) << c.name;
     // No tick may run on a half-made window while the box waits for the user.
     const bool timerStarted = !FakeCallsOf("SetTimer").empty();

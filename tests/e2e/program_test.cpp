@@ -925,7 +925,7 @@ TEST_F(ProgramTest, OneProgramPerFolderAndSideBySideInTwoFolders) {
   const std::string said = ReadText(work_ / "second.txt");
   EXPECT_EQ(secondStatus, std::optional<int>(6)) << said;
   EXPECT_EQ(said.substr(0, said.find('\n') + 1),
-            "Scrivlume already runs in the folder " + work_.string() +
+            "scrivlume: Scrivlume already runs in the folder " + work_.string() +
                 ". Use the Scrivlume window that is open, or start Scrivlume from another "
                 "folder.\n");
   EXPECT_EQ(said.find("Scrivlume already"), said.rfind("Scrivlume already")) << said;

@@ -28,7 +28,7 @@ constexpr int32_t kHeight = 29;
 void WritePatternedSnapshot() {
   std::vector<unsigned char> frame(static_cast<std::size_t>(kWidth) * kHeight * 4);
   for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<unsigned char>(i * 7 + 3);
-  ASSERT_TRUE(WriteSnapshotPng("out.png", kWidth, kHeight, frame.data(), frame.size()));
+  ASSERT_TRUE(WriteSnapshotPng("out.png", kWidth, kHeight, frame.data(), frame.size()).ok());
 }
 
 // True when every pixel of `row` in `pix` is 0.

@@ -1,9 +1,8 @@
-// Line-break normalization and the bounded copy into the text buffer, without the engine.
+// Line-break normalization of the engine's text, without the engine.
 #include "pipeline/text_normalize.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <ostream>
 #include <string>
 
@@ -51,51 +50,5 @@ INSTANTIATE_TEST_SUITE_P(
                     LineBreakCase{"\n\n", "\r\n\r\n"},          // blank line between paragraphs
                     LineBreakCase{"no breaks", "no breaks"},    //
                     LineBreakCase{"", ""}));
-
-// Normalized text, the text buffer's size, and what the buffer holds afterwards.
-struct BoundedCopyCase {
-  const char* normalized;
-  std::size_t bufferSize;
-  const char* kept;
-};
-
-// Prints a case as its table row.
-void PrintTo(const BoundedCopyCase& c, std::ostream* out) {
-  *out << '"' << Visible(c.normalized) << "\" in " << c.bufferSize << " bytes -> \""
-       << Visible(c.kept) << '"';
-}
-
-class BoundedCopyTest : public testing::TestWithParam<BoundedCopyCase> {};
-
-TEST_P(BoundedCopyTest, KeepsWhatFitsNulTerminatedWithoutHalfABreak) {
-  const BoundedCopyCase& c = GetParam();
-  // An exact-size heap block: AddressSanitizer reports any byte written past it.
-  std::unique_ptr<char[]> buffer(new char[c.bufferSize]);
-  std::fill_n(buffer.get(), c.bufferSize, '#');
-  const std::size_t copied = CopyTextBounded(c.normalized, buffer.get(), c.bufferSize);
-  EXPECT_EQ(copied, std::string(c.kept).size());
-  EXPECT_EQ(std::string(buffer.get(), copied), c.kept);
-  EXPECT_EQ(buffer[copied], '\0');
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, BoundedCopyTest,
-    testing::Values(BoundedCopyCase{"ab\r\ncd\r\n", 9, "ab\r\ncd\r\n"},  // exactly fits
-                    BoundedCopyCase{"ab\r\ncd\r\n", 100, "ab\r\ncd\r\n"},
-                    BoundedCopyCase{"ab\r\ncd\r\n", 8, "ab\r\ncd"},  // cut would split CR LF
-                    BoundedCopyCase{"ab\r\ncd\r\n", 7, "ab\r\ncd"},
-                    BoundedCopyCase{"ab\r\ncd\r\n", 6, "ab\r\nc"},
-                    BoundedCopyCase{"ab\r\ncd\r\n", 5, "ab\r\n"},  // cut right after a pair
-                    BoundedCopyCase{"ab\r\ncd\r\n", 4, "ab"},      // cut would split CR LF
-                    BoundedCopyCase{"\r\nx", 2, ""},               // only a half break fits
-                    BoundedCopyCase{"abc", 2, "a"},                //
-                    BoundedCopyCase{"abc", 1, ""},                 // room for the NUL only
-                    BoundedCopyCase{"", 1, ""}));
-
-TEST(BoundedCopyEdgeTest, ZeroSizedBufferIsLeftAlone) {
-  char sentinel = '#';
-  EXPECT_EQ(CopyTextBounded("abc", &sentinel, 0), 0u);
-  EXPECT_EQ(sentinel, '#');
-}
 
 }  // namespace

@@ -55,10 +55,11 @@ TEST_F(WholeWordsTest, LensOnRunningTextReadsWholeLinesAndWholeWords) {
     PlacedCase placed = PlaceCase(c);
     DrawnScreen& screen = placed.screen;
     ASSERT_TRUE(WriteSnapshotPng("out.png", kTextScreenWidth, kTextScreenHeight,
-                                 screen.frame.data(), screen.frame.size()));
-    std::vector<char> buffer(65536);
-    ASSERT_EQ(RecognizeLensArea(recognizer, screen.area, buffer.data(), buffer.size()), 0);
-    const std::string text(buffer.data());
+                                 screen.frame.data(), screen.frame.size())
+                    .ok());
+    const Recognition read = RecognizeLensArea(recognizer, screen.area);
+    ASSERT_EQ(read.status, RecognizeStatus::kRecognized);
+    const std::string& text = read.text;
     const std::string& meant = placed.meant;
     const double rate = CharacterErrorRate(meant, text);
     total += rate;
@@ -80,19 +81,20 @@ TEST_F(WholeWordsTest, EngineAloneOnItsImageReadsWhatTheRecognizerReads) {
   PlacedCase placed = PlaceCase(RunningTextCases().front());
   DrawnScreen& screen = placed.screen;
   ASSERT_TRUE(WriteSnapshotPng("out.png", kTextScreenWidth, kTextScreenHeight, screen.frame.data(),
-                               screen.frame.size()));
+                               screen.frame.size())
+                  .ok());
   const PixHolder photo(pixRead("out.png"));
   ASSERT_NE(photo.get(), nullptr);
   for (const LensArea& area : {screen.area, LensArea{screen.area.shown, {}, {}}}) {
-    std::vector<char> buffer(65536);
-    ASSERT_EQ(RecognizeLensArea(recognizer, area, buffer.data(), buffer.size()), 0);
+    const Recognition read = RecognizeLensArea(recognizer, area);
+    ASSERT_EQ(read.status, RecognizeStatus::kRecognized);
     ReadingRegion reading;
     const PixHolder image(EngineImageFor(photo.get(), area, &reading));
     ASSERT_NE(image.get(), nullptr);
     const std::string alone = ReadEngineImage(*recognizer, image.get(), area, reading);
     EngineOf(*recognizer).Clear();
     EXPECT_FALSE(alone.empty());
-    EXPECT_EQ(NormalizeLineBreaks(alone.c_str()), std::string(buffer.data()));
+    EXPECT_EQ(NormalizeLineBreaks(alone.c_str()), read.text);
   }
 }
 
