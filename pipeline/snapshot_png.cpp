@@ -138,7 +138,7 @@ Outcome WriteSnapshotPngWith(const char* path, int32_t width, int32_t height, un
     ReportError(std::string("Error opening ") + path + " for writing");
     return opened.outcome;
   }
-  const Outcome encoded =
+  Outcome encoded =
       EncodeToFile(file.get(), width, height, pixels, capacity, allocateRows, &rowArray);
   // NOTE: most of the file is still in the stream's buffer here; a full disk shows only now.
   errno = 0;
