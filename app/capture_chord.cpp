@@ -109,8 +109,9 @@ bool ChordKeyHeld() { return App.chord.keyWasDown; }
 
 bool PrimaryButtonActive() { return (GetAsyncKeyState(PrimaryButton()) & 0x8001) != 0; }
 
-// NOTE: while a kept photograph is taken (60-140 ms of screen read under Wine, more on a loaded
-// machine) a whole quick chord can come and go, and its raw input is handled only afterwards. The
+// NOTE: while a kept photograph is taken (a screen read is slow under Wine and on a loaded
+// machine: docs/WINDOWS.md, "The chord and the wheel as hardware sends them") a whole quick chord
+// can come and go, and its raw input is handled only afterwards. The
 // button's state right after the photograph tells that it was pressed meanwhile; with left Ctrl
 // held at that tick and still held now, it was the chord's press. With Ctrl up by now it may as
 // well have been a plain click after Ctrl was let go, and it is not taken.

@@ -1,4 +1,4 @@
-// The 16 ms timer callback and the capture it triggers.
+// The tick (the main window's timer callback) and the capture it triggers.
 #include "app/lens_tick.h"
 
 #include <cstring>

@@ -15,9 +15,10 @@ void PrepareCaptureMemory() {
 }
 
 void RehearseFirstCapture(HWND window) {
-  // NOTE: new memory is demand-zero pages; faulting in a photograph's buffer costs tens of
-  // milliseconds, which would otherwise land inside the first capture (or the first hold of left
-  // Ctrl). The photographs are made the primary monitor's size, where the window opens.
+  // NOTE: new memory is demand-zero pages; the first touch of each page of a buffer is a page fault
+  // (their cost is measured in docs/PERFORMANCE.md, "What start-up pays for, and why"), which
+  // would otherwise land inside the first capture (or the first hold of left Ctrl). The
+  // photographs are made the primary monitor's size, where the window opens.
   const int width = GetSystemMetrics(SM_CXSCREEN);
   const int height = GetSystemMetrics(SM_CYSCREEN);
   MakeRoomFor(&App.photos.latest, ScreenRect{0, 0, width, height});

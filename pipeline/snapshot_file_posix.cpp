@@ -81,8 +81,9 @@ int OpenSpare(const std::string& spare, mode_t permissions) {
 // NOTE: a FIFO named like the snapshot used to hang the window for good; the name itself is never
 // opened now, so nothing can block, and its type is checked only to refuse it with a reason.
 // NOTE: the spare is written over in place, not emptied first. On ext4, emptying the 8 MB
-// photograph and writing it anew took 11.5 ms a capture against 6.8 ms for writing over it and
-// cutting it at its new length; docs/PERFORMANCE.md has the cost of the swap.
+// photograph and writing it anew makes the system give its blocks back and take new ones, a good
+// deal slower than writing over it and cutting it at its new length; docs/PERFORMANCE.md
+// ("out.png" swapped in whole) has the figures and the cost of the swap.
 OpenedSnapshotFile OpenSnapshotFile(const char* path) {
   struct stat target {};
   if (lstat(path, &target) == 0) {

@@ -18,10 +18,10 @@
 namespace {
 
 // Stored (uncompressed) deflate blocks, no row filtering, 1 MiB IDAT chunks. The file is read
-// back at once and recognition waits for it, so speed wins over size: on a 1920 x 1080 screen
-// this writes in about a quarter of the time of zlib level 1 (the fastest real compression) and
-// reads back a little faster, for a file of about 8 MB instead of about 0.85 MB; large chunks
-// keep the number of write calls low (docs/PERFORMANCE.md has the figures).
+// back at once and recognition waits for it, so speed wins over size: this writes in a fraction
+// of the time of zlib level 1 (the fastest real compression) and reads back a little faster, for
+// a file about ten times as large; large chunks keep the number of write calls low
+// (docs/PERFORMANCE.md has the figures, in "The encoder setting").
 constexpr int kZlibLevel = 0;
 constexpr int kRowFilters = PNG_FILTER_NONE;
 constexpr std::size_t kIdatChunkBytes = 1 << 20;

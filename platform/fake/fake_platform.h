@@ -75,7 +75,8 @@ void FakeSetButtonsSwapped(bool swapped);
 // GetAsyncKeyState already answers with the new state.
 void FakeSetRawInputDelay(uint64_t milliseconds);
 // A BitBlt from the screen takes `milliseconds` of virtual time (0, the default after a reset:
-// none), as Wine's does (60-140 ms): scripted actions that come due meanwhile run inside the call,
+// none), as Wine's takes tens of milliseconds (docs/WINDOWS.md): scripted actions that come due
+// meanwhile run inside the call,
 // as the user's input goes on while the program waits for the screen.
 void FakeSetScreenReadTime(uint64_t milliseconds);
 

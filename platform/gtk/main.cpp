@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   // NOTE: the shared-memory segment for full-screen grabs is made once, here: making it costs
-  // tens of milliseconds and 8 MiB, which would otherwise land in the first capture.
+  // tens of milliseconds and 8 MiB (docs/PERFORMANCE.md, "Screen capture"), which would otherwise
+  // land in the first capture.
   // Reading the segment once maps its pages into this process too (about 2,000 page faults).
   // The capture's bitmap block is made and mapped here too, for the same reason.
   const int width = GetSystemMetrics(SM_CXSCREEN);

@@ -26,7 +26,22 @@ namespace {
 
 using TickTest = AppTest;
 
-// With no other window above ours the tick looks and leaves the stacking alone (tests/app/on_top).
+// The calls in `calls` that begin with none of `prefixes`.
+std::vector<std::string> CallsBesides(const std::vector<std::string>& calls,
+                                      const std::vector<std::string>& prefixes) {
+  std::vector<std::string> others;
+  for (const std::string& call : calls) {
+    const bool listed = std::any_of(prefixes.begin(), prefixes.end(),
+                                    [&](const std::string& p) { return call.rfind(p, 0) == 0; });
+    if (!listed) others.push_back(call);
+  }
+  return others;
+}
+
+// An idle tick (left Ctrl up, no other window above ours: tests/app/on_top) makes each of these
+// calls once, with these arguments, and no other: it neither restacks, nor photographs, nor asks
+// about the buttons. Their order is free (the lens repaints later, from the message loop), so it
+// is not checked.
 TEST_F(TickTest, IdleTickPointsTheLensWithoutRestackingOrCapturing) {
   std::vector<std::string> tick;
   std::optional<RECT> source;
@@ -41,20 +56,25 @@ TEST_F(TickTest, IdleTickPointsTheLensWithoutRestackingOrCapturing) {
         source = FakeMagSource(LensWindow());
       },
       200);
-  const std::vector<std::string> expected = {"GetCursorPos(",
-                                             "GetClientRect(Magnifier",
-                                             "MonitorFromPoint({10,10},2)",
-                                             "GetMonitorInfoA(",
-                                             "MagSetWindowTransform(Magnifier",
-                                             "MagSetWindowSource(Magnifier",
-                                             "GetWindow(LoupewiseWindow,3)",
-                                             "InvalidateRect(Magnifier,null,1)",
-                                             "QueryPerformanceCounter(",
-                                             "GetAsyncKeyState(0xA2)"};
-  ASSERT_EQ(tick.size(), expected.size());
-  for (size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(tick[i].rfind(expected[i], 0), 0U) << tick[i] << " is not " << expected[i];
+  const std::vector<std::string> expected = {
+      "GetCursorPos()",
+      "GetClientRect(Magnifier)",
+      "MonitorFromPoint({10,10},2)",  // the pointer's monitor, MONITOR_DEFAULTTONEAREST
+      "GetMonitorInfoA(",
+      "MagSetWindowTransform(Magnifier,{2,0,0;0,2,0;0,0,1})",  // the zoom a new lens starts at
+      "MagSetWindowSource(Magnifier,{0,0,480,135})",
+      "GetWindow(LoupewiseWindow,3)",  // GW_HWNDPREV: does anything lie above our window?
+      "InvalidateRect(Magnifier,null,1)",
+      "QueryPerformanceCounter(",  // when the chord was polled, to judge a late raw press
+      "GetAsyncKeyState(0xA2)",    // VK_LCONTROL
+  };
+  for (const std::string& call : expected) {
+    EXPECT_EQ(std::count_if(tick.begin(), tick.end(),
+                            [&](const std::string& c) { return c.rfind(call, 0) == 0; }),
+              1)
+        << call;
   }
+  EXPECT_EQ(CallsBesides(tick, expected), std::vector<std::string>{});
   // Lens client 960 x 270 at zoom 2 around (10, 10): clamped into the top-left corner.
   ASSERT_TRUE(source.has_value());
   EXPECT_EQ(source->left, 0);

@@ -811,6 +811,43 @@ TEST_F(ProgramTest, ChordPressedAgainDuringRecognitionIsNotQueued) {
   EXPECT_EQ(writes_->Count("out.png"), 1);
 }
 
+// A loaded machine may give the program no time for a moment (here it is stopped by a signal):
+// a plain click made then, with left Ctrl pressed after it for a Ctrl + C, is no chord; a tap
+// made then with left Ctrl held from before is one.
+TEST_F(ProgramTest, ClickMadeWhileTheProgramWaitsIsAChordOnlyWithCtrlHeldBeforeIt) {
+  StartPage();
+  StartProgram();
+  struct Case {
+    const char* name;
+    bool ctrlBefore;
+    int captures;
+  };
+  const Case cases[] = {
+      {"a plain click, then Ctrl + C", false, 0},
+      {"left Ctrl held, then a tap", true, 1},
+  };
+  for (const Case& c : cases) {
+    WaitUntilIdle();
+    MovePointer(display_, kPointerX, kPointerY);
+    SleepMs(100);
+    const int start = writes_->Count("out.png");
+    if (c.ctrlBefore) {
+      PressKey(display_, XK_Control_L, true);
+      SleepMs(150);
+    }
+    ASSERT_EQ(kill(program_, SIGSTOP), 0);
+    TapButton(display_, 1);
+    SleepMs(50);
+    if (!c.ctrlBefore) PressKey(display_, XK_Control_L, true);
+    SleepMs(50);
+    ASSERT_EQ(kill(program_, SIGCONT), 0);
+    SleepMs(300);
+    PressKey(display_, XK_Control_L, false);
+    WaitUntilIdle();
+    EXPECT_EQ(writes_->Count("out.png") - start, c.captures) << c.name;
+  }
+}
+
 TEST_F(ProgramTest, WheelNotchOverTheWindowZoomsTheLens) {
   // One line of text just above the pointer, so the magnified pointer stays below the rows
   // measured.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "pipeline/holders.h"
 
 namespace {
@@ -41,6 +43,7 @@ TEST(EngineImageTest, NullCutOutGivesNull) { EXPECT_EQ(MakeEngineImage(nullptr),
 
 // Sizes around the tile: much larger, a few tiles, odd sizes, and smaller than one tile.
 struct SizeCase {
+  const char* name;
   l_int32 width;
   l_int32 height;
 };
@@ -60,9 +63,12 @@ TEST_P(EngineImageSizeTest, GrayOfTheSameSizeAndCutOutUntouched) {
   EXPECT_TRUE(same) << "the cut-out itself must stay as the lens showed it";
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, EngineImageSizeTest,
-                         testing::Values(SizeCase{960, 270}, SizeCase{61, 47}, SizeCase{20, 20},
-                                         SizeCase{19, 300}, SizeCase{300, 7}, SizeCase{1, 1}));
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, EngineImageSizeTest,
+    testing::Values(SizeCase{"LensSized", 960, 270}, SizeCase{"OddFewTiles", 61, 47},
+                    SizeCase{"OneTile", 20, 20}, SizeCase{"NarrowerThanATile", 19, 300},
+                    SizeCase{"LowerThanATile", 300, 7}, SizeCase{"OnePixel", 1, 1}),
+    [](const testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
 
 TEST(EngineImageTest, FlatOrFaintCutOutComesBackAsItsGrayWithoutMessages) {
   // A flat desktop, and bars fainter than the range that counts as text.

@@ -198,6 +198,7 @@ TEST_F(SnapshotPngTest, AReaderLoopDuringCapturesReadsOnlyWholePhotographs) {
 
 // A frame size libpng must refuse in the header.
 struct DegenerateSize {
+  const char* name;
   int32_t width;
   int32_t height;
 };
@@ -226,9 +227,14 @@ TEST_P(SnapshotPngDegenerateTest, HeaderIsRejectedAndThePreviousPhotographStays)
 }
 
 INSTANTIATE_TEST_SUITE_P(ZeroOrNegative, SnapshotPngDegenerateTest,
-                         testing::Values(DegenerateSize{0, 2}, DegenerateSize{2, 0},
-                                         DegenerateSize{0, 0}, DegenerateSize{-2, 2},
-                                         DegenerateSize{2, -2}));
+                         testing::Values(DegenerateSize{"NoWidth", 0, 2},
+                                         DegenerateSize{"NoHeight", 2, 0},
+                                         DegenerateSize{"NoWidthNorHeight", 0, 0},
+                                         DegenerateSize{"NegativeWidth", -2, 2},
+                                         DegenerateSize{"NegativeHeight", 2, -2}),
+                         [](const testing::TestParamInfo<DegenerateSize>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(SnapshotPngTest, FrameLargerThanTheBufferWritesOnlyTheTopRowsThatFit) {
   // A 5 x 4 screen against room for two whole rows and 7 bytes more. The capture stores the top

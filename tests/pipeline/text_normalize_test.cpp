@@ -25,6 +25,7 @@ std::string Visible(const char* text) {
 
 // Engine text and what it becomes.
 struct LineBreakCase {
+  const char* name;
   const char* engineText;
   const char* normalized;
 };
@@ -42,13 +43,14 @@ TEST_P(LineBreakTest, EveryBreakBecomesCrLf) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LineBreakTest,
-    testing::Values(LineBreakCase{"ab\ncd\n", "ab\r\ncd\r\n"},  //
-                    LineBreakCase{"x\r\ny", "x\r\ny"},          // a pair stays one break
-                    LineBreakCase{"x\ry", "x\r\ny"},            // lone CR
-                    LineBreakCase{"\n\r", "\r\n\r\n"},          // LF then CR: two breaks
-                    LineBreakCase{"\r\r\n", "\r\n\r\n"},        // CR, then a pair
-                    LineBreakCase{"\n\n", "\r\n\r\n"},          // blank line between paragraphs
-                    LineBreakCase{"no breaks", "no breaks"},    //
-                    LineBreakCase{"", ""}));
+    testing::Values(LineBreakCase{"LineFeeds", "ab\ncd\n", "ab\r\ncd\r\n"},
+                    LineBreakCase{"PairStaysOneBreak", "x\r\ny", "x\r\ny"},
+                    LineBreakCase{"LoneCr", "x\ry", "x\r\ny"},
+                    LineBreakCase{"LfThenCrAreTwoBreaks", "\n\r", "\r\n\r\n"},
+                    LineBreakCase{"CrThenAPair", "\r\r\n", "\r\n\r\n"},
+                    LineBreakCase{"BlankLineBetweenParagraphs", "\n\n", "\r\n\r\n"},
+                    LineBreakCase{"NoBreaks", "no breaks", "no breaks"},
+                    LineBreakCase{"Empty", "", ""}),
+    [](const testing::TestParamInfo<LineBreakCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -208,6 +208,9 @@ TEST_F(CaptureFakeTest, AMonitorLeftOfOrAboveThePrimaryIsReadAtItsOwnCoordinates
 
 INSTANTIATE_TEST_SUITE_P(Calls, CaptureFailureTest,
                          ::testing::Values("GetDC", "CreateCompatibleDC", "CreateCompatibleBitmap",
-                                           "BitBlt", "GetDIBits"));
+                                           "BitBlt", "GetDIBits"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param);
+                         });
 
 }  // namespace
