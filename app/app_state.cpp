@@ -5,6 +5,7 @@
 
 Photograph LatestPhoto;
 Photograph StandbyPhoto;
+Photograph SparePhoto;
 bool StandbyTried = false;
 DWORD StandbyGap = 0;
 char TextBuffer[kTextBufferSize];

@@ -15,6 +15,8 @@
 extern Photograph LatestPhoto;
 // The photograph kept while left Ctrl is held, for the chord to come; the same size.
 extern Photograph StandbyPhoto;
+// Where the next kept photograph is taken, so that the one kept before it survives a press.
+extern Photograph SparePhoto;
 // Whether a kept photograph was attempted during this hold of left Ctrl.
 extern bool StandbyTried;
 // The shortest time, in milliseconds, from one kept photograph to the next.

@@ -2,6 +2,7 @@
 #include "app/standby_photo.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "app/app_state.h"
@@ -16,11 +17,18 @@ bool SameRect(const ScreenRect& a, const ScreenRect& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
+// When the latest photograph of this hold was taken: the spare holds it when it was not kept.
+DWORD LatestTry() {
+  const DWORD kept = StandbyPhoto.takenAt;
+  const DWORD spare = SparePhoto.takenAt;
+  return static_cast<int32_t>(spare - kept) > 0 ? spare : kept;
+}
+
 // True when a new photograph is due at `now` for a lens pointed at `source`.
 bool StandbyDue(const ScreenRect& source, DWORD now) {
   if (!StandbyTried) return true;
+  if (now - LatestTry() < StandbyGap) return false;
   const DWORD age = now - StandbyPhoto.takenAt;
-  if (age < StandbyGap) return false;
   return !StandbyPhoto.held || age >= kStandbyPeriod ||
          !SameRect(source, StandbyPhoto.lensOnScreen.source);
 }
@@ -35,16 +43,23 @@ void KeepStandbyPhoto(HWND window, const ScreenRect& source, DWORD now) {
   }
   // NOTE: the button's state is asked right before the photograph and again right after it; a
   // press in between (or during the repaint and the compositor's present before it) may already
-  // have changed the screen, so that photograph is not kept and the chord takes its own.
+  // have changed the screen. So the new photograph is taken into the spare and kept only when the
+  // button stayed up; otherwise the one kept before it, from before the press, stays the chord's.
+  // On a loaded machine a photograph takes long enough for presses to fall into it often.
   if (PrimaryButtonActive() || !StandbyDue(source, now)) return;
   const LARGE_INTEGER start = ClockNow();
-  TakePhotograph(window, source, now, &StandbyPhoto);
+  TakePhotograph(window, source, now, &SparePhoto);
   const LARGE_INTEGER end = ClockNow();
   StandbyTried = true;
   StandbyGap = std::max(kStandbyShortestGap, 10 * MillisecondsBetween(start, end));
-  const bool pressedDuring = PrimaryButtonActive();
-  StandbyPhoto.held = StandbyPhoto.frame.failedCall == nullptr && !pressedDuring;
-  if (pressedDuring) NotePressDuringPhotograph();
+  if (PrimaryButtonActive()) {
+    NotePressDuringPhotograph();
+    return;
+  }
+  if (SparePhoto.frame.failedCall != nullptr) return;
+  std::swap(StandbyPhoto, SparePhoto);
+  StandbyPhoto.held = true;
+  SparePhoto.held = false;
 }
 
 // A kept photograph was taken with the button up and not pressed since the poll before it, so

@@ -14,6 +14,7 @@ namespace {
 void ResetProgramState() {
   LatestPhoto = Photograph{};
   StandbyPhoto = Photograph{};
+  SparePhoto = Photograph{};
   StandbyTried = false;
   StandbyGap = 0;
   std::memset(TextBuffer, 0, TextBufferUsed);
