@@ -13,6 +13,8 @@ if(NOT WIN32)
   pkg_check_modules(X11LIBS REQUIRED IMPORTED_TARGET x11 xext xfixes xi xtst)
   # The Wayland display system's own connection, for screen copies.
   pkg_check_modules(WAYLAND REQUIRED IMPORTED_TARGET wayland-client)
+  # The desktop portals, called over D-Bus with GIO (GTK brings it along).
+  pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-unix-2.0)
   # Debian's libtesseract uses OpenMP; the recognizer talks to the same OpenMP runtime to keep the
   # engine on one thread. The Windows build's engine has no OpenMP, so it needs none.
   find_package(OpenMP COMPONENTS CXX)
