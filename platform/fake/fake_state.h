@@ -97,6 +97,8 @@ struct FakeState {
   uint64_t screenReadTime = 0;
   RECT frame{0, 0, 0, 0};
   std::string screenAccessNotice;  // empty: none
+  std::string screenAccessChange;       // posted, not yet taken; empty: none
+  std::string screenAccessChangeTaken;  // the one TakeScreenAccessChange last returned
   std::string programFolder;       // empty: not found
   // The foreground thread's GUITHREADINFO flags (menu modes), as another program sets them.
   DWORD foregroundThreadFlags = 0;
