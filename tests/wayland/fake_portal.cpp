@@ -26,7 +26,7 @@ constexpr char kControlPath[] = "/org/scrivlume/FakePortal";
 constexpr char kFailed[] = "org.freedesktop.portal.Error.Failed";
 constexpr char kInvalid[] = "org.freedesktop.portal.Error.InvalidArgument";
 
-constexpr char kXml[] = R"(<node>
+constexpr char kXml[] = R"xml(<node>
   <interface name="org.freedesktop.portal.ScreenCast">
     <method name="CreateSession"><arg type="a{sv}" direction="in"/><arg type="o" direction="out"/></method>
     <method name="SelectSources"><arg type="o" direction="in"/><arg type="a{sv}" direction="in"/><arg type="o" direction="out"/></method>
@@ -56,7 +56,7 @@ constexpr char kXml[] = R"(<node>
     <method name="LastSources"><arg type="a{sv}" direction="out"/></method>
     <method name="LastShortcuts"><arg type="a(sa{sv})" direction="out"/></method>
   </interface>
-</node>)";
+</node>)xml";
 
 enum class Stage { kCreated, kSelected, kStarted };
 
