@@ -22,8 +22,9 @@ const char* ScreenCopyNotice() {
 }
 
 std::string CastRefusedNotice() {
-  return std::string("Screen sharing was refused, so the lens has no picture and nothing can be "
-                     "read. ") +
+  return std::string(
+             "Screen sharing was refused, so the lens has no picture and nothing can be "
+             "read. ") +
          kAskAgain;
 }
 
@@ -35,8 +36,9 @@ std::string CastMissingNotice(const std::string& detail) {
 }
 
 std::string CastEndedNotice() {
-  return std::string("Screen sharing ended (a monitor was unplugged or the permission was "
-                     "withdrawn), so the lens has no picture. ") +
+  return std::string(
+             "Screen sharing ended (a monitor was unplugged or the permission was "
+             "withdrawn), so the lens has no picture. ") +
          kAskAgain;
 }
 

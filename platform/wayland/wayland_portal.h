@@ -9,10 +9,11 @@
 
 // What a granted screen cast hands its frame consumer.
 struct PortalCast {
-  int pipewireFd = -1;          // the PipeWire remote (pw_context_connect_fd); the consumer owns it
-  uint32_t node = 0;            // the monitor's stream node on that remote
-  bool cursorMetadata = false;  // the pointer comes as stream metadata; else it is not in the frames
-  int width = 0;                // the stream's size as the portal gave it; 0 when it gave none
+  int pipewireFd = -1;  // the PipeWire remote (pw_context_connect_fd); the consumer owns it
+  uint32_t node = 0;    // the monitor's stream node on that remote
+  bool cursorMetadata =
+      false;      // the pointer comes as stream metadata; else it is not in the frames
+  int width = 0;  // the stream's size as the portal gave it; 0 when it gave none
   int height = 0;
 };
 

@@ -80,8 +80,8 @@ void OnResponse(GDBusConnection* /*bus*/, const gchar* /*sender*/, const gchar* 
 // Subscribes the request to the Response signal on its path.
 void Subscribe(PendingRequest* request) {
   request->subscription = g_dbus_connection_signal_subscribe(
-      request->bus, kPortalBusName, kRequestInterface, "Response", request->path.c_str(),
-      nullptr, G_DBUS_SIGNAL_FLAGS_NONE, OnResponse, request, nullptr);
+      request->bus, kPortalBusName, kRequestInterface, "Response", request->path.c_str(), nullptr,
+      G_DBUS_SIGNAL_FLAGS_NONE, OnResponse, request, nullptr);
 }
 
 // The method call's return: the Request's path, or the call's failure.
@@ -152,8 +152,8 @@ void OnPropertyRead(GObject* source, GAsyncResult* result, gpointer data) {
   GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
   if (reply == nullptr) {
     // NOTE: GDBus answers a Get of an interface the object does not have with InvalidArgs.
-    const bool missing = PortalIsMissing(error) ||
-                         g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS);
+    const bool missing =
+        PortalIsMissing(error) || g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS);
     read->handler(nullptr, missing, PortalErrorText(error), read->data);
     g_error_free(error);
   } else {
@@ -222,18 +222,16 @@ void ReadPortalProperty(GDBusConnection* bus, const char* interface, const char*
                         void (*handler)(GVariant* value, bool missing, const std::string& error,
                                         gpointer data),
                         gpointer data) {
-  g_dbus_connection_call(bus, kPortalBusName, kPortalObjectPath,
-                         "org.freedesktop.DBus.Properties", "Get",
-                         g_variant_new("(ss)", interface, property), G_VARIANT_TYPE("(v)"),
+  g_dbus_connection_call(bus, kPortalBusName, kPortalObjectPath, "org.freedesktop.DBus.Properties",
+                         "Get", g_variant_new("(ss)", interface, property), G_VARIANT_TYPE("(v)"),
                          G_DBUS_CALL_FLAGS_NONE, -1, nullptr, OnPropertyRead,
                          new PendingRead{handler, data});
 }
 
 void ClosePortalSession(GDBusConnection* bus, const std::string& session) {
   if (bus == nullptr || session.empty()) return;
-  g_dbus_connection_call(bus, kPortalBusName, session.c_str(), kSessionInterface, "Close",
-                         nullptr, nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr, nullptr,
-                         nullptr);
+  g_dbus_connection_call(bus, kPortalBusName, session.c_str(), kSessionInterface, "Close", nullptr,
+                         nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr, nullptr, nullptr);
 }
 
 std::string SessionHandleOf(GVariant* results) {

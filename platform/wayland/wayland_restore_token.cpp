@@ -81,9 +81,9 @@ bool KeepRestoreToken(const std::string& token) {
   const int descriptor = mkostemp(spare.data(), O_CLOEXEC);  // mode 600
   if (descriptor < 0) return false;
   const std::string line = token + "\n";
-  const bool written = write(descriptor, line.data(), line.size()) ==
-                           static_cast<ssize_t>(line.size()) &&
-                       fsync(descriptor) == 0;
+  const bool written =
+      write(descriptor, line.data(), line.size()) == static_cast<ssize_t>(line.size()) &&
+      fsync(descriptor) == 0;
   const bool closed = close(descriptor) == 0;
   if (!written || !closed || rename(spare.c_str(), (folder + "/" + kTokenName).c_str()) != 0) {
     unlink(spare.c_str());

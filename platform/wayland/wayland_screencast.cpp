@@ -101,8 +101,8 @@ void OnSessionClosed(GDBusConnection* /*bus*/, const gchar* /*sender*/, const gc
 void OnRemoteOpened(GObject* source, GAsyncResult* result, gpointer tag) {
   GUnixFDList* descriptors = nullptr;
   GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_with_unix_fd_list_finish(
-      G_DBUS_CONNECTION(source), &descriptors, result, &error);
+  GVariant* reply = g_dbus_connection_call_with_unix_fd_list_finish(G_DBUS_CONNECTION(source),
+                                                                    &descriptors, result, &error);
   int descriptor = -1;
   if (reply != nullptr) {
     gint32 index = -1;
@@ -149,7 +149,8 @@ void OnStarted(const PortalAnswer& answer, gpointer tag) {
     FailFor(answer);
     return;
   }
-  GVariant* streams = g_variant_lookup_value(answer.results, "streams", G_VARIANT_TYPE("a(ua{sv})"));
+  GVariant* streams =
+      g_variant_lookup_value(answer.results, "streams", G_VARIANT_TYPE("a(ua{sv})"));
   const bool anyStream = streams != nullptr && g_variant_n_children(streams) > 0;
   if (anyStream) {
     GVariant* properties = nullptr;
@@ -175,7 +176,8 @@ void OnStarted(const PortalAnswer& answer, gpointer tag) {
   }
   g_dbus_connection_call_with_unix_fd_list(
       cast.bus, kPortalBusName, kPortalObjectPath, kScreenCast, "OpenPipeWireRemote",
-      g_variant_new("(o@a{sv})", cast.session.c_str(), g_variant_new_array(G_VARIANT_TYPE("{sv}"), nullptr, 0)),
+      g_variant_new("(o@a{sv})", cast.session.c_str(),
+                    g_variant_new_array(G_VARIANT_TYPE("{sv}"), nullptr, 0)),
       G_VARIANT_TYPE("(h)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, OnRemoteOpened, tag);
 }
 
@@ -192,8 +194,7 @@ void OnSourcesSelected(const PortalAnswer& answer, gpointer tag) {
   // NOTE: no parent window: a Wayland client has no handle to give without xdg-foreign, and
   // the picker then opens on its own.
   CallPortalRequest(cast.bus, kScreenCast, "Start",
-                    g_variant_new("(osa{sv})", cast.session.c_str(), "", &options), OnStarted,
-                    tag);
+                    g_variant_new("(osa{sv})", cast.session.c_str(), "", &options), OnStarted, tag);
 }
 
 // Chooses what to share: one monitor, the pointer as metadata where the desktop offers it.
@@ -234,8 +235,7 @@ void OnSessionCreated(const PortalAnswer& answer, gpointer tag) {
                           g_variant_new_uint32(kPersistUntilRevoked));
     const std::string token = cast.retried ? std::string() : ReadRestoreToken();
     if (!token.empty()) {
-      g_variant_builder_add(&options, "{sv}", "restore_token",
-                            g_variant_new_string(token.c_str()));
+      g_variant_builder_add(&options, "{sv}", "restore_token", g_variant_new_string(token.c_str()));
       cast.usedToken = true;
     }
   }
@@ -258,10 +258,9 @@ void CreateSession() {
 // Keeps the cursor modes the desktop offers (none known before version 2).
 void OnCursorModes(GVariant* value, bool /*missing*/, const std::string& /*error*/, gpointer tag) {
   if (!Current(tag)) return;
-  Cast().cursorModes =
-      value != nullptr && g_variant_is_of_type(value, G_VARIANT_TYPE_UINT32)
-          ? g_variant_get_uint32(value)
-          : 0;
+  Cast().cursorModes = value != nullptr && g_variant_is_of_type(value, G_VARIANT_TYPE_UINT32)
+                           ? g_variant_get_uint32(value)
+                           : 0;
   CreateSession();
 }
 

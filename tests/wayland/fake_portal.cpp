@@ -81,9 +81,9 @@ struct Portal {
   std::string picker = "grant";
   std::string shortcutAnswer = "grant";
   bool failNextStart = false;
-  guint32 pickers = 0;   // how often the user was asked
-  guint32 restores = 0;  // starts granted by a restore token
-  guint32 casts = 0;     // starts granted
+  guint32 pickers = 0;           // how often the user was asked
+  guint32 restores = 0;          // starts granted by a restore token
+  guint32 casts = 0;             // starts granted
   std::set<std::string> tokens;  // restore tokens not used yet
   guint32 nextToken = 0;
   std::map<std::string, Session> sessions;
@@ -140,10 +140,9 @@ gboolean SendResponse(gpointer data) {
   auto* pending = static_cast<Pending*>(data);
   auto request = State().requests.find(pending->path);
   if (request != State().requests.end()) {  // not closed by the client meanwhile
-    g_dbus_connection_emit_signal(State().bus, nullptr, pending->path.c_str(),
-                                  "org.freedesktop.portal.Request", "Response",
-                                  g_variant_new("(u@a{sv})", pending->code, pending->results),
-                                  nullptr);
+    g_dbus_connection_emit_signal(
+        State().bus, nullptr, pending->path.c_str(), "org.freedesktop.portal.Request", "Response",
+        g_variant_new("(u@a{sv})", pending->code, pending->results), nullptr);
     g_dbus_connection_unregister_object(State().bus, request->second);
     State().requests.erase(request);
   } else {
@@ -183,8 +182,8 @@ Session* CallersSession(GDBusMethodInvocation* invocation, const gchar* sender, 
   auto session = State().sessions.find(path);
   if (session == State().sessions.end() || session->second.owner != sender ||
       session->second.cast != cast) {
-    g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.AccessDenied",
-                                               "Invalid session");
+    g_dbus_method_invocation_return_dbus_error(
+        invocation, "org.freedesktop.DBus.Error.AccessDenied", "Invalid session");
     return nullptr;
   }
   return &session->second;
@@ -221,8 +220,7 @@ void SelectSources(GDBusMethodInvocation* invocation, const gchar* sender, const
   guint32 cursor = 1;
   g_variant_lookup(options, "types", "u", &types);
   g_variant_lookup(options, "cursor_mode", "u", &cursor);
-  if ((types & ~1u) != 0 || (cursor & State().cursorModes) == 0 ||
-      (cursor & (cursor - 1)) != 0) {
+  if ((types & ~1u) != 0 || (cursor & State().cursorModes) == 0 || (cursor & (cursor - 1)) != 0) {
     // Invalid input closes the session, as documented.
     CloseSession(path);
     g_dbus_method_invocation_return_dbus_error(invocation, kInvalid, "Invalid source selection");
@@ -289,8 +287,8 @@ void OpenRemote(GDBusMethodInvocation* invocation, const gchar* sender, const ch
   Session* session = CallersSession(invocation, sender, path, true);
   if (session == nullptr) return;
   if (session->stage != Stage::kStarted) {
-    g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.AccessDenied",
-                                               "Session not started");
+    g_dbus_method_invocation_return_dbus_error(
+        invocation, "org.freedesktop.DBus.Error.AccessDenied", "Session not started");
     return;
   }
   int pair[2];
@@ -366,11 +364,11 @@ void Control(GDBusMethodInvocation* invocation, const gchar* method, GVariant* p
     g_variant_get(parameters, "(&s)", &id);
     for (const auto& [path, session] : portal.sessions) {
       if (session.cast || session.bound.count(id) == 0) continue;
-      g_dbus_connection_emit_signal(
-          portal.bus, nullptr, kPortalPath, "org.freedesktop.portal.GlobalShortcuts", "Activated",
-          g_variant_new("(ost@a{sv})", path.c_str(), id, g_get_monotonic_time() / 1000,
-                        NoResults()),
-          nullptr);
+      g_dbus_connection_emit_signal(portal.bus, nullptr, kPortalPath,
+                                    "org.freedesktop.portal.GlobalShortcuts", "Activated",
+                                    g_variant_new("(ost@a{sv})", path.c_str(), id,
+                                                  g_get_monotonic_time() / 1000, NoResults()),
+                                    nullptr);
     }
   } else if (std::strcmp(method, "Counts") == 0) {
     g_dbus_method_invocation_return_value(
@@ -378,16 +376,17 @@ void Control(GDBusMethodInvocation* invocation, const gchar* method, GVariant* p
     return;
   } else if (std::strcmp(method, "LastSources") == 0) {
     g_dbus_method_invocation_return_value(
-        invocation, g_variant_new("(@a{sv})", portal.lastSources != nullptr
-                                                  ? g_variant_ref(portal.lastSources)
-                                                  : NoResults()));
+        invocation,
+        g_variant_new("(@a{sv})", portal.lastSources != nullptr ? g_variant_ref(portal.lastSources)
+                                                                : NoResults()));
     return;
   } else if (std::strcmp(method, "LastShortcuts") == 0) {
     g_dbus_method_invocation_return_value(
-        invocation, g_variant_new("(@a(sa{sv}))",
-                                  portal.lastShortcuts != nullptr
-                                      ? g_variant_ref(portal.lastShortcuts)
-                                      : g_variant_new_array(G_VARIANT_TYPE("(sa{sv})"), nullptr, 0)));
+        invocation,
+        g_variant_new("(@a(sa{sv}))",
+                      portal.lastShortcuts != nullptr
+                          ? g_variant_ref(portal.lastShortcuts)
+                          : g_variant_new_array(G_VARIANT_TYPE("(sa{sv})"), nullptr, 0)));
     return;
   }
   g_dbus_method_invocation_return_value(invocation, nullptr);

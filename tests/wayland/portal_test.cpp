@@ -27,7 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kPortal[] = "org.freedesktop.portal.Desktop";
-constexpr gint64 kDeadlineUs = 30 * G_USEC_PER_SEC;
+constexpr gint64 kDeadlineUs = gint64{30} * G_USEC_PER_SEC;
 
 // What the consumer's callbacks were given.
 struct Seen {
@@ -65,8 +65,8 @@ GDBusConnection* Bus() {
 bool RunUntil(const std::function<bool()>& done) {
   const gint64 end = g_get_monotonic_time() + kDeadlineUs;
   // Wakes the loop now and then to look at the clock.
-  const guint wake = g_timeout_add(20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; },
-                                   nullptr);
+  const guint wake = g_timeout_add(
+      20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
   bool held = done();
   while (!held && g_get_monotonic_time() < end) {
     g_main_context_iteration(nullptr, TRUE);
@@ -86,8 +86,8 @@ void Drain() {
 bool PortalOnBus() {
   GVariant* reply = g_dbus_connection_call_sync(
       Bus(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-      "NameHasOwner", g_variant_new("(s)", kPortal), G_VARIANT_TYPE("(b)"),
-      G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+      "NameHasOwner", g_variant_new("(s)", kPortal), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE,
+      -1, nullptr, nullptr);
   gboolean owned = FALSE;
   if (reply != nullptr) {
     g_variant_get(reply, "(b)", &owned);
@@ -188,8 +188,7 @@ class PortalTest : public testing::Test {
     } else {
       StartPortalCast(OnReady, OnFailed);
     }
-    EXPECT_TRUE(RunUntil(
-        [&] { return Saw().ready > ready || Saw().failures.size() > failures; }));
+    EXPECT_TRUE(RunUntil([&] { return Saw().ready > ready || Saw().failures.size() > failures; }));
   }
 
   fs::path TokenFile() const { return state_ / "scrivlume" / "screencast-restore-token"; }
@@ -248,8 +247,8 @@ TEST_P(CastCursorTest, AGrantedCastHandsTheConsumerTheMonitorsStreamAndKeepsTheT
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, CastCursorTest,
-                         testing::Values(CursorCase{7, 4, true},    // GNOME, KDE Plasma
-                                         CursorCase{3, 1, false},   // wlroots' portal
+                         testing::Values(CursorCase{7, 4, true},     // GNOME, KDE Plasma
+                                         CursorCase{3, 1, false},    // wlroots' portal
                                          CursorCase{1, 1, false}));  // hidden only
 
 TEST_F(PortalTest, ALaterStartUsesTheKeptTokenAndShowsNoPicker) {
@@ -426,13 +425,12 @@ TEST_P(ShortcutTest, ActivationsCaptureOnlyWhenBound) {
 
 INSTANTIATE_TEST_SUITE_P(
     Desktops, ShortcutTest,
-    testing::Values(
-        ShortcutCase{"KdeOrNewGnome", true, "", "grant", PortalShortcutState::kBound},
-        ShortcutCase{"UserRefused", true, "", "refuse", PortalShortcutState::kRefused},
-        ShortcutCase{"NoneBound", true, "", "none", PortalShortcutState::kRefused},
-        ShortcutCase{"PortalWithoutShortcuts", true, "--shortcuts-version=0", "grant",
-                     PortalShortcutState::kAbsent},
-        ShortcutCase{"NoPortal", false, "", "", PortalShortcutState::kAbsent}),
+    testing::Values(ShortcutCase{"KdeOrNewGnome", true, "", "grant", PortalShortcutState::kBound},
+                    ShortcutCase{"UserRefused", true, "", "refuse", PortalShortcutState::kRefused},
+                    ShortcutCase{"NoneBound", true, "", "none", PortalShortcutState::kRefused},
+                    ShortcutCase{"PortalWithoutShortcuts", true, "--shortcuts-version=0", "grant",
+                                 PortalShortcutState::kAbsent},
+                    ShortcutCase{"NoPortal", false, "", "", PortalShortcutState::kAbsent}),
     [](const testing::TestParamInfo<ShortcutCase>& info) { return info.param.name; });
 
 }  // namespace

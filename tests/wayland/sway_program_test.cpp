@@ -125,8 +125,8 @@ TEST_F(SwayProgramTest, TheDesktopsShortcutPortalBindsTheCaptureAndItsActivation
   // A desktop with the GlobalShortcuts portal (KDE Plasma, GNOME 48+), stood in for by the fake
   // portal on this session's bus; the user grants the shortcut in its dialog.
   portal_ = Spawn({SCRIVLUME_FAKE_PORTAL}, work_, work_ / "portal.txt");
-  ASSERT_TRUE(WaitUntil([] { return Output(kPortalOwned).find("true") != std::string::npos; },
-                        30000))
+  ASSERT_TRUE(
+      WaitUntil([] { return Output(kPortalOwned).find("true") != std::string::npos; }, 30000))
       << ReadText(work_ / "portal.txt");
   ASSERT_TRUE(LinkEnglishData(work_));
   page_ = Spawn({SCRIVLUME_SAMPLE_PAGE, "0", "0", "1920", "1080", "Shortcut", "24",
