@@ -189,14 +189,22 @@ class ProgramTest : public ::testing::Test {
     return text;
   }
 
-  // Points the lens at the sample text, presses the chord, and returns cropped.bmp's size once
-  // the program has written it.
-  std::optional<std::pair<int, int>> CaptureAndMeasureCrop() {
-    MovePointer(display_, kPointerX, kPointerY);
-    SleepMs(100);
-    ClickChord(display_);
-    writes_->WaitFor("cropped.bmp", 1, 15000, 50);
-    return ImageFileSize(work_ / "cropped.bmp");
+  // Captures until cropped.bmp is `expected` in size, at most five times, and returns its last
+  // size: the program lays its children out when GTK next gives them their sizes after the
+  // window moved or was resized, which on a loaded machine may come after a capture asked for
+  // at once.
+  std::optional<std::pair<int, int>> CropOnceTheWindowSettles(std::pair<int, int> expected) {
+    std::optional<std::pair<int, int>> crop;
+    const int before = writes_->Count("cropped.bmp");
+    for (int attempt = 1; attempt <= 5 && crop != expected; ++attempt) {
+      WaitUntilIdle();
+      MovePointer(display_, kPointerX, kPointerY);
+      SleepMs(100);
+      ClickChord(display_);
+      writes_->WaitFor("cropped.bmp", before + attempt, 15000, 50);
+      crop = ImageFileSize(work_ / "cropped.bmp");
+    }
+    return crop;
   }
 
   // With left Ctrl already held: presses the left button, holds it 120 ms (moving the pointer to
@@ -1050,8 +1058,8 @@ TEST_F(ProgramTest, WindowPartlyOffScreenRecognizesOnlyTheVisiblePart) {
   StartProgram();
   XMoveWindow(display_, window_.window, -480, 0);
   XSync(display_, False);
-  SleepMs(300);
-  EXPECT_EQ(CaptureAndMeasureCrop(), std::make_pair(480, 270));
+  window_ = WindowGeometry(display_, window_.window);
+  EXPECT_EQ(CropOnceTheWindowSettles({480, 270}), std::make_pair(480, 270));
 }
 
 TEST_F(ProgramTest, ResizedWindowKeepsTheLensInTheUpperHalf) {
@@ -1059,12 +1067,11 @@ TEST_F(ProgramTest, ResizedWindowKeepsTheLensInTheUpperHalf) {
   StartProgram();
   XResizeWindow(display_, window_.window, 800, 601);
   XSync(display_, False);
-  SleepMs(400);
   window_ = WindowGeometry(display_, window_.window);
   ASSERT_EQ(window_.width, 800);
   ASSERT_EQ(window_.height, 601);
   // The lens takes the upper half, rounded down; the text box gets the odd row.
-  EXPECT_EQ(CaptureAndMeasureCrop(), std::make_pair(800, 300));
+  EXPECT_EQ(CropOnceTheWindowSettles({800, 300}), std::make_pair(800, 300));
 }
 
 TEST_F(ProgramTest, ZoomAtTheFloorKeepsTheProgramRunning) {
