@@ -1,13 +1,14 @@
 // What the Wayland display system does with the desktop portals: the screen cast's failures
 // said to the user and a new cast offered at the next capture, and the shortcut's activations
 // taken as captures.
+#include "platform/wayland/wayland_portals.h"
+
 #include <cstdio>
 #include <string>
 
 #include "platform/gtk/display_system.h"
 #include "platform/wayland/wayland_notices.h"
 #include "platform/wayland/wayland_portal.h"
-#include "platform/wayland/wayland_screen.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ void OnShortcutSettled(PortalShortcutState state, const char* trigger) {
 
 }  // namespace
 
-void WaylandStartCast(PortalCastReady onReady, PortalCastFailed onFailed) {
+void WaylandAskForCast(PortalCastReady onReady, PortalCastFailed onFailed) {
   Consumer() = CastConsumer{onReady, onFailed};
   StartPortalCast(OnCastReady, OnCastFailed);
 }

@@ -1,7 +1,7 @@
 // The Wayland display system. GTK draws our windows natively. The screen's pixels come from
-// wlr-screencopy where the compositor offers it; elsewhere a ScreenCast portal cast
-// (WaylandStartCast) is the way to them. Where a Wayland client is shown nothing (the pointer
-// outside our windows, the keys held elsewhere) the calls answer with an honest "no".
+// wlr-screencopy where the compositor offers it; where a Wayland client is shown nothing (the
+// pointer outside our windows, the keys held elsewhere, the screen on desktops without screen
+// copy) the calls answer with an honest "no".
 #include <gdk/gdkwayland.h>
 #include <gtk/gtk.h>
 
@@ -9,7 +9,7 @@
 
 #include "platform/gtk/display_system.h"
 #include "platform/gtk/gtk_windows.h"
-#include "platform/wayland/wayland_notices.h"
+#include "platform/wayland/wayland_portals.h"
 #include "platform/wayland/wayland_screen.h"
 
 namespace {
@@ -73,22 +73,24 @@ void Flush() { gdk_display_flush(gdk_display_get_default()); }
 
 // What this desktop lets the program see.
 // NOTE: told apart by asking the compositor for its screen-copy protocol (wlroots desktops have
-// it; GNOME and KDE Plasma offer the screen only through the ScreenCast portal).
+// it; GNOME and KDE Plasma offer the screen only through the screen-cast portal, not used yet).
 const char* ScreenNotice() {
-  return WaylandCanCopyScreen() ? ScreenCopyNotice() : NoScreenCopyNotice();
-}
-
-// The screen grab: wlr-screencopy where the compositor offers it. Where it does not, a capture
-// finding no cast asks for a new one (the grab itself fails: the picker's answer comes later).
-bool Grab(X11GrabSlot slot, int x, int y, int width, int height, X11Image* out) {
-  if (slot == X11GrabSlot::kCapture && !WaylandCanCopyScreen()) WaylandOfferCastAtCapture();
-  return WaylandGrabScreen(slot, x, y, width, height, out);
+  if (!WaylandCanCopyScreen()) {
+    return "Scrivlume cannot see the screen on this Wayland desktop: it offers no screen copy "
+           "to programs (GNOME and KDE Plasma do not), so the lens and the captures stay black. "
+           "To use Scrivlume, log out and choose an Xorg/X11 session at the login screen (for "
+           "example \"GNOME on Xorg\").";
+  }
+  return "On this Wayland desktop Scrivlume photographs the screen, but it is not told where the "
+         "pointer is, nor when left Ctrl + click is pressed: the lens stays at the top-left "
+         "corner of the screen. To capture, run \"scrivlume --capture\" (bind it to a key in the "
+         "desktop's settings). For the full lens, choose an Xorg/X11 session at the login screen.";
 }
 
 constexpr DisplaySystem kWaylandSystem{.name = "Wayland",
                                        .rootArea = RootArea,
                                        .scaleFactor = ScaleFactor,
-                                       .grabScreen = Grab,
+                                       .grabScreen = WaylandGrabScreen,
                                        .paintPointer = NoPointer,
                                        .forgetPointerImage = Nothing,
                                        .cursorPos = NoCursorPos,

@@ -17,8 +17,8 @@
 #include "platform/session_notice.h"
 #include "platform/wayland/wayland_notices.h"
 #include "platform/wayland/wayland_portal.h"
+#include "platform/wayland/wayland_portals.h"
 #include "platform/wayland/wayland_restore_token.h"
-#include "platform/wayland/wayland_screen.h"
 #include "tests/support/child_process.h"
 #include "tests/support/work_folder.h"
 
@@ -184,7 +184,7 @@ class PortalTest : public testing::Test {
     const int ready = Saw().ready;
     const std::size_t failures = Saw().failures.size();
     if (throughTheSystem) {
-      WaylandStartCast(OnReady, OnFailed);
+      WaylandAskForCast(OnReady, OnFailed);
     } else {
       StartPortalCast(OnReady, OnFailed);
     }
