@@ -9,6 +9,7 @@
 #include "platform/gtk/display_system.h"
 #include "platform/wayland/wayland_notices.h"
 #include "platform/wayland/wayland_portal.h"
+#include "platform/wayland/wayland_screen.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // What the Wayland display system does with the desktop portals (wayland_portal.h): the entry
-// point for the screen cast's frame consumer, the new cast offered at a capture, and the
-// capture's shortcut. Internal to the Linux layer.
+// point for the screen cast's frame consumer and the new cast offered at a capture (the capture's
+// shortcut is started from wayland_screen.h's WaylandStartShortcut). Internal to the Linux layer.
 #pragma once
 
 #include "platform/wayland/wayland_portal.h"
@@ -14,8 +14,3 @@ void WaylandAskForCast(PortalCastReady onReady, PortalCastFailed onFailed);
 // At a capture: asks for a new cast when one was asked for before and none runs or starts now,
 // and says so in the box.
 void WaylandOfferCastAtCapture();
-
-// Binds the capture's shortcut where the desktop has the GlobalShortcuts portal: each
-// activation asks for a capture as `scrivlume --capture` does; a refusal is said in the box.
-// Nothing where the portal is missing: the desktop's own key bindings apply.
-void WaylandStartShortcut();

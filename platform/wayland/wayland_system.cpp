@@ -9,7 +9,6 @@
 
 #include "platform/gtk/display_system.h"
 #include "platform/gtk/gtk_windows.h"
-#include "platform/wayland/wayland_portals.h"
 #include "platform/wayland/wayland_screen.h"
 
 namespace {

@@ -19,6 +19,7 @@
 #include "platform/wayland/wayland_portal.h"
 #include "platform/wayland/wayland_portals.h"
 #include "platform/wayland/wayland_restore_token.h"
+#include "platform/wayland/wayland_screen.h"
 #include "tests/support/child_process.h"
 #include "tests/support/work_folder.h"
 
