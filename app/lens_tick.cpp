@@ -1,6 +1,7 @@
 // The tick (the main window's timer callback) and the capture it triggers.
 #include "app/lens_tick.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "pipeline/recognizer.h"
 #include "pipeline/screen_capture.h"
 #include "platform/capture_request.h"
+#include "platform/session_notice.h"
 
 namespace {
 
@@ -77,6 +79,12 @@ bool CaptureAndRecognize(HWND window, const ScreenRect& source, DWORD now) {
 }  // namespace
 
 void CALLBACK LensTick(HWND window, UINT /*message*/, UINT_PTR /*timerId*/, DWORD time) {
+  // What the session lets the program see may change while it runs (screen sharing refused or
+  // ended): the box and the standard error stream say so when it does.
+  if (const char* change = TakeScreenAccessChange()) {
+    std::fprintf(stderr, "scrivlume: %s\n", change);
+    SetWindowTextA(TextBox, change);
+  }
   POINT pointer{};
   RECT lensClient{};
   GetCursorPos(&pointer);
