@@ -19,6 +19,8 @@ struct Photographs {
   Photograph latest;
   // The one kept while left Ctrl is held, for the chord to come (app/standby_photo.h).
   Photograph standby;
+  // Where the next kept photograph is taken, so that the one kept before it survives a press.
+  Photograph spare;
   // Whether a kept photograph was attempted during this hold of left Ctrl.
   bool standbyTried = false;
   // The shortest time, in milliseconds, from one kept photograph to the next.

@@ -15,9 +15,11 @@
 #include "app/screen_capture.h"
 #include "app/standby_photo.h"
 #include "app/start_text.h"
+#include "common/report.h"
 #include "lens/lens.h"
 #include "pipeline/recognizer.h"
 #include "platform/capture_request.h"
+#include "platform/session_notice.h"
 
 namespace {
 
@@ -71,6 +73,12 @@ bool CaptureAndRecognize(HWND window, const ScreenRect& source, DWORD now) {
 }  // namespace
 
 void CALLBACK LensTick(HWND window, UINT /*message*/, UINT_PTR /*timerId*/, DWORD time) {
+  // What the session lets the program see may change while it runs (screen sharing refused or
+  // ended): the box and the standard error stream say so when it does.
+  if (const char* change = TakeScreenAccessChange()) {
+    ReportError(change);
+    SetWindowTextA(App.window.textBox, change);
+  }
   POINT pointer{};
   RECT lensClient{};
   GetCursorPos(&pointer);

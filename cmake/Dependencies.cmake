@@ -10,6 +10,8 @@ if(NOT WIN32)
   pkg_check_modules(LEPT REQUIRED IMPORTED_TARGET lept)
   pkg_check_modules(TESSERACT REQUIRED IMPORTED_TARGET tesseract)
   pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
+  # The desktop portals, called over D-Bus with GIO (GTK brings it along).
+  pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-unix-2.0)
   # cairo draws the tests' and benchmarks' styled pages (GTK brings it along).
   pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET GLOBAL cairo)
   pkg_check_modules(X11LIBS REQUIRED IMPORTED_TARGET x11 xext xfixes xi xtst)

@@ -278,3 +278,24 @@ TEST_F(PressPhotographTest, AClickReadAfterAStallIsAChordOnlyWithCtrlHeldBeforeI
     EXPECT_EQ(Captures(), c.captures) << c.name;
   }
 }
+
+// A press that falls into a later kept photograph (the screen read takes 30 ms here, so one is
+// tried about every 300 ms) leaves the one kept before it as the chord's: wherever the press
+// falls, the chord's photograph is the page as it was before the press, never the menu the press
+// opened.
+TEST_F(PressPhotographTest, APressDuringALaterKeptPhotographUsesTheOneBeforeIt) {
+  for (uint64_t at = 380; at < 480; at += 5) {
+    StartAfresh();
+    PaintScreen(kPage);
+    FakeSetCursorPos(kX, kY);
+    FakeSetScreenReadTime(30);
+    ScheduleSteps({{100, VK_LCONTROL, true, 0},
+                   {at, VK_LBUTTON, true, 0},
+                   {at, 0, false, kMenu},
+                   {at + 150, VK_LBUTTON, false, 0}});
+    FakeAt(1000, [] { FakeUserClose(MainWindow()); });
+    ASSERT_EQ(WinMain(nullptr, nullptr, nullptr, SW_SHOWNORMAL), 0) << at;
+    ASSERT_EQ(Captures(), 1) << at;
+    EXPECT_EQ(PhotographPixel(kX, kY), kPage) << "pressed at " << at;
+  }
+}
