@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
-void ReportError(std::string_view line) {
-  std::fprintf(stderr, "scrivlume: %.*s\n", static_cast<int>(line.size()), line.data());
+void ReportError(std::string_view line, ReportForm form) {
+  const char* name = form == ReportForm::kNamed ? "scrivlume: " : "";
+  std::fprintf(stderr, "%s%.*s\n", name, static_cast<int>(line.size()), line.data());
 }

@@ -17,7 +17,7 @@ namespace {
 
 // Says `line` on stderr and fails for `reason`.
 Outcome Failed(const std::string& line, std::string reason) {
-  ReportError(line);
+  ReportError(line, ReportForm::kAsItStands);
   return Outcome::Failed(std::move(reason));
 }
 

@@ -260,7 +260,7 @@ Recognizer* CreateRecognizerFrom(const char* dataPath) {
   KeepEngineOnCallingThread();
   auto* recognizer = new Recognizer();
   if (InitEngine(&recognizer->engine, dataPath) != 0) {
-    ReportError("Could not initialize tesseract.");
+    ReportError("Could not initialize tesseract.", ReportForm::kAsItStands);
     delete recognizer;
     return nullptr;
   }

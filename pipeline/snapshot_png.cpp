@@ -68,7 +68,7 @@ EncodeResult EncodeFrame(png_structp png, png_infop info, std::FILE* file, int32
 
 // Says `line` on stderr and fails for `reason`.
 Outcome Failed(const std::string& line, std::string reason) {
-  ReportError(line);
+  ReportError(line, ReportForm::kAsItStands);
   return Outcome::Failed(std::move(reason));
 }
 
@@ -135,7 +135,7 @@ Outcome WriteSnapshotPngWith(const char* path, int32_t width, int32_t height, un
   OpenedSnapshotFile opened = OpenSnapshotFile(path);
   FileHolder file(opened.file);
   if (file == nullptr) {
-    ReportError(std::string("Error opening ") + path + " for writing");
+    ReportError(std::string("Error opening ") + path + " for writing", ReportForm::kAsItStands);
     return opened.outcome;
   }
   Outcome encoded =
@@ -150,6 +150,6 @@ Outcome WriteSnapshotPngWith(const char* path, int32_t width, int32_t height, un
   // Only a whole photograph takes the name; after any failure above it keeps the previous one.
   if (!encoded.ok()) return encoded;
   Outcome placed = PutSnapshotFileInPlace(path);
-  if (!placed.ok()) ReportError(std::string("Error writing ") + path);
+  if (!placed.ok()) ReportError(std::string("Error writing ") + path, ReportForm::kAsItStands);
   return placed;
 }

@@ -510,7 +510,7 @@ TEST_F(TickTest, CutOutThatCannotBeWrittenIsNoticedAboveTheRecognizedText) {
                                           ": " + c.reason +
                                           "\r\nScrivlume reads\r\nthe screen 42\r\n")
         << c.name;
-    EXPECT_EQ(messages, "scrivlume: Error opening cropped.bmp for writing\n") << c.name;
+    EXPECT_EQ(messages, "Error opening cropped.bmp for writing\n") << c.name;
   }
   std::filesystem::remove_all("cropped.bmp");
 }
@@ -649,8 +649,7 @@ TEST_F(TickTest, FailedSnapshotWriteSaysWhyInTheBoxAndTheNextGoodCaptureReplaces
        [](const char*, int32_t width, int32_t height, unsigned char* pixels, std::size_t capacity) {
          return WriteSnapshotPng("no-such-folder/out.png", width, height, pixels, capacity);
        },
-       "scrivlume: Error opening no-such-folder/out.png for writing\n",
-       "No such file or directory"},
+       "Error opening no-such-folder/out.png for writing\n", "No such file or directory"},
       // Everything but the final flush went through: out.png may look whole but is not trusted.
       {"final flush fails", [] {},
        [](const char* path, int32_t width, int32_t height, unsigned char* pixels,
@@ -658,13 +657,13 @@ TEST_F(TickTest, FailedSnapshotWriteSaysWhyInTheBoxAndTheNextGoodCaptureReplaces
          return WriteSnapshotPngWith(path, width, height, pixels, capacity,
                                      AllocateRowPointersFromHeap, CloseButFailTheFlush);
        },
-       "scrivlume: Error writing out.png\n", "No space left on device"},
+       "Error writing out.png\n", "No space left on device"},
       {"a folder named out.png",
        [] {
          std::filesystem::remove("out.png");
          std::filesystem::create_directory("out.png");
        },
-       WriteSnapshotPng, "scrivlume: Error opening out.png for writing\n", "it is a folder"},
+       WriteSnapshotPng, "Error opening out.png for writing\n", "it is a folder"},
   };
   const std::vector<uint32_t> screen = ScreenWithText();
   for (const FailedWriteCase& c : cases) {

@@ -167,7 +167,7 @@ TEST(RecognizerWithoutDataTest, CreationFailsAndRecognitionTouchesNothing) {
   const std::string messages = testing::internal::GetCapturedStderr();
   EXPECT_EQ(recognizer, nullptr);
   // Tesseract explains first; ours is the last line and appears once.
-  const std::string ours = "scrivlume: Could not initialize tesseract.\n";
+  const std::string ours = "Could not initialize tesseract.\n";
   ASSERT_GE(messages.size(), ours.size());
   EXPECT_EQ(messages.find(ours), messages.size() - ours.size()) << messages;
 

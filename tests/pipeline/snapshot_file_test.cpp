@@ -106,7 +106,7 @@ TEST_F(SnapshotFileTest, AnythingButARegularFileOrALinkIsRefusedAtOnceWithTheRea
       testing::internal::CaptureStderr();
       const Outcome written = snapshot.write(90);
       EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                std::string("scrivlume: Error opening ") + snapshot.file + " for writing\n")
+                std::string("Error opening ") + snapshot.file + " for writing\n")
           << what;
       EXPECT_FALSE(written.ok()) << what;
       EXPECT_EQ(written.reason(), c.reason) << what;

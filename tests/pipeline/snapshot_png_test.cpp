@@ -122,7 +122,7 @@ TEST_F(SnapshotPngTest, UnwritablePathReportsItAndCreatesNothing) {
   bool written = true;
   EXPECT_EQ(
       WriteCapturingStderr("missing-folder/out.png", 2, 2, frame.data(), frame.size(), &written),
-      "scrivlume: Error opening missing-folder/out.png for writing\n");
+      "Error opening missing-folder/out.png for writing\n");
   EXPECT_FALSE(written);
   EXPECT_FALSE(fs::exists("missing-folder"));
   EXPECT_FALSE(fs::exists("missing-folder/out.png"));
@@ -218,7 +218,7 @@ TEST_P(SnapshotPngDegenerateTest, HeaderIsRejectedAndThePreviousPhotographStays)
                                                     frame.data(), frame.size(), &written);
   EXPECT_FALSE(written);
   // libpng prints its own reason first; ours is the last line, and there is just one of it.
-  const std::string ours = "scrivlume: Error during PNG creation\n";
+  const std::string ours = "Error during PNG creation\n";
   ASSERT_GE(messages.size(), ours.size());
   EXPECT_EQ(messages.substr(messages.size() - ours.size()), ours);
   EXPECT_EQ(messages.find(ours), messages.size() - ours.size());
@@ -280,7 +280,7 @@ TEST_F(SnapshotPngTest, BufferSmallerThanOneRowWritesNoImage) {
   const std::string messages = WriteCapturingStderr("out.png", 4, 3, frame.data(), frame.size());
   // The capture has already said that the screen does not fit; the writer does not say it again.
   EXPECT_EQ(messages.find("frame buffer"), std::string::npos) << messages;
-  const std::string ours = "scrivlume: Error during PNG creation\n";
+  const std::string ours = "Error during PNG creation\n";
   EXPECT_EQ(messages.substr(messages.size() - ours.size()), ours);
   EXPECT_FALSE(fs::exists("out.png"));
   EXPECT_EQ(frame, std::vector<unsigned char>(12, 7));
@@ -300,8 +300,7 @@ TEST_F(SnapshotPngTest, RowPointerAllocationFailureReportsOneLineAndReleasesEver
   testing::internal::CaptureStderr();
   const Outcome written =
       WriteSnapshotPngWith("out.png", 2, 2, frame.data(), frame.size(), FailToAllocateRowPointers);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "scrivlume: Error allocating PNG row pointers\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error allocating PNG row pointers\n");
   EXPECT_EQ(written.reason(), "out of memory");
   EXPECT_EQ(requestedRowPointers, 2u);
   // The file is closed again (the write and info structures are checked by LeakSanitizer).
@@ -325,7 +324,7 @@ TEST_F(SnapshotPngTest, FailedFinalFlushIsReportedAsAFailedWrite) {
   EXPECT_FALSE(WriteSnapshotPngWith("out.png", 2, 2, frame.data(), frame.size(),
                                     AllocateRowPointersFromHeap, CloseButFailTheFlush)
                    .ok());
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "scrivlume: Error writing out.png\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error writing out.png\n");
   EXPECT_EQ(OpenDescriptorCount(), descriptorsBefore);
 }
 
@@ -340,8 +339,8 @@ TEST_F(SnapshotPngTest, FileThatStopsGrowingFailsTheWriteWithOneLineAndTheReason
     int32_t height;
     const char* message;
   };
-  const SizeCase cases[] = {{2, 2, "scrivlume: Error writing out.png\n"},
-                            {1920, 1080, "scrivlume: Error during PNG creation\n"}};
+  const SizeCase cases[] = {{2, 2, "Error writing out.png\n"},
+                            {1920, 1080, "Error during PNG creation\n"}};
   for (const SizeCase& c : cases) {
     std::vector<unsigned char> frame(static_cast<std::size_t>(c.width) * c.height * 4, 200);
     ASSERT_TRUE(WriteSnapshotPng("out.png", c.width, c.height, frame.data(), frame.size()).ok());
