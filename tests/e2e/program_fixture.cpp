@@ -130,7 +130,7 @@ void ProgramTest::StartProgram(bool withTessdata) {
   ASSERT_TRUE(program_->Start(work_, work_ / "stderr.txt")) << Stderr();
 }
 
-std::string ProgramTest::Stderr() const { return ReadText(work_ / "stderr.txt"); }
+std::string ProgramTest::Stderr() const { return program_->ReadStream(work_ / "stderr.txt"); }
 
 bool ProgramTest::WaitForCaptures(int count, int timeoutMs) {
   return writes_->WaitFor("out.png", count, timeoutMs);

@@ -16,6 +16,9 @@
 #include <system_error>
 #include <vector>
 
+#include "lens/lens.h"
+#include "tests/pipeline/running_text.h"
+#include "tests/pipeline/styled_pages.h"
 #include "tests/support/image_file.h"
 #include "tests/support/work_folder.h"
 #include "tools/xdrive.h"
@@ -224,7 +227,7 @@ TEST_F(ProgramTest, OneProgramPerFolderAndSideBySideInTwoFolders) {
     EXPECT_EQ(*refusal.standing, "owner program\ntopmost 1\nabove 1\n");
   }
   // Its first line is the program's; a sanitizer build may add its own report after it.
-  const std::string said = ReadText(work_ / "second.txt");
+  const std::string said = program().ReadStream(work_ / "second.txt");
   EXPECT_EQ(refusal.status, std::optional<int>(6)) << said;
   EXPECT_EQ(said.substr(0, said.find('\n') + 1), message + "\n");
   EXPECT_EQ(said.find("Scrivlume already"), said.rfind("Scrivlume already")) << said;
@@ -331,6 +334,65 @@ TEST_F(ProgramTest, ZoomAtTheFloorKeepsTheProgramRunning) {
   ChordAt(OnTextPage());
   EXPECT_TRUE(WaitForCaptures(1)) << Stderr();
   EXPECT_FALSE(WaitExit(program().Process(), 300).has_value()) << Stderr();
+}
+
+struct RunningPlace {
+  const char* name;
+  ScreenBox page;
+  std::vector<ScreenPoint> pointers;
+};
+
+// The lens on a page of running text larger than itself, the pointer visible: the box holds the
+// whole lines and the whole words the lens shows.
+TEST_F(ProgramTest, LensOnRunningTextReadsWholeLinesAndWholeWords) {
+  StartProgram();
+  // The lens is the upper half of the program's client area, whatever size the manager gave it.
+  const ScreenBox lens = LensBox();
+  const std::optional<ScreenBox> client = program().ClientArea();
+  ASSERT_TRUE(client.has_value());
+  // Our window covers whatever of the page lies under it.
+  const ScreenRect ourWindow{client->left, client->top, client->right, client->bottom};
+
+  // Pointers over the page's middle, its left part near the lines' starts, and its right part
+  // low on the page; then a page that runs on under our window, the lens's source 60 pixels right
+  // of our window's edge, so that the reading widens into what our window leaves of the strip
+  // beside it. Each pointer is moved off a line or word edge the lens would cut within a pixel or
+  // two.
+  const RunningPlace places[] = {
+      {"beside our window",
+       ScreenBox{980, 560, 1880, 960},
+       {{1420, 640}, {1230, 615}, {1650, 690}}},
+      {"running on under our window",
+       ScreenBox{client->right - 400, 150, client->right + 600, 550},
+       {{client->right + 60 + lens.Width() / 4, 240}}},
+  };
+  std::string previous = "EditWindow";
+  const bool noCut[4] = {false, false, false, false};
+  int captures = 0;
+  for (const RunningPlace& place : places) {
+    SCOPED_TRACE(place.name);
+    const std::vector<DrawnLine> lines =
+        program().ShowRunningTextPage(place.page, work_ / "boxes.txt");
+    ASSERT_EQ(lines.size(), 7U);
+    ASSERT_GT(lines.back().bottom, lines.front().top + 100);
+    for (ScreenPoint pointer : place.pointers) {
+      const LensState zoom;
+      const ScreenRect source = SourceOffEdges(lines, zoom.zoom, &pointer.x, &pointer.y,
+                                               lens.Width(), lens.Height(), 1920, 1080);
+      SCOPED_TRACE("pointer at " + std::to_string(pointer.x) + ", " + std::to_string(pointer.y) +
+                   ", lens " + std::to_string(lens.Width()) + " x " +
+                   std::to_string(lens.Height()));
+      ChordAt(pointer);
+      // The box is read once the capture's cut-out is written.
+      ASSERT_TRUE(writes_->WaitFor("cropped.bmp", ++captures, 60000, 50));
+      const std::string text = WaitForText(previous, 20000);
+      const std::string meant = MeantText(lines, source, noCut, ourWindow);
+      EXPECT_LE(CharacterErrorRate(meant, text), 0.05) << "meant:\n"
+                                                       << CollapseWhitespace(meant) << "read:\n"
+                                                       << CollapseWhitespace(text);
+      previous = text;
+    }
+  }
 }
 
 TEST_F(ProgramTest, ClosingEndsWithExitCodeZero) {

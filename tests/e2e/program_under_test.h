@@ -13,6 +13,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "tests/pipeline/running_text.h"
 
 // A rectangle on the screen, in the field order of Windows' RECT.
 struct ScreenBox {
@@ -72,6 +75,12 @@ class ProgramUnderTest {
   // lens, away from what the pointer's shape covers.
   virtual ScreenPoint ReadingPoint() const = 0;
 
+  // Shows the page of running text (kRunningTextPage, 16 px, larger than the lens) in `place`,
+  // the page writing where it drew each word into `boxesFile`, and returns those lines in
+  // root-window pixels once it is drawn; empty when it did not show.
+  virtual std::vector<DrawnLine> ShowRunningTextPage(const ScreenBox& place,
+                                                     const std::filesystem::path& boxesFile) = 0;
+
   // Gives `folder` the English recognition data as "tessdata"; false when there is none.
   virtual bool LinkRecognitionData(const std::filesystem::path& folder) const = 0;
   // Starts the program in `folder`, its standard error going to `errorFile`, and waits until
@@ -90,6 +99,8 @@ class ProgramUnderTest {
   // The program's window on the screen as its own platform sees it, frame included; nullopt when
   // it cannot be read.
   virtual std::optional<ScreenBox> WindowRect() = 0;
+  // The window's client area on the screen; nullopt when it cannot be read.
+  virtual std::optional<ScreenBox> ClientArea() = 0;
   // The lens's rectangle on the screen; nullopt when it cannot be read.
   virtual std::optional<ScreenBox> Lens() = 0;
   // The text box's text as the user would copy it out; nullopt when the program did not answer.
@@ -116,6 +127,9 @@ class ProgramUnderTest {
   // does (reads it, closes it) and says what it said and how it ended.
   virtual SecondStart AnswerSecondStart(pid_t second, const std::filesystem::path& errorFile) = 0;
 
+  // What the program wrote to a standard stream sent to `file`, each line ending in "\n" (a
+  // Windows program's C runtime ends them with "\r\n").
+  virtual std::string ReadStream(const std::filesystem::path& file) const = 0;
   // A folder as the program names it to the user.
   virtual std::string ShownPath(const std::filesystem::path& folder) const = 0;
   // The folder that holds the program itself.

@@ -50,6 +50,27 @@ bool X11Program::ShowTextPageWithPointer(const char* shape) {
   return ShowPage(argv);
 }
 
+std::vector<DrawnLine> X11Program::ShowRunningTextPage(const ScreenBox& place,
+                                                       const fs::path& boxesFile) {
+  ClosePage();
+  fs::remove(boxesFile);
+  page_ = Spawn({kSamplePage, std::to_string(place.left), std::to_string(place.top),
+                 std::to_string(place.Width()), std::to_string(place.Height()), kRunningTextPage,
+                 "16", "left_ptr", "--boxes=" + boxesFile.string()},
+                fs::temp_directory_path(), "/dev/null");
+  const auto pageBox = WaitForWindowOf(display_, "Scrivlume sample page", page_, 10000);
+  if (!pageBox || !WaitUntilDrawn(display_, *pageBox, 30000)) return {};
+  const WindowBox placed = WindowGeometry(display_, pageBox->window);
+  // The page writes its boxes as it draws; under the sanitizers that can come after the drawing
+  // is seen on the screen.
+  std::vector<DrawnLine> lines;
+  for (int waited = 0; waited <= 30000 && lines.size() < 7; waited += 100) {
+    lines = ReadWordBoxes(boxesFile.string(), placed.x, placed.y);
+    if (lines.size() < 7) SleepMs(100);
+  }
+  return lines;
+}
+
 void X11Program::ClosePage() {
   if (page_ <= 0) return;
   kill(page_, SIGTERM);
@@ -94,6 +115,11 @@ std::optional<ScreenBox> X11Program::WindowRect() {
     current = parent;
   }
   const WindowBox w = WindowGeometry(display_, current);
+  return ScreenBox{w.x, w.y, w.x + w.width, w.y + w.height};
+}
+
+std::optional<ScreenBox> X11Program::ClientArea() {
+  const WindowBox w = ProgramWindow();
   return ScreenBox{w.x, w.y, w.x + w.width, w.y + w.height};
 }
 
@@ -168,7 +194,9 @@ bool X11Program::MoveWindow(int x, int y) {
   return false;
 }
 
-void X11Program::RequestClose() { ::RequestClose(display_, window_.window); }
+void X11Program::RequestClose() {
+  if (window_.window != 0) ::RequestClose(display_, window_.window);
+}
 
 // The refusal is a GTK dialog of the second program's, found by its process and closed as its
 // close button would.
@@ -182,6 +210,8 @@ SecondStart X11Program::AnswerSecondStart(pid_t second, const fs::path& /*errorF
   answer.status = WaitExit(second, 10000);
   return answer;
 }
+
+std::string X11Program::ReadStream(const fs::path& file) const { return ReadText(file); }
 
 std::string X11Program::ShownPath(const fs::path& folder) const { return folder.string(); }
 

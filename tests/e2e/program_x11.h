@@ -21,6 +21,8 @@ class X11Program : public ProgramUnderTest {
   Display* XDisplay() const override { return display_; }
   bool ShowTextPage(int x, int y) override;
   ScreenPoint ReadingPoint() const override { return ScreenPoint{150, 50}; }
+  std::vector<DrawnLine> ShowRunningTextPage(const ScreenBox& place,
+                                             const std::filesystem::path& boxesFile) override;
   bool LinkRecognitionData(const std::filesystem::path& folder) const override;
   bool Start(const std::filesystem::path& folder, const std::filesystem::path& errorFile) override;
   pid_t StartAnother(const std::filesystem::path& folder,
@@ -28,6 +30,7 @@ class X11Program : public ProgramUnderTest {
   pid_t Process() const override { return program_; }
   void Ended() override { program_ = -1; }
   std::optional<ScreenBox> WindowRect() override;
+  std::optional<ScreenBox> ClientArea() override;
   std::optional<ScreenBox> Lens() override;
   std::optional<std::string> BoxText() override;
   void WaitUntilIdle() override;
@@ -38,6 +41,7 @@ class X11Program : public ProgramUnderTest {
   bool MoveWindow(int x, int y) override;
   void RequestClose() override;
   SecondStart AnswerSecondStart(pid_t second, const std::filesystem::path& errorFile) override;
+  std::string ReadStream(const std::filesystem::path& file) const override;
   std::string ShownPath(const std::filesystem::path& folder) const override;
   std::filesystem::path ProgramFolder() const override;
 
