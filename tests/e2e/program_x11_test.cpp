@@ -278,7 +278,7 @@ TEST_F(ProgramTest, StyledPanelsOnDesktopsReadTheirText) {
     if (c.title != nullptr) argv.push_back(std::string("--title=") + c.title);
     ASSERT_TRUE(Native(program()).ShowPage(argv)) << name;
     MovePointer(display(), kStyledPointerX, kStyledPointerY);
-    SleepMs(300);
+    WaitForSteadyLens();
     program().PressChord();
     ASSERT_TRUE(WaitForCaptures(++captures)) << name << Stderr();
     program().WaitUntilIdle();
@@ -459,14 +459,14 @@ TEST_F(ProgramTest, WheelNotchOverTheWindowZoomsTheLens) {
   StartProgram();
   const int pointerY = 300 + 20 + 40 + 30;
   MovePointer(display(), 1150, pointerY);
-  SleepMs(300);
+  WaitForSteadyLens();
   const int before = DarkExtentInLens(display(), LensBox(), 95);
   MovePointer(display(), 480, 400);
   PressButton(display(), 4, true);
   PressButton(display(), 4, false);
   SleepMs(100);
   MovePointer(display(), 1150, pointerY);
-  SleepMs(300);
+  WaitForSteadyLens();
   const int after = DarkExtentInLens(display(), LensBox(), 95);
   ASSERT_GT(before, 100);
   EXPECT_NEAR(static_cast<double>(after) / before, 2.1 / 2.0, 0.02);
@@ -588,7 +588,7 @@ TEST_F(ProgramTest, FifoNamedLikeEitherFileIsRefusedAndTheWindowKeepsAnswering) 
     StartProgram();
     const std::string before = WaitForText("");
     MovePointer(display(), kPointerX, kPointerY);
-    SleepMs(300);
+    WaitForSteadyLens();
     program().PressChord();
     EXPECT_EQ(WaitForText(before), c.expected) << c.file;
     program().RequestClose();
@@ -656,7 +656,7 @@ TEST_P(WaylandSessionTest, NoticeInTheTextBoxAndOnStandardErrorThenCapturesAsUsu
   EXPECT_NE(Stderr().find("scrivlume: " + notice + "\n"), std::string::npos) << Stderr();
 
   MovePointer(display(), kPointerX, kPointerY);
-  SleepMs(300);
+  WaitForSteadyLens();
   program().PressChord();
   ASSERT_TRUE(WaitForCaptures(1)) << Stderr();
   EXPECT_EQ(WaitForText(notice), "The quick brown fox\r\njumps over 42 dogs\r\n");

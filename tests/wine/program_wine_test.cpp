@@ -132,17 +132,23 @@ TEST_F(WineProgramTest, StaysAboveAWindowOpenedAndActivatedLater) {
   const auto coverBox = WaitForWindow(display(), "Scrivlume Wine page ff00ff", 30000);
   ASSERT_TRUE(coverBox.has_value());
   ASSERT_TRUE(wine().Activate(coverBox->window));
-  SleepMs(500);
-  const ScreenGrab grab(display(), ScreenBox{0, 0, 1300, 800});
   const auto magenta = [](Rgb p) { return p.r > 200 && p.g < 60 && p.b > 200; };
-  EXPECT_TRUE(magenta(grab.At(1200, 700))) << "the later window is not showing";
-  // The text box (lower half of the client area) must still be the program's.
-  int covered = 0;
-  for (long y = origin[1] + client[1] / 2 + 10; y < origin[1] + client[1] - 10; y += 20) {
-    for (long x = origin[0] + 10; x < origin[0] + client[0] - 10; x += 20) {
-      if (magenta(grab.At(static_cast<int>(x), static_cast<int>(y)))) ++covered;
+  // The tick puts our window back on top; the later window shows beside it.
+  bool showing = false;
+  int covered = -1;
+  for (int waited = 0; waited < 10000 && !(showing && covered == 0); waited += 100) {
+    SleepMs(100);
+    const ScreenGrab grab(display(), ScreenBox{0, 0, 1300, 800});
+    showing = magenta(grab.At(1200, 700));
+    // The text box (lower half of the client area) must still be the program's.
+    covered = 0;
+    for (long y = origin[1] + client[1] / 2 + 10; y < origin[1] + client[1] - 10; y += 20) {
+      for (long x = origin[0] + 10; x < origin[0] + client[0] - 10; x += 20) {
+        if (magenta(grab.At(static_cast<int>(x), static_cast<int>(y)))) ++covered;
+      }
     }
   }
+  EXPECT_TRUE(showing) << "the later window is not showing";
   EXPECT_EQ(covered, 0);
 }
 
@@ -202,7 +208,7 @@ TEST_F(WineProgramTest, TheLensOverOurOwnWindowShowsNoPartOfIt) {
   // the lens's bottom.
   MovePointer(display(), static_cast<int>(origin[0] + box[2] / 2),
               static_cast<int>(origin[1] + box[1] + 60));
-  SleepMs(500);
+  WaitForSteadyLens();
   const int width = static_cast<int>(lens[2] - lens[0]);
   const int height = static_cast<int>(lens[3] - lens[1]);
   const ScreenGrab grab(display(), ScreenBox{static_cast<int>(lens[0]), static_cast<int>(lens[1]),
@@ -234,6 +240,17 @@ int RedOnScreen(Display* display, const std::vector<long>& r) {
   return red;
 }
 
+// Red pixels in the screen rectangle once there are more than `least` (up to 10 s), or as many as
+// there were then.
+int WaitForRedOnScreen(Display* display, const std::vector<long>& r, int least) {
+  int red = RedOnScreen(display, r);
+  for (int waited = 0; waited < 10000 && red <= least; waited += 50) {
+    SleepMs(50);
+    red = RedOnScreen(display, r);
+  }
+  return red;
+}
+
 // Red pixels in the rectangle of `image` at (left, top).
 int RedInImage(const ImageFile& image, int left, int top, int width, int height) {
   int red = 0;
@@ -258,8 +275,8 @@ TEST_F(WineProgramTest, PointerOnTheTextIsShownInTheLensButNeitherPhotographedNo
     SCOPED_TRACE(shape);
     ASSERT_EQ(WaitExit(wine().Helper({"cursor", shape}), 30000), std::optional<int>(0));
     program().PointAt(kOnTextX, kOnTextY);
-    SleepMs(200);
-    EXPECT_GT(RedOnScreen(display(), lens), 2000) << "the live lens does not show the pointer";
+    EXPECT_GT(WaitForRedOnScreen(display(), lens, 2000), 2000)
+        << "the live lens does not show the pointer";
     program().PressChord();
     ASSERT_TRUE(WaitForCaptures(++captures)) << Stderr();
     const auto after = wine().State();
@@ -273,8 +290,8 @@ TEST_F(WineProgramTest, PointerOnTheTextIsShownInTheLensButNeitherPhotographedNo
               0);
     EXPECT_EQ(RedInImage(cropped, 0, 0, width, height), 0);
     // Once the photograph is taken, the lens shows the pointer again.
-    SleepMs(200);
-    EXPECT_GT(RedOnScreen(display(), lens), 2000) << "the pointer did not come back to the lens";
+    EXPECT_GT(WaitForRedOnScreen(display(), lens, 2000), 2000)
+        << "the pointer did not come back to the lens";
   }
 }
 
@@ -354,7 +371,7 @@ TEST_F(WineProgramTest, WheelNotchesOverTheFocusedWindowChangeTheLensZoom) {
   const int row = static_cast<int>(lens[3] - lens[1]) / 4;
   const auto measured = [&]() {
     MovePointer(display(), kBarX, kBarY);
-    SleepMs(300);
+    WaitForSteadyLens();
     return DarkRunThroughLensCentre(display(), lens, row);
   };
   ASSERT_NEAR(measured(), 2.0 * kBarWidth, 2) << "the bar at the starting zoom";
