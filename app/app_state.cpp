@@ -16,6 +16,7 @@ HFONT TextBoxFont = nullptr;
 Recognizer* TextRecognizer = nullptr;
 bool CaptureChord = false;
 bool ChordKeyWasDown = false;
+LARGE_INTEGER ChordPolledAt = {};
 bool PolledPressAwaited = false;
 bool LensPointerHidden = false;
 bool ChordPressed = false;

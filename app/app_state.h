@@ -36,6 +36,8 @@ extern Recognizer* TextRecognizer;
 extern bool CaptureChord;
 // Whether left Ctrl (not AltGr) was down at the previous tick.
 extern bool ChordKeyWasDown;
+// When the previous tick polled the chord, on the high-resolution clock.
+extern LARGE_INTEGER ChordPolledAt;
 // The poll saw the chord's press before its raw input came; that raw input is not a new press.
 extern bool PolledPressAwaited;
 // Whether the lens leaves the magnified pointer out (while left Ctrl is held).

@@ -2,6 +2,7 @@
 #include "app/capture_chord.h"
 
 #include "app/app_state.h"
+#include "app/elapsed.h"
 
 namespace {
 
@@ -15,6 +16,21 @@ bool ButtonsSwapped() { return GetSystemMetrics(SM_SWAPBUTTON) != 0; }
 // NOTE: Windows reports AltGr as left Ctrl plus right Alt, so left Ctrl counts only while right
 // Alt is up; AltGr + click is an ordinary click on European keyboards.
 bool ChordKeyDown() { return KeyDown(VK_LCONTROL) && !KeyDown(VK_RMENU); }
+
+// A poll at most this old, in milliseconds, was the tick before or the one before that: left
+// Ctrl's state now is its state at a press the raw input reports now.
+constexpr DWORD kRecentPollMs = 40;
+
+// True when a press whose raw input is handled now was made with left Ctrl held.
+// NOTE: raw input is read when the program gets to it. After a stall (a loaded machine gave the
+// program no time for over 100 ms) a plain click is read only once left Ctrl has gone down for
+// what the user did next, a Ctrl + C say; Ctrl's state now then says nothing about the press. So
+// Ctrl must have been held at the latest poll too, unless that poll is so recent that the press
+// came at most a tick or two ago (Ctrl pressed just before a quick tap).
+bool ChordKeyHeldAtPress() {
+  if (!ChordKeyDown()) return false;
+  return ChordKeyWasDown || MillisecondsBetween(ChordPolledAt, ClockNow()) <= kRecentPollMs;
+}
 
 // The physical button that is the user's primary one.
 // NOTE: GetAsyncKeyState reads the physical buttons, so with swapped buttons the primary one is
@@ -60,11 +76,12 @@ void NoteRawInput(HRAWINPUT input) {
     return;
   }
   if (ChordPressesIgnored) return;
-  if (ChordKeyDown()) ChordPressed = true;
+  if (ChordKeyHeldAtPress()) ChordPressed = true;
 }
 
 // The button is asked only while the key is held.
 bool TakeChordTrigger() {
+  ChordPolledAt = ClockNow();
   ChordKeyWasDown = ChordKeyDown();
   const bool down = ChordKeyWasDown && KeyDown(PrimaryButton());
   const bool edge = down && !CaptureChord;

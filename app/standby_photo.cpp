@@ -6,6 +6,7 @@
 
 #include "app/app_state.h"
 #include "app/capture_chord.h"
+#include "app/elapsed.h"
 #include "app/photograph.h"
 
 namespace {
@@ -24,14 +25,6 @@ bool StandbyDue(const ScreenRect& source, DWORD now) {
          !SameRect(source, StandbyPhoto.lensOnScreen.source);
 }
 
-// The milliseconds from `start` to `end` of the high-resolution clock, rounded up.
-DWORD MillisecondsBetween(const LARGE_INTEGER& start, const LARGE_INTEGER& end) {
-  LARGE_INTEGER frequency{};
-  if (!QueryPerformanceFrequency(&frequency) || frequency.QuadPart <= 0) return 0;
-  const int64_t ticks = std::max<int64_t>(0, end.QuadPart - start.QuadPart);
-  return static_cast<DWORD>((ticks * 1000 + frequency.QuadPart - 1) / frequency.QuadPart);
-}
-
 }  // namespace
 
 void KeepStandbyPhoto(HWND window, const ScreenRect& source, DWORD now) {
@@ -44,11 +37,9 @@ void KeepStandbyPhoto(HWND window, const ScreenRect& source, DWORD now) {
   // press in between (or during the repaint and the compositor's present before it) may already
   // have changed the screen, so that photograph is not kept and the chord takes its own.
   if (PrimaryButtonActive() || !StandbyDue(source, now)) return;
-  LARGE_INTEGER start{};
-  QueryPerformanceCounter(&start);
+  const LARGE_INTEGER start = ClockNow();
   TakePhotograph(window, source, now, &StandbyPhoto);
-  LARGE_INTEGER end{};
-  QueryPerformanceCounter(&end);
+  const LARGE_INTEGER end = ClockNow();
   StandbyTried = true;
   StandbyGap = std::max(kStandbyShortestGap, 10 * MillisecondsBetween(start, end));
   const bool pressedDuring = PrimaryButtonActive();

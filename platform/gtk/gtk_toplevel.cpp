@@ -46,11 +46,43 @@ gboolean OnTopLevelDrawn(GtkWidget* /*widget*/, cairo_t* /*cr*/, gpointer data) 
   return FALSE;
 }
 
+// Takes `width` x `height` (logical units) as the client size the server reports, and tells the
+// program when it changed.
+void TakeReportedSize(HWND window, int width, int height) {
+  window->pendingSizes.clear();
+  const int scale = X11ScaleFactor();
+  const int physicalWidth = width * scale;
+  const int physicalHeight = height * scale;
+  if (physicalWidth == window->width && physicalHeight == window->height) return;
+  window->width = physicalWidth;
+  window->height = physicalHeight;
+  if (!window->minimized) {
+    SendMessageA(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(physicalWidth, physicalHeight));
+  }
+}
+
+// Forgets a size set aside, if any.
+void DropDeferredSize(HWND window) {
+  if (window->deferredSizeSource != 0) g_source_remove(window->deferredSizeSource);
+  window->deferredSizeSource = 0;
+}
+
+// The grace for our own request is over and no answer to it came: the size set aside is the
+// window's size.
+gboolean OnDeferredSize(gpointer data) {
+  HWND window = LiveWindow(data);
+  if (window == nullptr) return G_SOURCE_REMOVE;
+  window->deferredSizeSource = 0;
+  TakeReportedSize(window, window->deferredSize.first, window->deferredSize.second);
+  return G_SOURCE_REMOVE;
+}
+
 // The X server (or the window manager) changed the client size: tell the program, unless the
 // size is one we asked for ourselves and have already reported.
 gboolean OnConfigure(GtkWidget* /*widget*/, GdkEventConfigure* event, gpointer data) {
   HWND window = LiveWindow(data);
   if (window == nullptr) return FALSE;
+  DropDeferredSize(window);
   std::vector<std::pair<int, int>>& pending = window->pendingSizes;
   const auto match =
       std::find(pending.begin(), pending.end(), std::pair{event->width, event->height});
@@ -62,17 +94,17 @@ gboolean OnConfigure(GtkWidget* /*widget*/, GdkEventConfigure* event, gpointer d
   }
   // HACK: while a request of ours is in flight, a window manager still reports the old size (on
   // moves, for instance); give our request a moment before believing a size we did not ask for.
-  if (!pending.empty() && g_get_monotonic_time() - window->lastSizeRequest < kRequestGrace) {
+  // A request the server answers with no ConfigureNotify (the size it already had) would leave
+  // the size the user chose meanwhile unseen for good, so it is set aside, not dropped: the
+  // program takes it when the grace is over, unless an answer or a newer size came first.
+  const gint64 waited = g_get_monotonic_time() - window->lastSizeRequest;
+  if (!pending.empty() && waited < kRequestGrace) {
+    window->deferredSize = {event->width, event->height};
+    window->deferredSizeSource = g_timeout_add(
+        static_cast<guint>((kRequestGrace - waited) / 1000) + 1, OnDeferredSize, window);
     return FALSE;
   }
-  pending.clear();
-  const int scale = X11ScaleFactor();
-  const int width = event->width * scale;
-  const int height = event->height * scale;
-  if (width == window->width && height == window->height) return FALSE;
-  window->width = width;
-  window->height = height;
-  if (!window->minimized) SendMessageA(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height));
+  TakeReportedSize(window, event->width, event->height);
   return FALSE;
 }
 

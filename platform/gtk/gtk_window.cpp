@@ -174,6 +174,7 @@ BOOL WINAPI DestroyWindow(HWND window) {
   X11ForgetRawInputTarget(record);
   if (X11WindowsState().focus == record) X11WindowsState().focus = nullptr;
   DisconnectHandlers(record);
+  if (record->deferredSizeSource != 0) g_source_remove(record->deferredSizeSource);
   if (record->widget != nullptr) gtk_widget_destroy(record->widget);
   if (HWND parent = X11FindWindow(record->parent)) {
     std::erase(parent->children, record);

@@ -61,6 +61,10 @@ struct HWND__ {
   // when we last asked (GLib monotonic microseconds).
   std::vector<std::pair<int, int>> pendingSizes;
   gint64 lastSizeRequest = 0;
+  // A size the server reported that we did not ask for, set aside while a request of ours was in
+  // flight (logical units), and the GLib source that takes it once the request has had its time.
+  std::pair<int, int> deferredSize{0, 0};
+  guint deferredSizeSource = 0;
   // The outer size the program asked for, kept until the window manager's frame is known.
   int outerWidth = 0;
   int outerHeight = 0;

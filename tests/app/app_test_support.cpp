@@ -25,6 +25,7 @@ void ResetProgramState() {
   TextRecognizer = nullptr;
   CaptureChord = false;
   ChordKeyWasDown = false;
+  ChordPolledAt = LARGE_INTEGER{};
   PolledPressAwaited = false;
   LensPointerHidden = false;
   ChordPressed = false;

@@ -49,6 +49,7 @@ TEST_F(TickTest, IdleTickPointsTheLensWithoutRestackingOrCapturing) {
                                              "MagSetWindowSource(Magnifier",
                                              "GetWindow(LoupewiseWindow,3)",
                                              "InvalidateRect(Magnifier,null,1)",
+                                             "QueryPerformanceCounter(",
                                              "GetAsyncKeyState(0xA2)"};
   ASSERT_EQ(tick.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {

@@ -110,11 +110,28 @@ std::string Hex(uint32_t rgb) {
 // the program has written it.
 std::optional<std::pair<int, int>> CaptureAndMeasureCrop(ProgramUnderTest& program,
                                                          FileWrites& writes, const fs::path& work) {
+  const int before = writes.Count("cropped.bmp");
   program.PointAt(kPointerX, kPointerY);
   SleepMs(100);
   program.PressChord();
-  writes.WaitFor("cropped.bmp", 1, 15000, 50);
+  writes.WaitFor("cropped.bmp", before + 1, 15000, 50);
   return ImageFileSize(work / "cropped.bmp");
+}
+
+// Captures until cropped.bmp is `expected` in size, at most five times, and returns its last
+// size: the program lays its children out when GTK next gives them their sizes after the
+// window moved or was resized, which on a loaded machine may come after a capture asked for
+// at once.
+std::optional<std::pair<int, int>> CropOnceTheWindowSettles(ProgramUnderTest& program,
+                                                            FileWrites& writes,
+                                                            const fs::path& work,
+                                                            std::pair<int, int> expected) {
+  std::optional<std::pair<int, int>> crop;
+  for (int attempt = 1; attempt <= 5 && crop != expected; ++attempt) {
+    program.WaitUntilIdle();
+    crop = CaptureAndMeasureCrop(program, writes, work);
+  }
+  return crop;
 }
 
 // With left Ctrl already held: presses the left button, holds it 120 ms (moving the pointer to
@@ -607,9 +624,8 @@ TEST_F(ProgramTest, WindowPartlyOffScreenRecognizesOnlyTheVisiblePart) {
   XSync(display(), False);
   for (int waited = 0; waited < 10000 && x11.ProgramWindow().x != -480; waited += 50) SleepMs(50);
   ASSERT_EQ(x11.ProgramWindow().x, -480);
-  // The program has seen its window's new place once it answers input sent after the move.
-  program().WaitUntilIdle();
-  EXPECT_EQ(CaptureAndMeasureCrop(program(), *writes_, work_), std::make_pair(480, 270));
+  EXPECT_EQ(CropOnceTheWindowSettles(program(), *writes_, work_, {480, 270}),
+            std::make_pair(480, 270));
 }
 
 // Resized by the X server (as a window manager would resize it) to an odd height.
