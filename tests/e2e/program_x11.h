@@ -65,6 +65,9 @@ class X11Program : public ProgramUnderTest {
   WindowBox window_{};
 };
 
+// The native program under test the X11-only cases drive.
+inline X11Program& Native(ProgramUnderTest& program) { return static_cast<X11Program&>(program); }
+
 // The program and the sample page this build made.
 inline constexpr const char* kProgram = SCRIVLUME_PROGRAM;
 inline constexpr const char* kSamplePage = SCRIVLUME_SAMPLE_PAGE;
