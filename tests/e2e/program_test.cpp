@@ -240,6 +240,7 @@ TEST_F(ProgramTest, OneProgramPerFolderAndSideBySideInTwoFolders) {
   ASSERT_TRUE(program().LinkRecognitionData(other));
   const ChildProcess beside(program().StartAnother(other, other / "stderr.txt"));
   const Window root = DefaultRootWindow(display());
+  const VanishedWindowsIgnored gone(display());
   for (int waited = 0; waited < 60000 && CountWindows(display(), root, "Scrivlume") < 2;
        waited += 100) {
     SleepMs(100);

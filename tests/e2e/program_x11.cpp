@@ -103,6 +103,7 @@ WindowBox X11Program::ProgramWindow() {
 // The window manager's frame when there is one (the root window's child that holds the
 // program's window), else the program's X window itself.
 std::optional<ScreenBox> X11Program::WindowRect() {
+  const VanishedWindowsIgnored gone(display_);
   Window current = window_.window;
   for (;;) {
     Window root = 0;

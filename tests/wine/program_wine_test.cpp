@@ -39,6 +39,7 @@ class WineProgramTest : public ProgramTest {
 // The place of `window` (through its window manager's frame) among the root window's children,
 // bottom first; -1 when it is not there.
 int StackPlace(Display* display, Window window) {
+  const VanishedWindowsIgnored gone(display);
   Window root = 0;
   Window parent = 0;
   Window* children = nullptr;
@@ -65,6 +66,7 @@ int StackPlace(Display* display, Window window) {
 // The shown child of the root window with exactly the rectangle `rect` (left, top, right,
 // bottom), as a menu's window has it; 0 when there is none.
 Window ShownWindowAt(Display* display, const std::vector<long>& rect) {
+  const VanishedWindowsIgnored gone(display);
   Window root = 0;
   Window parent = 0;
   Window* children = nullptr;
