@@ -1,4 +1,4 @@
-// The 16 ms timer callback: moves the lens, keeps the window on top, watches the capture chord.
+// The main window's timer callback: moves the lens, keeps the window on top, watches the chord.
 #pragma once
 
 #include "platform/seam.h"

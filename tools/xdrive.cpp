@@ -166,7 +166,7 @@ void PressButton(Display* display, unsigned int button, bool down) {
 }
 
 void ClickChord(Display* display) {
-  // NOTE: the program polls every 16 ms; each state is held long enough for a tick to see it.
+  // NOTE: the program polls once a tick; each state is held long enough for a tick to see it.
   PressKey(display, XK_Control_L, true);
   SleepMs(60);
   PressButton(display, 1, true);
@@ -176,12 +176,16 @@ void ClickChord(Display* display) {
   PressKey(display, XK_Control_L, false);
 }
 
-void TapChord(Display* display, unsigned long keysym, unsigned int button) {
-  PressKey(display, keysym, true);
-  SleepMs(100);
+void TapButton(Display* display, unsigned int button) {
   XTestFakeButtonEvent(display, button, True, CurrentTime);
   XTestFakeButtonEvent(display, button, False, CurrentTime);
   XSync(display, False);
+}
+
+void TapChord(Display* display, unsigned long keysym, unsigned int button) {
+  PressKey(display, keysym, true);
+  SleepMs(100);
+  TapButton(display, button);
   SleepMs(100);
   PressKey(display, keysym, false);
 }

@@ -49,6 +49,8 @@ void PressKey(Display* display, unsigned long keysym, bool down);
 void PressButton(Display* display, unsigned int button, bool down);
 // Left Ctrl down, left button down and up, left Ctrl up.
 void ClickChord(Display* display);
+// A press and release of `button` with no pause between them, as a touchpad tap sends them.
+void TapButton(Display* display, unsigned int button);
 // The key `keysym` held, and a press and release of `button` with no pause between them, as a
 // touchpad tap sends them: no poll of the button's state can see it down.
 void TapChord(Display* display, unsigned long keysym, unsigned int button);

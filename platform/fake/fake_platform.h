@@ -75,12 +75,15 @@ void FakeSetButtonsSwapped(bool swapped);
 // GetAsyncKeyState already answers with the new state.
 void FakeSetRawInputDelay(uint64_t milliseconds);
 // A BitBlt from the screen takes `milliseconds` of virtual time (0, the default after a reset:
-// none), as Wine's does (60-140 ms): scripted actions that come due meanwhile run inside the call,
+// none), as Wine's takes tens of milliseconds (docs/WINDOWS.md): scripted actions that come due
+// meanwhile run inside the call,
 // as the user's input goes on while the program waits for the screen.
 void FakeSetScreenReadTime(uint64_t milliseconds);
 
 // The notice ScreenAccessNotice() returns (empty, the default after a reset: none).
 void FakeSetScreenAccessNotice(std::string_view notice);
+// Posts a notice for TakeScreenAccessChange, as a desktop does when screen sharing ends.
+void FakePostScreenAccessChange(std::string_view notice);
 // The folder FindProgramFolder() reports (empty, the default after a reset: not found).
 void FakeSetProgramFolder(std::string_view folder);
 // Asks for a capture from outside, as `scrivlume --capture` does: TakeCaptureRequest reports it

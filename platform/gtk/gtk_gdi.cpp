@@ -28,9 +28,9 @@ std::size_t BitmapBytes(int width, int height) {
 
 // The bitmap's pixels, made black on first need.
 // NOTE: a capture's bitmap is 8 MiB on a 1920 x 1080 screen. Taken anew from the heap, its pages
-// were faulted in again whenever the heap had given the last one to something else (measured: the
-// first capture's grab took 22 ms against 2-5 ms later), so the last freed bitmap's block is kept
-// for the next one.
+// were faulted in again whenever the heap had given the last one to something else (the first
+// capture's grab took several times as long as later ones: docs/PERFORMANCE.md, "What start-up
+// pays for, and why"), so the last freed bitmap's block is kept for the next one.
 uint8_t* Pixels(HGDIOBJ bitmap) {
   if (bitmap->pixels.empty()) {
     std::vector<uint8_t>& spare = X11ScreenState().spareBitmapPixels;

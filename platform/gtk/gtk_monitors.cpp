@@ -32,8 +32,9 @@ bool SameRect(const X11Rect& a, const X11Rect& b) {
 
 // The work areas of `monitors` (root pixels, in GDK's order), read from GDK only when not known.
 // NOTE: GDK reads each work area from the root window's properties, a round trip to the X server
-// every time: with two monitors GetMonitorInfoA took 190 us against 0.2 us with one, and the tick
-// asks it every 16 ms. The areas are kept until the monitors or the root's properties change.
+// every time: with two monitors GetMonitorInfoA took far longer than with one (docs/PERFORMANCE.md,
+// "Lens"), and every tick asks it. The areas are kept until the monitors or the root's properties
+// change.
 const std::vector<X11Rect>& WorkAreas(const std::vector<GdkMonitor*>& order,
                                       const std::vector<X11Rect>& monitors, const X11Rect& root) {
   X11Screen& state = X11ScreenState();

@@ -205,11 +205,6 @@ void X11FitIntoFrame(HWND window);
 // zero width or height is hidden, since GTK cannot make a widget smaller than one pixel.
 void X11PlaceChild(HWND window);
 
-// Paints the magnifier's current view into `cr` (device pixels: the caller has undone GTK's
-// scale): black, then the source rectangle scaled by the transform from the control's top-left
-// corner, then the pointer; exposed for the lens frame benchmark.
-void X11PaintMagnifier(HWND window, cairo_t* cr);
-
 // Paints the magnifier into its window at once and has the server draw it (UpdateWindow);
 // false when there is nothing on the screen to paint (hidden, minimized or of zero size).
 bool X11PaintMagnifierNow(HWND window);

@@ -109,5 +109,9 @@ constexpr DisplaySystem kWaylandSystem{.name = "Wayland",
 }  // namespace
 
 const DisplaySystem* WaylandSystemFor(GdkDisplay* display) {
-  return GDK_IS_WAYLAND_DISPLAY(display) ? &kWaylandSystem : nullptr;
+  if (!GDK_IS_WAYLAND_DISPLAY(display)) return nullptr;
+  // Ctrl + click is not shown to a Wayland client; the desktop's shortcut portal may give a
+  // trigger of its own.
+  WaylandStartShortcut();
+  return &kWaylandSystem;
 }

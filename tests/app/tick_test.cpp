@@ -26,7 +26,22 @@ namespace {
 
 using TickTest = AppTest;
 
-// With no other window above ours the tick looks and leaves the stacking alone (tests/app/on_top).
+// The calls in `calls` that begin with none of `prefixes`.
+std::vector<std::string> CallsBesides(const std::vector<std::string>& calls,
+                                      const std::vector<std::string>& prefixes) {
+  std::vector<std::string> others;
+  for (const std::string& call : calls) {
+    const bool listed = std::any_of(prefixes.begin(), prefixes.end(),
+                                    [&](const std::string& p) { return call.rfind(p, 0) == 0; });
+    if (!listed) others.push_back(call);
+  }
+  return others;
+}
+
+// An idle tick (left Ctrl up, no other window above ours: tests/app/on_top) makes each of these
+// calls once, with these arguments, and no other: it neither restacks, nor photographs, nor asks
+// about the buttons. Their order is free (the lens repaints later, from the message loop), so it
+// is not checked.
 TEST_F(TickTest, IdleTickPointsTheLensWithoutRestackingOrCapturing) {
   std::vector<std::string> tick;
   std::optional<RECT> source;
@@ -41,20 +56,25 @@ TEST_F(TickTest, IdleTickPointsTheLensWithoutRestackingOrCapturing) {
         source = FakeMagSource(LensWindow());
       },
       200);
-  const std::vector<std::string> expected = {"GetCursorPos(",
-                                             "GetClientRect(Magnifier",
-                                             "MonitorFromPoint({10,10},2)",
-                                             "GetMonitorInfoA(",
-                                             "MagSetWindowTransform(Magnifier",
-                                             "MagSetWindowSource(Magnifier",
-                                             "GetWindow(LoupewiseWindow,3)",
-                                             "InvalidateRect(Magnifier,null,1)",
-                                             "QueryPerformanceCounter(",
-                                             "GetAsyncKeyState(0xA2)"};
-  ASSERT_EQ(tick.size(), expected.size());
-  for (size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(tick[i].rfind(expected[i], 0), 0U) << tick[i] << " is not " << expected[i];
+  const std::vector<std::string> expected = {
+      "GetCursorPos()",
+      "GetClientRect(Magnifier)",
+      "MonitorFromPoint({10,10},2)",  // the pointer's monitor, MONITOR_DEFAULTTONEAREST
+      "GetMonitorInfoA(",
+      "MagSetWindowTransform(Magnifier,{2,0,0;0,2,0;0,0,1})",  // the zoom a new lens starts at
+      "MagSetWindowSource(Magnifier,{0,0,480,135})",
+      "GetWindow(LoupewiseWindow,3)",  // GW_HWNDPREV: does anything lie above our window?
+      "InvalidateRect(Magnifier,null,1)",
+      "QueryPerformanceCounter(",  // when the chord was polled, to judge a late raw press
+      "GetAsyncKeyState(0xA2)",    // VK_LCONTROL
+  };
+  for (const std::string& call : expected) {
+    EXPECT_EQ(std::count_if(tick.begin(), tick.end(),
+                            [&](const std::string& c) { return c.rfind(call, 0) == 0; }),
+              1)
+        << call;
   }
+  EXPECT_EQ(CallsBesides(tick, expected), std::vector<std::string>{});
   // Lens client 960 x 270 at zoom 2 around (10, 10): clamped into the top-left corner.
   ASSERT_TRUE(source.has_value());
   EXPECT_EQ(source->left, 0);
@@ -137,7 +157,7 @@ TEST_F(TickTest, CaptureHidesThePointerRepaintsCapturesAndRestoresInThatOrder) {
       // No pointer pixel in the photograph: the lens's centre holds the screen's own pixel.
       const std::size_t centre = (std::size_t{1079 - 140} * 1920 + 490) * 4;
       const uint32_t want = FakeDefaultPixel(490, 140);
-      const unsigned char* photo = LatestPhoto.pixels.data();
+      const unsigned char* photo = App.photos.latest.pixels.data();
       EXPECT_EQ(photo[centre], want & 0xFF);
       EXPECT_EQ(photo[centre + 1], (want >> 8) & 0xFF);
       EXPECT_EQ(photo[centre + 2], (want >> 16) & 0xFF);
@@ -455,7 +475,7 @@ TEST_F(TickTest, AnEightKScreenIsPhotographedWholeAndReadAtItsBottomEdge) {
       },
       2000);
   ASSERT_EQ(Captures(), 1);
-  EXPECT_EQ(LatestPhoto.frame.rows, kHeight);
+  EXPECT_EQ(App.photos.latest.frame.rows, kHeight);
   EXPECT_EQ(ImageFileSize("out.png"), std::make_pair(kWidth, kHeight));
   const std::string text = FakeText(EditWindow());
   EXPECT_NE(text.find("Bottom of the screen"), std::string::npos) << text;
@@ -514,8 +534,8 @@ TEST_F(TickTest, OnASecondMonitorTheLensStaysOnItAndThePhotographHoldsTheMovedLe
   for (const SecondMonitorCase& c : cases) {
     SCOPED_TRACE(c.name);
     FakeReset();
-    CaptureChord = false;
-    LensZoom = LensState{};
+    App.chord.down = false;
+    App.zoom = LensState{};
     std::filesystem::remove("out.png");
     std::filesystem::remove("cropped.bmp");
     FakeSetOtherMonitors({c.second});
@@ -583,7 +603,7 @@ TEST_F(TickTest, EachCaptureStartsFromZeroedBuffersAfterALargerScreenAndALongerT
         PressChord();
         FakeAt(FakeNow() + 40, [] {
           // The first capture has read two lines from the full 1920 x 1080 screen.
-          ASSERT_GT(std::strlen(TextBuffer), 20U);
+          ASSERT_GT(App.text.size(), 20U);
           FakeSetKeyDown(VK_LBUTTON, false);
           FakeSetScreenSize(800, 600);
           FakeSetScreenPixels([](int, int) { return 0xFFFFFFU; });
@@ -595,11 +615,11 @@ TEST_F(TickTest, EachCaptureStartsFromZeroedBuffersAfterALargerScreenAndALongerT
   // The second capture wrote an 800 x 600 white screen and found no text: nothing of the first
   // screen or the first text is left anywhere in the buffers.
   const size_t frameBytes = size_t{800} * 600 * 4;
-  const unsigned char* photo = LatestPhoto.pixels.data();
+  const unsigned char* photo = App.photos.latest.pixels.data();
   EXPECT_EQ(photo[0], 0xFF);
   EXPECT_EQ(photo[frameBytes - 2], 0xFF);
-  EXPECT_TRUE(AllZero(photo, frameBytes, LatestPhoto.pixels.size()));
-  EXPECT_TRUE(AllZero(reinterpret_cast<const unsigned char*>(TextBuffer), 0, sizeof TextBuffer));
+  EXPECT_TRUE(AllZero(photo, frameBytes, App.photos.latest.pixels.size()));
+  EXPECT_EQ(App.text, "");
 }
 
 // Releases the file but reports the final flush as failed, as a disk that just filled does.
@@ -626,18 +646,16 @@ TEST_F(TickTest, FailedSnapshotWriteSaysWhyInTheBoxAndTheNextGoodCaptureReplaces
   const FailedWriteCase cases[] = {
       // The open fails before anything is touched: the older photograph stays in out.png.
       {"open fails", [] {},
-       [](const char*, int32_t width, int32_t height, unsigned char* pixels, std::size_t capacity,
-          std::string* failure) {
-         return WriteSnapshotPng("no-such-folder/out.png", width, height, pixels, capacity,
-                                 failure);
+       [](const char*, int32_t width, int32_t height, unsigned char* pixels, std::size_t capacity) {
+         return WriteSnapshotPng("no-such-folder/out.png", width, height, pixels, capacity);
        },
        "Error opening no-such-folder/out.png for writing\n", "No such file or directory"},
       // Everything but the final flush went through: out.png may look whole but is not trusted.
       {"final flush fails", [] {},
        [](const char* path, int32_t width, int32_t height, unsigned char* pixels,
-          std::size_t capacity, std::string* failure) {
+          std::size_t capacity) {
          return WriteSnapshotPngWith(path, width, height, pixels, capacity,
-                                     AllocateRowPointersFromHeap, CloseButFailTheFlush, failure);
+                                     AllocateRowPointersFromHeap, CloseButFailTheFlush);
        },
        "Error writing out.png\n", "No space left on device"},
       {"a folder named out.png",
@@ -656,11 +674,11 @@ TEST_F(TickTest, FailedSnapshotWriteSaysWhyInTheBoxAndTheNextGoodCaptureReplaces
       std::memcpy(old.data() + static_cast<std::size_t>(1079 - y) * 1920 * 4,
                   screen.data() + static_cast<std::size_t>(y) * 1920, std::size_t{1920} * 4);
     }
-    ASSERT_TRUE(WriteSnapshotPng("out.png", 1920, 1080, old.data(), old.size()));
+    ASSERT_TRUE(WriteSnapshotPng("out.png", 1920, 1080, old.data(), old.size()).ok());
     std::filesystem::remove("cropped.bmp");
     c.prepare();
     FakeSetScreenImage(screen);
-    CapturePngWriter = c.writer;
+    App.pngWriter = c.writer;
     std::string afterFailure;
     bool cutOutAfterFailure = true;
     testing::internal::CaptureStderr();
@@ -676,13 +694,13 @@ TEST_F(TickTest, FailedSnapshotWriteSaysWhyInTheBoxAndTheNextGoodCaptureReplaces
             // The user clears the way; the next press writes and reads as usual.
             FakeSetKeyDown(VK_LBUTTON, false);
             std::filesystem::remove("out.png");
-            CapturePngWriter = WriteSnapshotPng;
+            App.pngWriter = WriteSnapshotPng;
           });
           FakeAt(FakeNow() + 80, [] { FakeSetKeyDown(VK_LBUTTON, true); });
         },
         400);
     const std::string messages = testing::internal::GetCapturedStderr();
-    CapturePngWriter = WriteSnapshotPng;
+    App.pngWriter = WriteSnapshotPng;
     EXPECT_EQ(afterFailure,
               "Could not write out.png in " + workDirectory_.string() + ": " + c.reason)
         << c.name;
@@ -709,7 +727,8 @@ TEST_F(TickTest, FailedScreenCaptureSaysWhyInTheBoxAndKeepsTheLastPhotograph) {
                   " failed (the screen cannot be read while the session is locked or a secure "
                   "desktop shows). Try again when the screen is back.")
         << call;
-    EXPECT_NE(messages.find(std::string("Could not capture the screen: ") + call + " failed\n"),
+    EXPECT_NE(messages.find(std::string("scrivlume: Could not capture the screen: ") + call +
+                            " failed\n"),
               std::string::npos)
         << messages;
     EXPECT_FALSE(std::filesystem::exists("out.png")) << call << ": a blank photograph was stored";

@@ -6,6 +6,7 @@
 #include "tests/e2e/program_fixture.h"
 // The X headers after it.
 #include <X11/keysym.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -181,6 +182,44 @@ TEST_F(ProgramTest, ChordPressedAgainDuringRecognitionIsNotQueued) {
   EXPECT_EQ(writes_->Count("out.png"), 1);
 }
 
+// A loaded machine may give the program no time for a moment (here it is stopped by a signal):
+// a plain click made then, with left Ctrl pressed after it for a Ctrl + C, is no chord; a tap
+// made then with left Ctrl held from before is one.
+TEST_F(ProgramTest, ClickMadeWhileTheProgramWaitsIsAChordOnlyWithCtrlHeldBeforeIt) {
+  ASSERT_TRUE(program().ShowTextPage(kPageX, kPageY));
+  StartProgram();
+  struct Case {
+    const char* name;
+    bool ctrlBefore;
+    int captures;
+  };
+  const Case cases[] = {
+      {"a plain click, then Ctrl + C", false, 0},
+      {"left Ctrl held, then a tap", true, 1},
+  };
+  const ScreenPoint at = OnTextPage();
+  for (const Case& c : cases) {
+    program().WaitUntilIdle();
+    program().PointAt(at.x, at.y);
+    SleepMs(100);
+    const int start = writes_->Count("out.png");
+    if (c.ctrlBefore) {
+      PressKey(display(), XK_Control_L, true);
+      SleepMs(150);
+    }
+    ASSERT_EQ(kill(program().Process(), SIGSTOP), 0);
+    TapButton(display(), 1);
+    SleepMs(50);
+    if (!c.ctrlBefore) PressKey(display(), XK_Control_L, true);
+    SleepMs(50);
+    ASSERT_EQ(kill(program().Process(), SIGCONT), 0);
+    SleepMs(300);
+    PressKey(display(), XK_Control_L, false);
+    program().WaitUntilIdle();
+    EXPECT_EQ(writes_->Count("out.png") - start, c.captures) << c.name;
+  }
+}
+
 TEST_F(ProgramTest, WithoutRecognitionDataTheTextBoxSaysWhyBeforeAndAfterACapture) {
   ASSERT_TRUE(program().ShowTextPage(kPageX, kPageY));
   StartProgram(/*withTessdata=*/false);
@@ -229,7 +268,7 @@ TEST_F(ProgramTest, OneProgramPerFolderAndSideBySideInTwoFolders) {
   // Its first line is the program's; a sanitizer build may add its own report after it.
   const std::string said = program().ReadStream(work_ / "second.txt");
   EXPECT_EQ(refusal.status, std::optional<int>(6)) << said;
-  EXPECT_EQ(said.substr(0, said.find('\n') + 1), message + "\n");
+  EXPECT_EQ(said.substr(0, said.find('\n') + 1), "scrivlume: " + message + "\n");
   EXPECT_EQ(said.find("Scrivlume already"), said.rfind("Scrivlume already")) << said;
   fs::remove(work_ / "second.txt");
   // Nothing was left behind for the claim.

@@ -11,6 +11,16 @@
 
 namespace fs = std::filesystem;
 
+void ClickAndLetGoOfCtrl(Display* display, std::optional<std::pair<int, int>> releaseAt) {
+  PressButton(display, 1, true);
+  SleepMs(120);
+  if (releaseAt) MovePointer(display, releaseAt->first, releaseAt->second);
+  SleepMs(releaseAt ? 60 : 0);
+  PressButton(display, 1, false);
+  SleepMs(60);
+  PressKey(display, XK_Control_L, false);
+}
+
 std::unique_ptr<ProgramUnderTest> MakeProgramUnderTest() { return std::make_unique<X11Program>(); }
 
 X11Program::X11Program() : display_(XOpenDisplay(nullptr)) {}

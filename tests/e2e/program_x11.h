@@ -6,7 +6,9 @@
 #include <sys/types.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/e2e/program_under_test.h"
@@ -64,6 +66,11 @@ class X11Program : public ProgramUnderTest {
   pid_t program_ = -1;
   WindowBox window_{};
 };
+
+// With left Ctrl already held: presses the left button, holds it 120 ms (moving the pointer to
+// `releaseAt` first when given), lets it go, then left Ctrl.
+void ClickAndLetGoOfCtrl(Display* display,
+                         std::optional<std::pair<int, int>> releaseAt = std::nullopt);
 
 // The native program under test the X11-only cases drive.
 inline X11Program& Native(ProgramUnderTest& program) { return static_cast<X11Program&>(program); }

@@ -31,19 +31,6 @@ namespace fs = std::filesystem;
 // The text page's pointer row.
 constexpr int kPointerY = kPageY + 50;
 
-// With left Ctrl already held: presses the left button, holds it 120 ms (moving the pointer to
-// `releaseAt` first when given), lets it go, then left Ctrl.
-void ClickAndLetGoOfCtrl(Display* display,
-                         std::optional<std::pair<int, int>> releaseAt = std::nullopt) {
-  PressButton(display, 1, true);
-  SleepMs(120);
-  if (releaseAt) MovePointer(display, releaseAt->first, releaseAt->second);
-  SleepMs(releaseAt ? 60 : 0);
-  PressButton(display, 1, false);
-  SleepMs(60);
-  PressKey(display, XK_Control_L, false);
-}
-
 // The menu the sample page opens at once in answer to Ctrl + click, as a terminal's does: its
 // ground colour and words that are not on the page.
 constexpr uint32_t kMenuGround = 0xFFD27F;

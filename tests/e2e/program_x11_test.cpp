@@ -307,7 +307,13 @@ TEST_F(ProgramTest, EightKScreenIsPhotographedWholeAndReadAtItsBottomEdge) {
   StartProgram();
   MovePointer(display(), 5150, 4315);
   WaitForSteadyLens();
-  program().PressChord();
+  // NOTE: a photograph of the whole 8K screen is kept as soon as left Ctrl goes down, and on a
+  // loaded machine it can take longer than ClickChord's 60 ms before the press; a chord whose
+  // press and release both fall into that photograph, with Ctrl let go before it ends, cannot be
+  // told from a click after Ctrl, and is not taken. A user's chord leaves Ctrl down longer first.
+  PressKey(display(), XK_Control_L, true);
+  SleepMs(300);
+  ClickAndLetGoOfCtrl(display());
   ASSERT_TRUE(WaitForCaptures(1)) << Stderr();
   EXPECT_EQ(ImageFileSize(work_ / "out.png"), std::make_pair(7680, 4320));
   const std::string text = WaitForText("EditWindow");

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "pipeline/holders.h"
 
 namespace {
@@ -41,6 +43,7 @@ TEST(EngineImageTest, NullCutOutGivesNull) { EXPECT_EQ(MakeEngineImage(nullptr),
 
 // Sizes around the tile: much larger, a few tiles, odd sizes, and smaller than one tile.
 struct SizeCase {
+  const char* name;
   l_int32 width;
   l_int32 height;
 };
@@ -49,20 +52,23 @@ class EngineImageSizeTest : public testing::TestWithParam<SizeCase> {};
 
 TEST_P(EngineImageSizeTest, GrayOfTheSameSizeAndCutOutUntouched) {
   const PixHolder page(TwoPanels(GetParam().width, GetParam().height, 100));
-  const PixHolder copy(pixCopy(nullptr, page.pix));
-  const PixHolder image(MakeEngineImage(page.pix));
-  ASSERT_NE(image.pix, nullptr);
-  EXPECT_EQ(pixGetDepth(image.pix), 8);
-  EXPECT_EQ(pixGetWidth(image.pix), GetParam().width);
-  EXPECT_EQ(pixGetHeight(image.pix), GetParam().height);
+  const PixHolder copy(pixCopy(nullptr, page.get()));
+  const PixHolder image(MakeEngineImage(page.get()));
+  ASSERT_NE(image.get(), nullptr);
+  EXPECT_EQ(pixGetDepth(image.get()), 8);
+  EXPECT_EQ(pixGetWidth(image.get()), GetParam().width);
+  EXPECT_EQ(pixGetHeight(image.get()), GetParam().height);
   l_int32 same = 0;
-  pixEqual(page.pix, copy.pix, &same);
+  pixEqual(page.get(), copy.get(), &same);
   EXPECT_TRUE(same) << "the cut-out itself must stay as the lens showed it";
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, EngineImageSizeTest,
-                         testing::Values(SizeCase{960, 270}, SizeCase{61, 47}, SizeCase{20, 20},
-                                         SizeCase{19, 300}, SizeCase{300, 7}, SizeCase{1, 1}));
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, EngineImageSizeTest,
+    testing::Values(SizeCase{"LensSized", 960, 270}, SizeCase{"OddFewTiles", 61, 47},
+                    SizeCase{"OneTile", 20, 20}, SizeCase{"NarrowerThanATile", 19, 300},
+                    SizeCase{"LowerThanATile", 300, 7}, SizeCase{"OnePixel", 1, 1}),
+    [](const testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
 
 TEST(EngineImageTest, FlatOrFaintCutOutComesBackAsItsGrayWithoutMessages) {
   // A flat desktop, and bars fainter than the range that counts as text.
@@ -70,13 +76,13 @@ TEST(EngineImageTest, FlatOrFaintCutOutComesBackAsItsGrayWithoutMessages) {
   for (const l_int32 contrast : {0, 40, 70}) {
     SCOPED_TRACE(contrast);
     const PixHolder page(TwoPanels(960, 270, contrast));
-    const PixHolder gray(pixConvertRGBToLuminance(page.pix));
+    const PixHolder gray(pixConvertRGBToLuminance(page.get()));
     testing::internal::CaptureStderr();
-    const PixHolder image(MakeEngineImage(page.pix));
+    const PixHolder image(MakeEngineImage(page.get()));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    ASSERT_NE(image.pix, nullptr);
+    ASSERT_NE(image.get(), nullptr);
     l_int32 same = 0;
-    pixEqual(image.pix, gray.pix, &same);
+    pixEqual(image.get(), gray.get(), &same);
     EXPECT_TRUE(same);
   }
 }
@@ -84,14 +90,14 @@ TEST(EngineImageTest, FlatOrFaintCutOutComesBackAsItsGrayWithoutMessages) {
 TEST(EngineImageTest, TextOfEitherPolarityIsStretchedToFullContrast) {
   // Bars of only 100 levels against their panels, one light on dark and one dark on light.
   const PixHolder page(TwoPanels(960, 270, 100));
-  const PixHolder image(MakeEngineImage(page.pix));
-  ASSERT_NE(image.pix, nullptr);
+  const PixHolder image(MakeEngineImage(page.get()));
+  ASSERT_NE(image.get(), nullptr);
   const l_int32 half = 480;
   const l_int32 middle = 135;
-  const l_int32 lightBar = Gray(image.pix, half / 2, middle);
-  const l_int32 darkPanel = Gray(image.pix, half / 2, middle - 12);
-  const l_int32 darkBar = Gray(image.pix, half + half / 2, middle);
-  const l_int32 lightPanel = Gray(image.pix, half + half / 2, middle - 12);
+  const l_int32 lightBar = Gray(image.get(), half / 2, middle);
+  const l_int32 darkPanel = Gray(image.get(), half / 2, middle - 12);
+  const l_int32 darkBar = Gray(image.get(), half + half / 2, middle);
+  const l_int32 lightPanel = Gray(image.get(), half + half / 2, middle - 12);
   // Before: 100 levels each. After: most of the range, each polarity kept.
   EXPECT_GE(lightBar - darkPanel, 160) << lightBar << " on " << darkPanel;
   EXPECT_GE(lightPanel - darkBar, 160) << darkBar << " on " << lightPanel;

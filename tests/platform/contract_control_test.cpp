@@ -45,6 +45,7 @@ TEST_F(ClassTest, RegisterClassExSucceedsOnceAndTheArrowCursorLoads) {
 // --- Window text on an "edit" child: exact round trip, CR LF kept; class names ignore case. ---
 
 struct TextCase {
+  const char* name;
   const char* className;
   const char* text;
 };
@@ -72,10 +73,12 @@ TEST_P(EditTextTest, TextComesBackExactly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, EditTextTest,
-    ::testing::Values(TextCase{"edit", "Hello, world"},
-                      TextCase{"edit", "first line\r\nsecond line\r\n\r\nfourth"},
-                      TextCase{"edit", ""}, TextCase{"EDIT", "upper-case class"},
-                      TextCase{"Edit", "tab\there, 100% done"}));
+    ::testing::Values(TextCase{"OneLine", "edit", "Hello, world"},
+                      TextCase{"CrLfLines", "edit", "first line\r\nsecond line\r\n\r\nfourth"},
+                      TextCase{"Empty", "edit", ""},
+                      TextCase{"UpperCaseClass", "EDIT", "upper-case class"},
+                      TextCase{"CapitalizedClassWithATab", "Edit", "tab\there, 100% done"}),
+    [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
 
 TEST_F(EditTextTest, GetWindowTextStopsAtTheBufferWithATerminator) {
   HWND top = MakeTopLevel(100, 80, 400, 300);
@@ -89,6 +92,7 @@ TEST_F(EditTextTest, GetWindowTextStopsAtTheBufferWithATerminator) {
   EXPECT_EQ(GetWindowTextA(edit, buffer, 4), 3);
   EXPECT_STREQ(buffer, "Edi");
   EXPECT_EQ(buffer[4], 'x') << "nothing written past maxCount";
+  EXPECT_EQ(GetWindowTextA(edit, buffer, 0), 0) << "no room, nothing copied";
 }
 
 // --- The magnifier class exists after MagInitialize and takes a source and a transform. ------

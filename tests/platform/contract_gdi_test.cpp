@@ -33,6 +33,7 @@ BITMAPINFO BottomUpInfo() {
 }
 
 struct LinesCase {
+  const char* name;
   UINT start;
   UINT lines;
 };
@@ -92,9 +93,11 @@ TEST_P(GdiTest, BlitFromTheScreenAndReadBackBottomUp) {
   EXPECT_EQ(ReleaseDC(desktop, desktopDc), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, GdiTest,
-                         ::testing::Values(LinesCase{0, kHeight}, LinesCase{0, 1}, LinesCase{5, 10},
-                                           LinesCase{kHeight - 1, 1}));
+INSTANTIATE_TEST_SUITE_P(
+    Lines, GdiTest,
+    ::testing::Values(LinesCase{"EveryLine", 0, kHeight}, LinesCase{"BottomLine", 0, 1},
+                      LinesCase{"TenFromTheFifth", 5, 10}, LinesCase{"TopLine", kHeight - 1, 1}),
+    [](const ::testing::TestParamInfo<LinesCase>& info) { return std::string(info.param.name); });
 
 class GdiBitmapTest : public ContractTest {};
 

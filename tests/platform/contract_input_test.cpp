@@ -1,4 +1,7 @@
 // Contract: display metrics, the pointer position and the asynchronous key state.
+#include <cstdio>
+#include <string>
+
 #include "tests/platform/contract_support.h"
 
 namespace {
@@ -22,7 +25,16 @@ TEST_P(CursorTest, GetCursorPosReportsWhereThePointerWasMoved) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, CursorTest,
-                         ::testing::Values(POINT{0, 0}, POINT{700, 300}, POINT{1919, 1079}));
+                         ::testing::Values(POINT{0, 0}, POINT{700, 300}, POINT{1919, 1079}),
+                         [](const ::testing::TestParamInfo<POINT>& info) {
+                           // NOTE: snprintf rather than string sums: GCC 12 reports a false
+                           // -Wrestrict inside std::string's copy for "X" + std::to_string(...).
+                           char name[32];
+                           std::snprintf(name, sizeof name, "X%ldY%ld",
+                                         static_cast<long>(info.param.x),
+                                         static_cast<long>(info.param.y));
+                           return std::string(name);
+                         });
 
 struct KeyCase {
   const char* name;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "tests/platform/contract_support.h"
@@ -33,15 +35,30 @@ RECT RectOf(HMONITOR monitor) {
   return info.rcMonitor;
 }
 
+// The virtual screen of each monitor layout the tests run on, stated rather than computed.
+struct KnownLayout {
+  const char* monitors;  // SCRIVLUME_MONITORS as the rigs set it; nullptr: none set
+  RECT virtualScreen;
+};
+constexpr KnownLayout kLayouts[] = {
+    {nullptr, {0, 0, 1920, 1080}},          // the test Xvfb, and the fake's default
+    {"1600x1200+0+0", {0, 0, 1600, 1200}},  // scripts/with-two-monitors --second-off
+    {"1600x1200+0+0,1280x1024+1600+0", {0, 0, 2880, 1200}},      // the second right of the primary
+    {"1600x1200+0+0,1280x1024-1280+0", {-1280, 0, 1600, 1200}},  // the second left of it
+};
+
 TEST_F(MonitorTest, CountAndVirtualScreenSurroundEveryMonitor) {
-  const std::vector<RECT> monitors = ExpectedMonitors();
-  RECT all = monitors.front();
-  for (const RECT& m : monitors) {
-    all.left = std::min(all.left, m.left);
-    all.top = std::min(all.top, m.top);
-    all.right = std::max(all.right, m.right);
-    all.bottom = std::max(all.bottom, m.bottom);
+  const char* layout = std::getenv("SCRIVLUME_MONITORS");
+  const KnownLayout* known = nullptr;
+  for (const KnownLayout& k : kLayouts) {
+    if ((k.monitors == nullptr) == (layout == nullptr) &&
+        (layout == nullptr || std::strcmp(k.monitors, layout) == 0)) {
+      known = &k;
+    }
   }
+  ASSERT_NE(known, nullptr) << "state the virtual screen of " << layout << " in kLayouts";
+  const RECT all = known->virtualScreen;
+  const std::vector<RECT> monitors = ExpectedMonitors();
   EXPECT_EQ(GetSystemMetrics(SM_CMONITORS), static_cast<int>(monitors.size()));
   EXPECT_EQ(GetSystemMetrics(SM_XVIRTUALSCREEN), all.left);
   EXPECT_EQ(GetSystemMetrics(SM_YVIRTUALSCREEN), all.top);

@@ -1,4 +1,4 @@
-// The recording window procedure and the fixture of the seam's contract tests.
+// The fixture of the seam's contract tests.
 #include "tests/platform/contract_support.h"
 
 #include <cstdio>
@@ -6,80 +6,19 @@
 
 namespace {
 
-// The tests' shared records; one test runs at a time on the one UI thread.
-struct ContractState {
-  std::vector<Seen> seen;
-  LRESULT createResult = 0;
-  int captionCounter = 0;
-};
-
-ContractState& State() {
-  static ContractState state;
-  return state;
-}
-
-// Records every message and hands it to DefWindowProcA, as a typical window procedure does.
-LRESULT CALLBACK RecorderProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  Seen seen;
-  seen.window = window;
-  seen.message = message;
-  seen.wParam = wParam;
-  seen.lParam = lParam;
-  if (message == WM_CREATE) {
-    const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-    seen.createCx = create->cx;
-    seen.createCy = create->cy;
-    seen.createName = create->lpszName != nullptr ? create->lpszName : "";
-    State().seen.push_back(seen);
-    return State().createResult;
-  }
-  // The program lays its children out from GetClientRect inside WM_SIZE, not from lParam.
-  if (message == WM_SIZE) GetClientRect(window, &seen.clientDuringSize);
-  // The event's data is readable only until DefWindowProcA has seen the message.
-  if (message == WM_INPUT) {
-    UINT size = sizeof seen.raw;
-    seen.rawResult = GetRawInputData(reinterpret_cast<HRAWINPUT>(lParam), RID_INPUT, &seen.raw,
-                                     &size, sizeof(RAWINPUTHEADER));
-  }
-  State().seen.push_back(seen);
-  if (message == WM_SIZE || message == WM_MOUSEWHEEL || message == WM_TIMER) return 0;
-  return DefWindowProcA(window, message, wParam, lParam);
-}
-
-// Registers a class once per process (the X11 side cannot forget classes between tests).
-void RegisterOnce(const char* name, WNDPROC proc) {
-  WNDCLASSEXA windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.style = CS_HREDRAW | CS_VREDRAW;
-  windowClass.lpfnWndProc = proc;
-  windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_BTNFACE + 1));
-  windowClass.lpszClassName = name;
-  RegisterClassExA(&windowClass);  // fails harmlessly when already registered
+// Numbers the top-level windows' captions, so a driver can find each by its own.
+int& CaptionCounter() {
+  static int counter = 0;
+  return counter;
 }
 
 }  // namespace
 
-std::vector<Seen>& SeenMessages() { return State().seen; }
-
-std::vector<Seen> SeenOf(HWND window, UINT message) {
-  std::vector<Seen> out;
-  for (const Seen& seen : State().seen) {
-    if (seen.window == window && seen.message == message) out.push_back(seen);
-  }
-  return out;
-}
-
-void SetCreateResult(LRESULT result) { State().createResult = result; }
-
 void ContractTest::SetUp() {
-  ContractState& s = State();
   // The fake starts afresh for every test; the pump window went with the old state.
   if (DriverSetUp()) ForgetPumpWindow();
   SetPumpClock(DriverClockMs);
-  s.seen.clear();
-  s.createResult = 0;
-  RegisterOnce(kRecorderClass, RecorderProc);
+  StartRecording();
 }
 
 void ContractTest::TearDown() {
@@ -92,7 +31,7 @@ void ContractTest::TearDown() {
 
 HWND ContractTest::MakeTopLevel(int x, int y, int width, int height, DWORD exStyle) {
   char caption[64];
-  std::snprintf(caption, sizeof caption, "contract window %d", ++State().captionCounter);
+  std::snprintf(caption, sizeof caption, "contract window %d", ++CaptionCounter());
   HWND window = CreateWindowExA(exStyle, kRecorderClass, caption, WS_OVERLAPPEDWINDOW, x, y, width,
                                 height, nullptr, nullptr, nullptr, nullptr);
   if (window != nullptr) topLevels_.emplace_back(window, caption);

@@ -1,42 +1,20 @@
-// Shared pieces of the seam's contract tests: a window procedure that records what it is sent,
-// a fixture that cleans up its windows; the message pump runs on the driver's clock.
+// Shared pieces of the seam's contract tests: a fixture that starts the recorder
+// (tests/platform/recorder.h) and cleans up its windows; the message pump runs on the driver's
+// clock.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/seam.h"
 #include "tests/platform/driver.h"
+#include "tests/platform/recorder.h"
 #include "tests/platform/seam_pump.h"
 
-// One message as the recording window procedure saw it.
-struct Seen {
-  HWND window = nullptr;
-  UINT message = 0;
-  WPARAM wParam = 0;
-  LPARAM lParam = 0;
-  int createCx = 0;  // from the CREATESTRUCTA of WM_CREATE
-  int createCy = 0;
-  std::string createName;
-  RECT clientDuringSize{-1, -1, -1, -1};  // GetClientRect while WM_SIZE was being handled
-  // What GetRawInputData gave while WM_INPUT was being handled (its result, the event).
-  UINT rawResult = 0;
-  RAWINPUT raw{};
-};
-
-// The recording window class name.
-inline constexpr const char* kRecorderClass = "ContractRecorder";
-
-// Everything the recorder has seen since the fixture started.
-std::vector<Seen>& SeenMessages();
-// The messages of one kind sent to one window, in order.
-std::vector<Seen> SeenOf(HWND window, UINT message);
-// What the recorder's WM_CREATE returns (0 by default; -1 to refuse creation).
-void SetCreateResult(LRESULT result);
-
-// Base fixture: prepares the driver, registers the recorder class, destroys windows made with
+// Base fixture: prepares the driver, starts the recorder, destroys windows made with
 // MakeTopLevel/MakeChild at the end.
 class ContractTest : public ::testing::Test {
  protected:

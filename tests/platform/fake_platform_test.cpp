@@ -99,6 +99,7 @@ TEST_F(FakePlatformTest, ScriptedActionsRunInTimeOrderWhileGetMessageWaits) {
 }
 
 struct FailureCase {
+  const char* name;
   const char* function;
   const char* className;
 };
@@ -127,10 +128,12 @@ TEST_P(FailNextTest, FailsOnceThenWorks) {
   EXPECT_TRUE(attempt());
 }
 
-INSTANTIATE_TEST_SUITE_P(Functions, FailNextTest,
-                         ::testing::Values(FailureCase{"MagInitialize", ""},
-                                           FailureCase{"RegisterClassExA", "PLAIN"},
-                                           FailureCase{"CreateWindowExA", "edit"}));
+INSTANTIATE_TEST_SUITE_P(
+    Functions, FailNextTest,
+    ::testing::Values(FailureCase{"MagInitialize", "MagInitialize", ""},
+                      FailureCase{"RegisterClassExA", "RegisterClassExA", "PLAIN"},
+                      FailureCase{"CreateWindowExAOfAnEdit", "CreateWindowExA", "edit"}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(FakePlatformTest, CreateWindowFailureByClassSparesOtherClasses) {
   FakeFailNext("CreateWindowExA", "edit");

@@ -1,5 +1,6 @@
-// The "edit" control's GTK side: what the text view shows, the exact window-text round trip, the
-// CR LF clipboard, typing, and a view that never grows scroll bars or outgrows its place.
+// The "edit" control's GTK side: what the text view shows beside the exact window-text round trip,
+// the CR LF clipboard, typing, and a view that never grows scroll bars or outgrows its place.
+// (Truncation to the buffer and class names in any case: the contract suite.)
 #include <gtk/gtk.h>
 
 #include <string>
@@ -88,15 +89,6 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"InvalidUtf8", "bad \xFF byte\r\nok", "bad \xEF\xBF\xBD byte\nok"}),
     [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
 
-// GetWindowTextA copies what fits, NUL-terminated, and says how much.
-TEST_F(EditTest, GetWindowTextTruncatesToTheBuffer) {
-  ASSERT_TRUE(SetWindowTextA(edit_, "abcdef"));
-  char buffer[4] = {'x', 'x', 'x', 'x'};
-  EXPECT_EQ(GetWindowTextA(edit_, buffer, 4), 3);
-  EXPECT_STREQ(buffer, "abc");
-  EXPECT_EQ(GetWindowTextA(edit_, buffer, 0), 0);
-}
-
 // Select all and copy, as Ctrl+A and Ctrl+C do, puts the text with CR LF on the CLIPBOARD
 // selection as UTF8_STRING (what other programs ask for), as a Windows edit control would.
 TEST_F(EditTest, SelectAllAndCopyPutsCrLfTextOnTheClipboard) {
@@ -156,19 +148,5 @@ TEST_F(EditTest, LongTextKeepsTheControlSizeWithoutScrollBars) {
   EXPECT_EQ(client.right, kEditWidth);
   EXPECT_EQ(client.bottom, kEditHeight);
 }
-
-class EditClassNameTest : public EditTest, public ::testing::WithParamInterface<const char*> {};
-
-// Windows matches class names without regard to case.
-TEST_P(EditClassNameTest, ClassNameIsCaseInsensitive) {
-  HWND other = MakeEdit(GetParam(), "x");
-  ASSERT_NE(other, nullptr);
-  EXPECT_EQ(WindowText(), "EditWindow");
-  char buffer[8] = {};
-  EXPECT_EQ(GetWindowTextA(other, buffer, sizeof buffer), 1);
-  EXPECT_STREQ(buffer, "x");
-}
-
-INSTANTIATE_TEST_SUITE_P(Names, EditClassNameTest, ::testing::Values("edit", "EDIT", "Edit"));
 
 }  // namespace

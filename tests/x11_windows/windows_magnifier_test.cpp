@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <string>
 
 #include "platform/gtk/gtk_screen.h"
 #include "platform/x11/x11_system.h"
@@ -30,6 +32,7 @@ constexpr int kLensWidth = 480;
 constexpr int kLensHeight = 270;
 
 struct ScaleCase {
+  const char* name;
   float scaleX;
   float scaleY;
 };
@@ -142,8 +145,12 @@ TEST_P(MagnifierScaleTest, ShowsThePatternScaledSmoothlyAndFillsTheControl) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, MagnifierScaleTest,
-                         ::testing::Values(ScaleCase{2.0F, 2.0F}, ScaleCase{3.0F, 3.0F},
-                                           ScaleCase{4.0F, 2.0F}));
+                         ::testing::Values(ScaleCase{"Double", 2.0F, 2.0F},
+                                           ScaleCase{"Triple", 3.0F, 3.0F},
+                                           ScaleCase{"WiderThanTall", 4.0F, 2.0F}),
+                         [](const ::testing::TestParamInfo<ScaleCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // The bounding box of the pointer image's visible pixels, from XFixes.
 struct Box {
@@ -168,17 +175,17 @@ Box CursorBox(Display* display) {
 }
 
 struct CursorCase {
-  DWORD style;
+  const char* name;
   float scale;
-  bool drawn;
 };
 
 class MagnifierCursorTest : public MagnifierTest,
                             public ::testing::WithParamInterface<CursorCase> {};
 
-// Over a plain backdrop the only thing that can differ from it is the pointer: present, and
-// magnified like the screen, exactly when the style asks for it.
-TEST_P(MagnifierCursorTest, DrawsThePointerMagnifiedOnlyWithTheStyle) {
+// Over a plain backdrop the only thing that can differ from it is the pointer: with the style it
+// is there, magnified like the screen, around the pointer's magnified place. (No pointer without
+// the style: the contract suite.)
+TEST_P(MagnifierCursorTest, DrawsThePointerMagnifiedWithTheStyle) {
   const CursorCase c = GetParam();
   const int pointerX = 1500;
   const int pointerY = 800;
@@ -190,7 +197,7 @@ TEST_P(MagnifierCursorTest, DrawsThePointerMagnifiedOnlyWithTheStyle) {
   const Box cursor = CursorBox(display_);
   ASSERT_GT(cursor.width, 0);
 
-  HWND lens = MakeLens(c.style);
+  HWND lens = MakeLens(MS_SHOWMAGNIFIEDCURSOR);
   ASSERT_NE(lens, nullptr);
   const RECT source = SourceAround(pointerX, pointerY, c.scale, c.scale);
   const POINT origin = LensOrigin(lens);
@@ -210,10 +217,6 @@ TEST_P(MagnifierCursorTest, DrawsThePointerMagnifiedOnlyWithTheStyle) {
       bottom = std::max(bottom, y);
     }
   }
-  if (!c.drawn) {
-    EXPECT_LT(right, 0) << "something besides the backdrop at (" << left << ", " << top << ")";
-    return;
-  }
   ASSERT_GE(right, 0) << "no pointer in the view";
   // Smooth scaling may add a pixel of blend on each side.
   EXPECT_NEAR(right - left + 1, cursor.width * c.scale, 2 + c.scale);
@@ -227,13 +230,13 @@ TEST_P(MagnifierCursorTest, DrawsThePointerMagnifiedOnlyWithTheStyle) {
   EXPECT_GE(bottom, pointerInLensY - 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Styles, MagnifierCursorTest,
-                         ::testing::Values(CursorCase{MS_SHOWMAGNIFIEDCURSOR, 2.0F, true},
-                                           CursorCase{MS_SHOWMAGNIFIEDCURSOR, 3.0F, true},
-                                           CursorCase{0, 2.0F, false}));
+INSTANTIATE_TEST_SUITE_P(Scales, MagnifierCursorTest,
+                         ::testing::Values(CursorCase{"Double", 2.0F}, CursorCase{"Triple", 3.0F}),
+                         [](const ::testing::TestParamInfo<CursorCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
-// A source reaching past the screen's edge shows black there and the screen beside it; a factor
-// below 1.0, which would show a source larger than the lens, is refused as on Windows.
+// A source reaching past the screen's edge shows black there and the screen beside it.
 TEST_F(MagnifierTest, SourceBeyondTheScreenIsBlackThere) {
   XWarpPointer(display_, None, DefaultRootWindow(display_), 0, 0, 0, 0, 1900, 1060);
   XSync(display_, False);
@@ -248,10 +251,6 @@ TEST_F(MagnifierTest, SourceBeyondTheScreenIsBlackThere) {
   EXPECT_EQ(ScreenRgb(origin.x + 200, origin.y + 100), kBackdrop);
   EXPECT_EQ(ScreenRgb(origin.x + 280, origin.y + 100), 0x000000u);
   EXPECT_EQ(ScreenRgb(origin.x + kLensWidth - 1, origin.y + kLensHeight - 1), 0x000000u);
-
-  const RECT huge{-(1 << 30), -(1 << 30), 1 << 30, 1 << 30};
-  const float tiny = static_cast<float>(kLensWidth) / static_cast<float>(1u << 31);
-  EXPECT_FALSE(Aim(lens, huge, tiny, tiny, [] { return true; }));
 }
 
 // The Magnification calls refuse what is not a magnifier, and the class needs MagInitialize.

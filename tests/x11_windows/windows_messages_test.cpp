@@ -57,8 +57,8 @@ class WheelTest : public WindowsTest, public ::testing::WithParamInterface<Smoot
   std::vector<int> WheelDeltas() {
     PumpUntil([] { return X11WindowsState().queue.empty(); });
     std::vector<int> deltas;
-    for (const MSG& msg : RecordedOf(frame_, WM_MOUSEWHEEL)) {
-      deltas.push_back(GET_WHEEL_DELTA_WPARAM(msg.wParam));
+    for (const Seen& seen : SeenOf(frame_, WM_MOUSEWHEEL)) {
+      deltas.push_back(GET_WHEEL_DELTA_WPARAM(seen.wParam));
     }
     return deltas;
   }
@@ -85,18 +85,16 @@ INSTANTIATE_TEST_SUITE_P(
                       SmoothCase{"BackAndForth", {0.75, -0.5, 0.75}, {-90, 60, -90}}),
     [](const ::testing::TestParamInfo<SmoothCase>& info) { return std::string(info.param.name); });
 
-// A notch over either child reaches the top-level window, with its position in screen pixels;
-// the text view does not scroll itself instead.
-TEST_F(WheelTest, NotchesOverChildrenGoToTheTopLevel) {
-  Scroll(lens_->widget, GDK_SCROLL_UP, 0);
+// A notch over the text box reaches the top-level window, with its position in screen pixels;
+// the text view does not scroll itself instead. (A notch over the lens: the contract suite.)
+TEST_F(WheelTest, NotchOverTheTextBoxGoesToTheTopLevel) {
   Scroll(edit_->content, GDK_SCROLL_DOWN, 0);
-  EXPECT_EQ(WheelDeltas(), (std::vector<int>{120, -120}));
-  const std::vector<MSG> wheel = RecordedOf(frame_, WM_MOUSEWHEEL);
+  EXPECT_EQ(WheelDeltas(), (std::vector<int>{-120}));
+  const std::vector<Seen> wheel = SeenOf(frame_, WM_MOUSEWHEEL);
   ASSERT_FALSE(wheel.empty());
   const int scale = X11ScaleFactor();
   EXPECT_EQ(LOWORD(wheel[0].lParam), 20 * scale);
   EXPECT_EQ(HIWORD(wheel[0].lParam), 30 * scale);
-  EXPECT_TRUE(RecordedOf(lens_, WM_MOUSEWHEEL).empty());
 }
 
 struct BoxCase {
@@ -228,25 +226,25 @@ TEST_F(WindowsTest, TimerMessagesDoNotPileUp) {
 TEST_F(WindowsTest, DestroyReachesChildrenAndDropsTheirMessages) {
   HWND frame = MakeFrame(0, 0, 300, 200);
   ASSERT_NE(frame, nullptr);
-  HWND child = CreateWindowExA(0, "WindowsTestFrame", "child", WS_CHILD | WS_VISIBLE, 10, 10, 50,
-                               50, frame, nullptr, nullptr, nullptr);
+  HWND child = CreateWindowExA(0, kRecorderClass, "child", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50,
+                               frame, nullptr, nullptr, nullptr);
   ASSERT_NE(child, nullptr);
   ASSERT_TRUE(PostMessageA(child, WM_USER + 1, 0, 0));
   ASSERT_TRUE(PostMessageA(frame, WM_USER + 2, 0, 0));
-  Recorded().clear();
+  SeenMessages().clear();
   ASSERT_TRUE(DestroyWindow(frame));
   std::vector<HWND> destroyed;
-  for (const MSG& msg : Recorded()) {
-    if (msg.message == WM_DESTROY) destroyed.push_back(msg.hwnd);
+  for (const Seen& seen : SeenMessages()) {
+    if (seen.message == WM_DESTROY) destroyed.push_back(seen.window);
   }
   EXPECT_EQ(destroyed, (std::vector<HWND>{frame, child}));
   EXPECT_FALSE(IsWindow(frame));
   EXPECT_FALSE(IsWindow(child));
   // Before pumping: the pump's own window may be given the freed handle's address.
   EXPECT_FALSE(DestroyWindow(frame));
-  Recorded().clear();
+  SeenMessages().clear();
   PumpFor(50);
-  for (const MSG& msg : Recorded()) EXPECT_LT(msg.message, static_cast<UINT>(WM_USER));
+  for (const Seen& seen : SeenMessages()) EXPECT_LT(seen.message, static_cast<UINT>(WM_USER));
 }
 
 }  // namespace

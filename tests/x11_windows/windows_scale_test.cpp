@@ -8,6 +8,7 @@
 #include <gtk/gtk.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "platform/gtk/gtk_screen.h"
 #include "platform/gtk/gtk_windows.h"
@@ -30,6 +31,7 @@ RECT ServerRect(GtkWidget* widget) {
 }
 
 struct Layout {
+  const char* name;
   int x;
   int y;
   int width;
@@ -55,21 +57,8 @@ TEST_P(ScaleTest, WindowAndChildrenAreWhereThePhysicalNumbersSay) {
   ShowWindow(frame, SW_SHOWNORMAL);
   UpdateWindow(frame);
 
-  RECT rect{};
-  ASSERT_TRUE(GetWindowRect(frame, &rect));
-  EXPECT_EQ(rect.left, l.x);
-  EXPECT_EQ(rect.top, l.y);
-  EXPECT_EQ(rect.right, l.x + l.width);
-  EXPECT_EQ(rect.bottom, l.y + l.height);
-  ASSERT_TRUE(GetClientRect(frame, &rect));
-  EXPECT_EQ(rect.right, l.width);
-  EXPECT_EQ(rect.bottom, l.height);
-  POINT below{0, 0};
-  ASSERT_TRUE(ClientToScreen(edit, &below));
-  EXPECT_EQ(below.x, l.x);
-  EXPECT_EQ(below.y, l.y + half);
-
-  // The X server agrees: the windows really are there, in physical pixels.
+  // The X server has the windows there, in physical pixels. (What the seam itself reports under
+  // GDK_SCALE=2 is the contract suite's, run as contract_x11_scaled.)
   const RECT top = ServerRect(frame->widget);
   EXPECT_EQ(top.left, l.x);
   EXPECT_EQ(top.top, l.y);
@@ -84,7 +73,11 @@ TEST_P(ScaleTest, WindowAndChildrenAreWhereThePhysicalNumbersSay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ScaleTest,
-                         ::testing::Values(Layout{0, 0, 960, 540}, Layout{200, 100, 640, 480}));
+                         ::testing::Values(Layout{"AtTheCorner", 0, 0, 960, 540},
+                                           Layout{"Inside", 200, 100, 640, 480}),
+                         [](const ::testing::TestParamInfo<Layout>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // A resize reports physical sizes only, and the server follows.
 TEST_F(WindowsTest, ResizeReportsPhysicalSizesOnly) {
@@ -102,11 +95,11 @@ TEST_F(WindowsTest, ResizeReportsPhysicalSizesOnly) {
     return server.right - server.left == 800 && server.bottom - server.top == 600;
   }));
   PumpFor(100);  // let any late configure notification arrive
-  const std::vector<MSG> sizes = RecordedOf(frame, WM_SIZE);
+  const std::vector<Seen> sizes = SeenOf(frame, WM_SIZE);
   ASSERT_FALSE(sizes.empty());
-  for (const MSG& msg : sizes) {
-    const int width = LOWORD(msg.lParam);
-    const int height = HIWORD(msg.lParam);
+  for (const Seen& size : sizes) {
+    const int width = LOWORD(size.lParam);
+    const int height = HIWORD(size.lParam);
     EXPECT_TRUE((width == 960 && height == 540) || (width == 800 && height == 600))
         << width << " x " << height;
   }

@@ -1,5 +1,5 @@
 // HWND_TOPMOST keeps our window above windows mapped later, without a window manager, and
-// without taking the keyboard focus.
+// without taking the keyboard focus. (That it leaves the window where it was: the contract suite.)
 // clang-format off
 // NOTE: GoogleTest before Xlib, whose None macro breaks GoogleTest's headers.
 #include <gtest/gtest.h>
@@ -52,10 +52,6 @@ TEST_P(StackingTest, TopmostGoesBackAboveALaterWindowWithoutTakingFocus) {
   int revertAfter = 0;
   XGetInputFocus(display, &focusAfter, &revertAfter);
   EXPECT_EQ(focusAfter, focusBefore);
-  RECT rect{};
-  ASSERT_TRUE(GetWindowRect(frame, &rect));
-  EXPECT_EQ(rect.left, 0);
-  EXPECT_EQ(rect.right, 400);
   XDestroyWindow(display, other);
   XSync(display, False);
 }

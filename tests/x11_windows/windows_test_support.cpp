@@ -1,44 +1,12 @@
 // Helpers for the X11 windowing-layer tests.
 #include "tests/x11_windows/windows_test_support.h"
 
-#include <cstring>
-
 #include "platform/gtk/gtk_screen.h"
 #include "platform/gtk/gtk_windows.h"
 #include "platform/x11/x11_system.h"
 
-namespace {
-
-constexpr char kFrameClass[] = "WindowsTestFrame";
-
-// Records the message and leaves the rest to DefWindowProcA.
-LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  MSG msg{};
-  msg.hwnd = window;
-  msg.message = message;
-  msg.wParam = wParam;
-  msg.lParam = lParam;
-  Recorded().push_back(msg);
-  return DefWindowProcA(window, message, wParam, lParam);
-}
-
-}  // namespace
-
-std::vector<MSG>& Recorded() {
-  static std::vector<MSG> messages;
-  return messages;
-}
-
-std::vector<MSG> RecordedOf(HWND window, UINT message) {
-  std::vector<MSG> out;
-  for (const MSG& msg : Recorded()) {
-    if (msg.hwnd == window && msg.message == message) out.push_back(msg);
-  }
-  return out;
-}
-
 HWND MakeFrame(int x, int y, int width, int height, DWORD exStyle, const char* caption) {
-  return CreateWindowExA(exStyle, kFrameClass, caption, WS_OVERLAPPEDWINDOW, x, y, width, height,
+  return CreateWindowExA(exStyle, kRecorderClass, caption, WS_OVERLAPPEDWINDOW, x, y, width, height,
                          nullptr, nullptr, nullptr, nullptr);
 }
 
@@ -64,13 +32,7 @@ uint32_t ScreenRgb(int x, int y) {
 
 void WindowsTest::SetUp() {
   ASSERT_NE(X11Display(), nullptr) << "these tests need an X display";
-  Recorded().clear();
-  WNDCLASSEXA windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = RecordingProc;
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<intptr_t>(COLOR_BTNFACE + 1));
-  windowClass.lpszClassName = kFrameClass;
-  RegisterClassExA(&windowClass);  // 0 after the first test: already registered
+  StartRecording();
   ASSERT_TRUE(MagInitialize());
 }
 

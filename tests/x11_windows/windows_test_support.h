@@ -1,5 +1,6 @@
-// Helpers for the X11 windowing-layer tests: a recording window class, the tests' message pump,
-// and pixel reads from the test's private Xvfb.
+// Helpers for the X11 windowing-layer tests: top-level windows of the seam tests' recording class
+// (tests/platform/recorder.h), the tests' message pump, and pixel reads from the test's private
+// Xvfb.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,13 +9,8 @@
 #include <vector>
 
 #include "platform/seam.h"
+#include "tests/platform/recorder.h"
 #include "tests/platform/seam_pump.h"
-
-// Every message the recording window procedure has seen, in order.
-std::vector<MSG>& Recorded();
-
-// The recorded messages of one kind for one window.
-std::vector<MSG> RecordedOf(HWND window, UINT message);
 
 // Creates a top-level window of the recording class (not yet shown).
 HWND MakeFrame(int x, int y, int width, int height, DWORD exStyle = 0,
@@ -26,7 +22,7 @@ uint32_t ScreenRgb(int x, int y);
 // The rectangle (x, y, width, height) of the screen as 0xRRGGBB values, row by row.
 std::vector<uint32_t> ScreenBlock(int x, int y, int width, int height);
 
-// Base fixture: a display, the recording class, every window of ours destroyed afterwards.
+// Base fixture: a display, the recorder started, every window of ours destroyed afterwards.
 class WindowsTest : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -1,5 +1,5 @@
 // The start-up rehearsal of a capture: in memory only, for any screen size.
-#include "pipeline/warm_up.h"
+#include "pipeline/capture_rehearsal.h"
 
 #include <gtest/gtest.h>
 #include <leptonica/allheaders.h>
@@ -15,6 +15,7 @@
 namespace {
 
 struct ScreenSize {
+  const char* name;
   int32_t width;
   int32_t height;
 };
@@ -61,9 +62,15 @@ TEST_F(RehearsalReadingTest, ReadsItsLinesFromTheRegionWhereverTheWindowStands) 
 // An ordinary screen, the smallest one, sizes that are not positive, a screen whose rows do not
 // all fit in the frame buffer, and one whose single row does not fit.
 INSTANTIATE_TEST_SUITE_P(Sizes, RehearsalTest,
-                         ::testing::Values(ScreenSize{1920, 1080}, ScreenSize{1, 1},
-                                           ScreenSize{0, 0}, ScreenSize{-5, 10}, ScreenSize{10, -5},
-                                           ScreenSize{40000, 1000},
-                                           ScreenSize{std::numeric_limits<int32_t>::max(), 2}));
+                         ::testing::Values(ScreenSize{"FullHd", 1920, 1080},
+                                           ScreenSize{"OnePixel", 1, 1}, ScreenSize{"NoSize", 0, 0},
+                                           ScreenSize{"NegativeWidth", -5, 10},
+                                           ScreenSize{"NegativeHeight", 10, -5},
+                                           ScreenSize{"RowsBeyondTheFrameBuffer", 40000, 1000},
+                                           ScreenSize{"RowLongerThanTheFrameBuffer",
+                                                      std::numeric_limits<int32_t>::max(), 2}),
+                         [](const ::testing::TestParamInfo<ScreenSize>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
