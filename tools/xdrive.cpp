@@ -60,6 +60,15 @@ Window FindNamed(Display* display, Window parent, const char* name, long pid = -
   return found;
 }
 
+// The handler VanishedWindowsIgnored replaced, for the errors it does not ignore.
+int (*handlerBefore)(Display*, XErrorEvent*) = nullptr;
+
+// Ignores errors about windows that are gone; hands every other one on.
+int IgnoreVanishedWindows(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow || error->error_code == BadDrawable) return 0;
+  return handlerBefore != nullptr ? handlerBefore(display, error) : 0;
+}
+
 // The driver's window that owns the clipboard while it holds nothing, and its display.
 struct ClipboardClaim {
   Display* display = nullptr;
@@ -75,7 +84,22 @@ ClipboardClaim& Claim() {
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+VanishedWindowsIgnored::VanishedWindowsIgnored(Display* display) : display_(display) {
+  XSync(display_, False);
+  previous_ = XSetErrorHandler(IgnoreVanishedWindows);
+  // One inside another keeps the outer one's handler to hand errors on to.
+  if (previous_ != IgnoreVanishedWindows) handlerBefore = previous_;
+}
+
+VanishedWindowsIgnored::~VanishedWindowsIgnored() {
+  // The errors of the requests made meanwhile arrive before the handler goes back.
+  XSync(display_, False);
+  XSetErrorHandler(previous_);
+  if (previous_ != IgnoreVanishedWindows) handlerBefore = nullptr;
+}
+
 std::optional<WindowBox> WaitForWindow(Display* display, const char* name, int timeoutMs) {
+  const VanishedWindowsIgnored gone(display);
   for (int waited = 0; waited <= timeoutMs; waited += 50) {
     const Window window = FindNamed(display, DefaultRootWindow(display), name);
     if (window != 0) return WindowGeometry(display, window);
@@ -86,6 +110,7 @@ std::optional<WindowBox> WaitForWindow(Display* display, const char* name, int t
 
 std::optional<WindowBox> WaitForWindowOf(Display* display, const char* name, long pid,
                                          int timeoutMs) {
+  const VanishedWindowsIgnored gone(display);
   for (int waited = 0; waited <= timeoutMs; waited += 50) {
     const Window window = FindNamed(display, DefaultRootWindow(display), name, pid);
     if (window != 0) return WindowGeometry(display, window);

@@ -15,6 +15,21 @@ struct WindowBox {
   int height;
 };
 
+// While one lives, X errors about windows that are gone (BadWindow, BadDrawable) are ignored, so
+// that the call that met one fails instead of ending the process: a window a tree walk found may
+// be destroyed before it is looked at. Other errors go to the handler that was there.
+class VanishedWindowsIgnored {
+ public:
+  explicit VanishedWindowsIgnored(Display* display);
+  ~VanishedWindowsIgnored();
+  VanishedWindowsIgnored(const VanishedWindowsIgnored&) = delete;
+  VanishedWindowsIgnored& operator=(const VanishedWindowsIgnored&) = delete;
+
+ private:
+  Display* display_;
+  int (*previous_)(Display*, XErrorEvent*);
+};
+
 // Finds a mapped top-level window whose name is `name`; waits up to `timeoutMs`.
 std::optional<WindowBox> WaitForWindow(Display* display, const char* name, int timeoutMs);
 // Finds a mapped top-level window named `name` that the process `pid` made (by its _NET_WM_PID,
