@@ -280,11 +280,11 @@ TEST_F(PressPhotographTest, AClickReadAfterAStallIsAChordOnlyWithCtrlHeldBeforeI
 }
 
 // A press that falls into a later kept photograph (the screen read takes 30 ms here, so one is
-// tried about every 300 ms) leaves the one kept before it as the chord's: wherever the press
-// falls, the chord's photograph is the page as it was before the press, never the menu the press
-// opened.
+// tried about every 300 ms, the second one from about 416 ms) leaves the one kept before it as the
+// chord's: wherever the press falls, before or during that photograph, the chord's photograph is
+// the page as it was before the press, never the menu the press opened.
 TEST_F(PressPhotographTest, APressDuringALaterKeptPhotographUsesTheOneBeforeIt) {
-  for (uint64_t at = 380; at < 480; at += 5) {
+  for (uint64_t at = 400; at < 460; at += 5) {
     StartAfresh();
     PaintScreen(kPage);
     FakeSetCursorPos(kX, kY);
