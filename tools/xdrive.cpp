@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -31,16 +32,17 @@ long WindowPid(Display* display, Window window) {
   return pid;
 }
 
-// Searches the children of `parent` for a mapped window named `name`, of the process `pid`
-// unless that is -1.
-Window FindNamed(Display* display, Window parent, const char* name, long pid = -1) {
+// Calls `visit` for each mapped window named `name` under `parent`, at any depth (a window
+// manager puts each top-level window in a frame of its own), until it answers true; true then.
+bool VisitNamed(Display* display, Window parent, const char* name,
+                const std::function<bool(Window)>& visit) {
   Window root = 0;
   Window parentOut = 0;
   Window* children = nullptr;
   unsigned int count = 0;
-  if (XQueryTree(display, parent, &root, &parentOut, &children, &count) == 0) return 0;
-  Window found = 0;
-  for (unsigned int i = 0; i < count && found == 0; ++i) {
+  if (XQueryTree(display, parent, &root, &parentOut, &children, &count) == 0) return false;
+  bool done = false;
+  for (unsigned int i = 0; i < count && !done; ++i) {
     XWindowAttributes attributes{};
     if (XGetWindowAttributes(display, children[i], &attributes) == 0 ||
         attributes.map_state != IsViewable) {
@@ -48,15 +50,24 @@ Window FindNamed(Display* display, Window parent, const char* name, long pid = -
     }
     char* windowName = nullptr;
     if (XFetchName(display, children[i], &windowName) != 0 && windowName != nullptr) {
-      if (std::strcmp(windowName, name) == 0 &&
-          (pid == -1 || WindowPid(display, children[i]) == pid)) {
-        found = children[i];
-      }
+      done = std::strcmp(windowName, name) == 0 && visit(children[i]);
       XFree(windowName);
     }
-    if (found == 0) found = FindNamed(display, children[i], name, pid);
+    if (!done) done = VisitNamed(display, children[i], name, visit);
   }
   if (children != nullptr) XFree(children);
+  return done;
+}
+
+// Searches the children of `parent` for a mapped window named `name`, of the process `pid`
+// unless that is -1.
+Window FindNamed(Display* display, Window parent, const char* name, long pid = -1) {
+  Window found = 0;
+  VisitNamed(display, parent, name, [&](Window window) {
+    if (pid != -1 && WindowPid(display, window) != pid) return false;
+    found = window;
+    return true;
+  });
   return found;
 }
 
@@ -83,6 +94,16 @@ ClipboardClaim& Claim() {
 }  // namespace
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+int CountWindows(Display* display, Window parent, const char* name) {
+  const VanishedWindowsIgnored gone(display);
+  int found = 0;
+  VisitNamed(display, parent, name, [&found](Window) {
+    ++found;
+    return false;
+  });
+  return found;
+}
 
 VanishedWindowsIgnored::VanishedWindowsIgnored(Display* display) : display_(display) {
   XSync(display_, False);

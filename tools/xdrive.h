@@ -43,6 +43,9 @@ bool WaitUntilDrawn(Display* display, const WindowBox& box, int timeoutMs);
 WindowBox WindowGeometry(Display* display, Window window);
 // Moves the pointer to root coordinates (x, y).
 void MovePointer(Display* display, int x, int y);
+// The number of mapped windows named `name` under `parent`, at any depth (a window manager puts
+// each top-level window in a frame of its own).
+int CountWindows(Display* display, Window parent, const char* name);
 // Presses or releases the key with the given keysym (e.g. XK_Control_L).
 void PressKey(Display* display, unsigned long keysym, bool down);
 // Presses or releases mouse button `button` (1 left, 4 wheel up, 5 wheel down).

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "tests/support/image_file.h"
+#include "tests/support/monitor_layout.h"
 #include "tests/support/work_folder.h"
 #include "tools/xdrive.h"
 
@@ -66,38 +67,19 @@ CutOutCheck CompareCutOut(const ImageFile& cutOut, const ImageFile& photograph, 
 // Screen coordinates put the primary at (0, 0); the root window starts at the leftmost and
 // topmost monitor.
 std::vector<ScreenBox> RootMonitors() {
-  std::vector<ScreenBox> monitors;
-  const char* layout = std::getenv("SCRIVLUME_MONITORS");
-  while (layout != nullptr && *layout != '\0') {
-    int width = 0;
-    int height = 0;
-    int x = 0;
-    int y = 0;
-    int used = 0;
-    if (std::sscanf(layout, "%dx%d%d%d%n", &width, &height, &x, &y, &used) != 4) break;
-    monitors.push_back(ScreenBox{x, y, x + width, y + height});
-    layout += used;
-    if (*layout == ',') ++layout;
-  }
   const ScreenPoint corner = PrimaryCornerOnRoot();
-  for (ScreenBox& m : monitors)
-    m = ScreenBox{m.left + corner.x, m.top + corner.y, m.right + corner.x, m.bottom + corner.y};
+  std::vector<ScreenBox> monitors;
+  for (const RigMonitor& m : RigMonitors()) {
+    monitors.push_back(ScreenBox{m.x + corner.x, m.y + corner.y, m.x + m.width + corner.x,
+                                 m.y + m.height + corner.y});
+  }
   return monitors;
 }
 
 ScreenPoint PrimaryCornerOnRoot() {
-  const char* layout = std::getenv("SCRIVLUME_MONITORS");
   ScreenPoint corner{0, 0};
-  while (layout != nullptr && *layout != '\0') {
-    int width = 0;
-    int height = 0;
-    int x = 0;
-    int y = 0;
-    int used = 0;
-    if (std::sscanf(layout, "%dx%d%d%d%n", &width, &height, &x, &y, &used) != 4) break;
-    corner = ScreenPoint{std::max(corner.x, -x), std::max(corner.y, -y)};
-    layout += used;
-    if (*layout == ',') ++layout;
+  for (const RigMonitor& m : RigMonitors()) {
+    corner = ScreenPoint{std::max(corner.x, -m.x), std::max(corner.y, -m.y)};
   }
   return corner;
 }

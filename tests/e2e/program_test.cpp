@@ -38,32 +38,6 @@ std::vector<std::string> FolderEntries(const fs::path& folder) {
   return names;
 }
 
-// The number of mapped windows named `name` under `parent`, at any depth (a window manager puts
-// each top-level window in a frame of its own).
-int CountWindows(Display* display, Window parent, const char* name) {
-  Window root = 0;
-  Window parentOut = 0;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  if (XQueryTree(display, parent, &root, &parentOut, &children, &count) == 0) return 0;
-  int found = 0;
-  for (unsigned int i = 0; i < count; ++i) {
-    XWindowAttributes attributes{};
-    if (XGetWindowAttributes(display, children[i], &attributes) == 0 ||
-        attributes.map_state != IsViewable) {
-      continue;
-    }
-    char* windowName = nullptr;
-    if (XFetchName(display, children[i], &windowName) != 0 && windowName != nullptr) {
-      if (std::strcmp(windowName, name) == 0) ++found;
-      XFree(windowName);
-    }
-    found += CountWindows(display, children[i], name);
-  }
-  if (children != nullptr) XFree(children);
-  return found;
-}
-
 // Swaps the pointer mapping's buttons 1 and 3, or puts them back.
 void SwapButtons(Display* display, bool swapped) {
   unsigned char map[32] = {};
