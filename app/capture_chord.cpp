@@ -29,7 +29,8 @@ constexpr DWORD kRecentPollMs = 40;
 // came at most a tick or two ago (Ctrl pressed just before a quick tap).
 bool ChordKeyHeldAtPress() {
   if (!ChordKeyDown()) return false;
-  return ChordKeyWasDown || MillisecondsBetween(ChordPolledAt, ClockNow()) <= kRecentPollMs;
+  return App.chord.keyWasDown ||
+         MillisecondsBetween(App.chord.polledAt, ClockNow()) <= kRecentPollMs;
 }
 
 // The physical button that is the user's primary one.
@@ -71,27 +72,28 @@ void NoteRawInput(HRAWINPUT input) {
   if ((raw.data.mouse.usButtonFlags & primaryDown) == 0) return;
   // NOTE: on a loaded system a press's raw input can come ticks after the poll saw the button go
   // down and a capture answered it; it is that press, not another one.
-  if (PolledPressAwaited) {
-    PolledPressAwaited = false;
+  if (App.chord.polledPressAwaited) {
+    App.chord.polledPressAwaited = false;
     return;
   }
-  if (ChordPressesIgnored) return;
-  if (ChordKeyHeldAtPress()) ChordPressed = true;
+  if (App.chord.pressesIgnored) return;
+  if (ChordKeyHeldAtPress()) App.chord.pressed = true;
 }
 
 // The button is asked only while the key is held.
 bool TakeChordTrigger() {
-  ChordPolledAt = ClockNow();
-  ChordKeyWasDown = ChordKeyDown();
-  const bool down = ChordKeyWasDown && KeyDown(PrimaryButton());
-  const bool edge = down && !CaptureChord;
-  const bool trigger = edge || ChordPressed;
+  App.chord.polledAt = ClockNow();
+  App.chord.keyWasDown = ChordKeyDown();
+  const bool down = App.chord.keyWasDown && KeyDown(PrimaryButton());
+  const bool edge = down && !App.chord.down;
+  const bool trigger = edge || App.chord.pressed;
   // A press seen by the poll before its raw input came: that raw input, when it comes, is this
   // press. Once the chord is seen up, whatever raw input comes is a press of its own.
-  PolledPressAwaited = down && (PolledPressAwaited || (edge && !ChordPressed));
-  CaptureChord = down;
-  ChordPressed = false;
-  ChordPressesIgnored = false;
+  App.chord.polledPressAwaited =
+      down && (App.chord.polledPressAwaited || (edge && !App.chord.pressed));
+  App.chord.down = down;
+  App.chord.pressed = false;
+  App.chord.pressesIgnored = false;
   return trigger;
 }
 
@@ -99,11 +101,11 @@ void ForgetPressesDuringCapture() {
   // NOTE: input messages come off the queue before the next WM_TIMER, so the presses made while
   // the capture ran all arrive before the next tick; those made after it, in the few ms until
   // that tick, are dropped with them.
-  ChordPressed = false;
-  ChordPressesIgnored = true;
+  App.chord.pressed = false;
+  App.chord.pressesIgnored = true;
 }
 
-bool ChordKeyHeld() { return ChordKeyWasDown; }
+bool ChordKeyHeld() { return App.chord.keyWasDown; }
 
 bool PrimaryButtonActive() { return (GetAsyncKeyState(PrimaryButton()) & 0x8001) != 0; }
 
@@ -115,6 +117,6 @@ bool PrimaryButtonActive() { return (GetAsyncKeyState(PrimaryButton()) & 0x8001)
 // well have been a plain click after Ctrl was let go, and it is not taken.
 void NotePressDuringPhotograph() {
   if (!ChordKeyDown()) return;
-  ChordPressed = true;
-  PolledPressAwaited = true;
+  App.chord.pressed = true;
+  App.chord.polledPressAwaited = true;
 }

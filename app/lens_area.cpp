@@ -6,11 +6,11 @@
 
 LensArea LensAreaOnScreen(HWND window, const ScreenRect& source) {
   RECT client{};
-  GetClientRect(LensControl, &client);
+  GetClientRect(App.window.lens, &client);
   POINT topLeft{client.left, client.top};
   POINT bottomRight{client.right, client.bottom};
-  ClientToScreen(LensControl, &topLeft);
-  ClientToScreen(LensControl, &bottomRight);
+  ClientToScreen(App.window.lens, &topLeft);
+  ClientToScreen(App.window.lens, &bottomRight);
   RECT frame{};
   GetWindowRect(window, &frame);
   return {{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y},

@@ -1,9 +1,9 @@
 // Where the lens is on the screen and what it shows there, as the recognizer needs it.
 #pragma once
 
+#include "app/screen_capture.h"
 #include "common/screen_types.h"
 #include "pipeline/recognizer.h"
-#include "pipeline/screen_capture.h"
 #include "platform/seam.h"
 
 // The lens control's client area in screen pixels, the `source` rectangle it magnifies, and the

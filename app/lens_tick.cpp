@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "app/app_state.h"
 #include "app/capture_chord.h"
@@ -11,12 +12,14 @@
 #include "app/lens_area.h"
 #include "app/notices.h"
 #include "app/photograph.h"
+#include "app/screen_capture.h"
 #include "app/standby_photo.h"
 #include "app/start_text.h"
+#include "common/report.h"
 #include "lens/lens.h"
 #include "pipeline/recognizer.h"
-#include "pipeline/screen_capture.h"
 #include "platform/capture_request.h"
+#include "platform/session_notice.h"
 
 namespace {
 
@@ -25,76 +28,75 @@ namespace {
 // under the pointer drew in answer to the click is not in it), else one taken now of the lens
 // pointed at `source`. False when the photograph or its writing failed.
 bool CaptureAndRecognize(HWND window, const ScreenRect& source, DWORD now) {
-  if (!UseStandbyPhoto()) TakePhotograph(window, source, now, &LatestPhoto);
-  const CapturedFrame& frame = LatestPhoto.frame;
-  const LensArea lensArea = InPhotograph(LatestPhoto.lensOnScreen, frame);
-  // The text buffer is all zero past the part the previous capture wrote, so zeroing that part
-  // zeroes the whole buffer, at a fraction of the cost of 64 MiB.
-  std::memset(TextBuffer, 0, TextBufferUsed);
-  TextBufferUsed = 0;
+  if (!UseStandbyPhoto()) TakePhotograph(window, source, now, &App.photos.latest);
+  const CapturedFrame& frame = App.photos.latest.frame;
+  const LensArea lensArea = InPhotograph(App.photos.latest.lensOnScreen, frame);
+  App.text.clear();
   // A failed photograph is not written over the last good one, and a failed write is not
   // recognized (the box would show text that no file holds): the box says what failed instead.
-  if (frame.failedCall != nullptr) {
-    SetWindowTextA(TextBox, CaptureFailureNotice(frame.failedCall).c_str());
+  if (!frame.outcome.ok()) {
+    SetWindowTextA(App.window.textBox, CaptureFailureNotice(frame.outcome.reason()).c_str());
     return false;
   }
-  std::string failure;
-  if (!CapturePngWriter("out.png", frame.width, frame.rows, LatestPhoto.pixels.data(), frame.bytes,
-                        &failure)) {
-    SetWindowTextA(TextBox, WriteFailureNotice(WorkingFolder, failure).c_str());
+  const Outcome written = App.pngWriter("out.png", frame.width, frame.rows,
+                                        App.photos.latest.pixels.data(), frame.bytes);
+  if (!written.ok()) {
+    SetWindowTextA(App.window.textBox,
+                   WriteFailureNotice(App.workingFolder, written.reason()).c_str());
     return false;
   }
   NoteLensArea(lensArea);
-  std::string cutOutFailure;
-  const RecognizeResult result =
-      RecognizeFrame(TextRecognizer, PhotographView(LatestPhoto), lensArea, TextBuffer,
-                     sizeof TextBuffer, &cutOutFailure);
-  const void* end = std::memchr(TextBuffer, 0, sizeof TextBuffer);
-  TextBufferUsed = end == nullptr
-                       ? sizeof TextBuffer
-                       : static_cast<std::size_t>(static_cast<const char*>(end) - TextBuffer) + 1;
+  Recognition read = RecognizeFrame(App.recognizer, PhotographView(App.photos.latest), lensArea);
+  App.text = std::move(read.text);
   // Without an engine the box keeps saying why nothing is recognized.
-  if (result == kNoRecognizer) {
-    SetWindowTextA(TextBox,
-                   StartText(false, RecognitionDataFolders(WorkingFolder, ProgramFolder)).c_str());
+  if (read.status == RecognizeStatus::kNoRecognizer) {
+    SetWindowTextA(
+        App.window.textBox,
+        StartText(false, RecognitionDataFolders(App.workingFolder, App.programFolder)).c_str());
     return true;
   }
-  if (result == kNoPhotograph) {
-    SetWindowTextA(TextBox, RecognitionMemoryNotice().c_str());
+  if (read.status == RecognizeStatus::kNoPhotograph) {
+    SetWindowTextA(App.window.textBox, RecognitionMemoryNotice().c_str());
     return true;
   }
   // The text is read all the same; the line above it says why "cropped.bmp" is not the lens's.
-  if (!cutOutFailure.empty()) {
-    const std::string text =
-        CutOutFailureNotice(WorkingFolder, cutOutFailure) + "\r\n" + TextBuffer;
-    SetWindowTextA(TextBox, text.c_str());
+  if (!read.cutOut.ok()) {
+    const std::string shown =
+        CutOutFailureNotice(App.workingFolder, read.cutOut.reason()) + "\r\n" + App.text;
+    SetWindowTextA(App.window.textBox, shown.c_str());
     return true;
   }
-  SetWindowTextA(TextBox, TextBuffer);
+  SetWindowTextA(App.window.textBox, App.text.c_str());
   return true;
 }
 
 }  // namespace
 
 void CALLBACK LensTick(HWND window, UINT /*message*/, UINT_PTR /*timerId*/, DWORD time) {
+  // What the session lets the program see may change while it runs (screen sharing refused or
+  // ended): the box and the standard error stream say so when it does.
+  if (const char* change = TakeScreenAccessChange()) {
+    ReportError(change);
+    SetWindowTextA(App.window.textBox, change);
+  }
   POINT pointer{};
   RECT lensClient{};
   GetCursorPos(&pointer);
-  GetClientRect(LensControl, &lensClient);
+  GetClientRect(App.window.lens, &lensClient);
 
   const ScreenRect source =
-      ComputeSourceRect(LensZoom, pointer.x, pointer.y, lensClient.right - lensClient.left,
+      ComputeSourceRect(App.zoom, pointer.x, pointer.y, lensClient.right - lensClient.left,
                         lensClient.bottom - lensClient.top,
                         MonitorRect(MonitorFromPoint(pointer, MONITOR_DEFAULTTONEAREST)));
 
-  const LensTransform lensTransform = BuildTransform(LensZoom);
+  const LensTransform lensTransform = BuildTransform(App.zoom);
   MAGTRANSFORM transform{};
   std::memcpy(transform.v, lensTransform.v, sizeof transform.v);
-  MagSetWindowTransform(LensControl, &transform);
-  MagSetWindowSource(LensControl, RECT{source.left, source.top, source.right, source.bottom});
+  MagSetWindowTransform(App.window.lens, &transform);
+  MagSetWindowSource(App.window.lens, RECT{source.left, source.top, source.right, source.bottom});
 
   KeepOnTop(window);
-  InvalidateRect(LensControl, nullptr, TRUE);
+  InvalidateRect(App.window.lens, nullptr, TRUE);
 
   const bool trigger = TakeChordTrigger();
   // A request from outside (`scrivlume --capture`) captures as the chord does.

@@ -27,8 +27,8 @@ void LayOutChildren(HWND window) {
   GetClientRect(window, &client);
   const auto [lens, text] = PlaceChildren(client);
   // The two never overlap, so their stacking order does not matter: it stays as created.
-  SetWindowPos(LensControl, nullptr, lens.x, lens.y, lens.width, lens.height, SWP_NOZORDER);
-  SetWindowPos(TextBox, nullptr, text.x, text.y, text.width, text.height, SWP_NOZORDER);
+  SetWindowPos(App.window.lens, nullptr, lens.x, lens.y, lens.width, lens.height, SWP_NOZORDER);
+  SetWindowPos(App.window.textBox, nullptr, text.x, text.y, text.width, text.height, SWP_NOZORDER);
 }
 
 // Creates the recognizer from the working folder's "tessdata" (a relative path, as always), else
@@ -36,7 +36,8 @@ void LayOutChildren(HWND window) {
 // when none holds usable data.
 Recognizer* CreateRecognizerFromDataFolders() {
   Recognizer* recognizer = CreateRecognizer();
-  const std::vector<std::string> folders = RecognitionDataFolders(WorkingFolder, ProgramFolder);
+  const std::vector<std::string> folders =
+      RecognitionDataFolders(App.workingFolder, App.programFolder);
   for (std::size_t i = 1; i < folders.size() && recognizer == nullptr; ++i) {
     recognizer = CreateRecognizerFrom(folders[i].c_str());
   }
@@ -59,19 +60,19 @@ LRESULT CALLBACK LensWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_CREATE:
       SetTimer(window, 0, kTickPeriod, LensTick);
       WatchMouseButtons(window);
-      TextRecognizer = CreateRecognizerFromDataFolders();
+      App.recognizer = CreateRecognizerFromDataFolders();
       return 0;
     case WM_DESTROY:
       FreeTextBoxFont();
-      DestroyRecognizer(TextRecognizer);
+      DestroyRecognizer(App.recognizer);
       // Nothing may reach the destroyed engine through a stale handle.
-      TextRecognizer = nullptr;
+      App.recognizer = nullptr;
       KillTimer(window, 0);
       MagUninitialize();
       PostQuitMessage(0);
       return 0;
     case WM_SIZE:
-      if (LensControl != nullptr) LayOutChildren(window);
+      if (App.window.lens != nullptr) LayOutChildren(window);
       return 0;
     case WM_DPICHANGED: {
       // Moved onto a monitor of another scale, or the scale changed: take the place and size
@@ -90,15 +91,15 @@ LRESULT CALLBACK LensWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_ACTIVATE:
       // The keyboard goes to the box whenever the window is activated (Alt+Tab, a click on the
       // caption), so Ctrl+A and Ctrl+C work at once. Minimized, nothing takes the focus.
-      if (LOWORD(wParam) != WA_INACTIVE && HIWORD(wParam) == 0 && TextBox != nullptr) {
-        SetFocus(TextBox);
+      if (LOWORD(wParam) != WA_INACTIVE && HIWORD(wParam) == 0 && App.window.textBox != nullptr) {
+        SetFocus(App.window.textBox);
         return 0;
       }
       return DefWindowProcA(window, message, wParam, lParam);
     case WM_MOUSEWHEEL: {
       RECT lens{};
-      GetClientRect(LensControl, &lens);
-      ApplyWheelZoom(LensZoom, static_cast<int16_t>(GET_WHEEL_DELTA_WPARAM(wParam)),
+      GetClientRect(App.window.lens, &lens);
+      ApplyWheelZoom(App.zoom, static_cast<int16_t>(GET_WHEEL_DELTA_WPARAM(wParam)),
                      ZoomCeiling(lens.right - lens.left, lens.bottom - lens.top));
       return 0;
     }

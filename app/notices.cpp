@@ -1,8 +1,7 @@
 // The program's failure messages.
 #include "app/notices.h"
 
-#include <cstdio>
-
+#include "common/report.h"
 #include "platform/seam.h"
 
 std::string WriteFailureNotice(const char* folder, const std::string& reason) {
@@ -13,7 +12,7 @@ std::string CutOutFailureNotice(const char* folder, const std::string& reason) {
   return std::string("Could not write cropped.bmp in ") + folder + ": " + reason;
 }
 
-std::string CaptureFailureNotice(const char* failedCall) {
+std::string CaptureFailureNotice(const std::string& failedCall) {
   return std::string("Could not capture the screen: ") + failedCall +
          " failed (the screen cannot be read while the session is locked or a secure desktop "
          "shows). Try again when the screen is back.";
@@ -47,12 +46,12 @@ std::string SetUpFailureMessage(const char* what) {
 // NOTE: a Windows program has no standard error stream to show; the box is what the user sees.
 // Elsewhere the line also reaches a terminal or the session's log.
 void ShowStartFailure(const std::string& message) {
-  std::fprintf(stderr, "%s\n", message.c_str());
+  ReportError(message);
   MessageBoxA(nullptr, message.c_str(), "Scrivlume", MB_OK | MB_ICONERROR);
 }
 
 void ShowAlreadyRunning(const std::string& message, HWND holder) {
-  std::fprintf(stderr, "%s\n", message.c_str());
+  ReportError(message);
   // NOTE: the running window is topmost: an unowned box would open under it. Owned by it, the box
   // stays above it (an owned window is always above its owner, also when the owner is put back on
   // top), and MB_TOPMOST | MB_SETFOREGROUND bring it to the front with the focus.

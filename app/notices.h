@@ -1,5 +1,5 @@
 // What the program tells the user when something fails: one line each, the same words in the
-// text box, on the standard error stream and in message boxes.
+// text box, on the standard error stream (common/report.h) and in message boxes.
 #pragma once
 
 #include <string>
@@ -12,7 +12,7 @@ std::string WriteFailureNotice(const char* folder, const std::string& reason);
 std::string CutOutFailureNotice(const char* folder, const std::string& reason);
 // The text box's notice after the screen could not be photographed; `failedCall` names the
 // system call that refused.
-std::string CaptureFailureNotice(const char* failedCall);
+std::string CaptureFailureNotice(const std::string& failedCall);
 // The text box's notice when the photograph could not be prepared for recognition.
 std::string RecognitionMemoryNotice();
 // The message of a second start in `folder`, where the program already runs.

@@ -29,16 +29,16 @@ void FlushToScreen() {
 // source and the repaint reach the screen before returning. Returns the style to put back
 // afterwards (0: nothing was changed).
 LONG RepaintLensWithoutPointer() {
-  const LONG style = GetWindowLongA(LensControl, GWL_STYLE);
+  const LONG style = GetWindowLongA(App.window.lens, GWL_STYLE);
   const bool shown = (style & MS_SHOWMAGNIFIEDCURSOR) != 0;
   if (shown) {
-    SetWindowLongA(LensControl, GWL_STYLE, style & ~static_cast<LONG>(MS_SHOWMAGNIFIEDCURSOR));
+    SetWindowLongA(App.window.lens, GWL_STYLE, style & ~static_cast<LONG>(MS_SHOWMAGNIFIEDCURSOR));
   }
   // NOTE: UpdateWindow sends WM_PAINT straight to the window procedure when the update region
   // is not empty, so the control has painted itself when it returns. A minimized window has
   // nothing on the screen to paint, and the capture goes on as before.
-  InvalidateRect(LensControl, nullptr, TRUE);
-  UpdateWindow(LensControl);
+  InvalidateRect(App.window.lens, nullptr, TRUE);
+  UpdateWindow(App.window.lens);
   FlushToScreen();
   return shown ? style : 0;
 }
@@ -73,20 +73,21 @@ void TakePhotograph(HWND window, const ScreenRect& source, DWORD now, Photograph
   photo->lensOnScreen = LensAreaOnScreen(window, source);
   // The photograph is the monitor that holds (most of) the lens, the primary unless the window
   // was moved, so the lens's own rectangle always lies in it.
-  const ScreenRect monitor = MonitorRect(MonitorFromWindow(LensControl, MONITOR_DEFAULTTOPRIMARY));
+  const ScreenRect monitor =
+      MonitorRect(MonitorFromWindow(App.window.lens, MONITOR_DEFAULTTOPRIMARY));
   MakeRoomFor(photo, monitor);
   const LONG lensStyle = RepaintLensWithoutPointer();
   photo->frame = CaptureScreen(monitor, photo->pixels.data(), photo->pixels.size());
-  if (lensStyle != 0) SetWindowLongA(LensControl, GWL_STYLE, lensStyle);
+  if (lensStyle != 0) SetWindowLongA(App.window.lens, GWL_STYLE, lensStyle);
   photo->takenAt = now;
 }
 
 void ShowPointerInLens(bool shown) {
-  if (LensPointerHidden != shown) return;
-  LensPointerHidden = !shown;
-  const LONG style = GetWindowLongA(LensControl, GWL_STYLE);
+  if (App.window.lensPointerHidden != shown) return;
+  App.window.lensPointerHidden = !shown;
+  const LONG style = GetWindowLongA(App.window.lens, GWL_STYLE);
   const LONG pointer = static_cast<LONG>(MS_SHOWMAGNIFIEDCURSOR);
-  SetWindowLongA(LensControl, GWL_STYLE, shown ? style | pointer : style & ~pointer);
+  SetWindowLongA(App.window.lens, GWL_STYLE, shown ? style | pointer : style & ~pointer);
 }
 
 FrameView PhotographView(const Photograph& photo) {

@@ -4,16 +4,16 @@
 
 #include <vector>
 
+#include "app/screen_capture.h"
 #include "common/screen_types.h"
 #include "pipeline/recognizer.h"
-#include "pipeline/screen_capture.h"
 #include "platform/seam.h"
 
 // One photograph: its pixels and where the lens stood when it was taken.
 struct Photograph {
   // Bottom-up 32-bit B, G, R, X pixels, stride width x 4; all zero past `frame.bytes`.
   std::vector<unsigned char> pixels;
-  // What the capture wrote; `frame.failedCall` names the call that refused, if one did.
+  // What the capture wrote; a failed `frame.outcome` names the call that refused.
   CapturedFrame frame;
   // The lens, its source and our window in screen coordinates, as they were at the photograph.
   LensArea lensOnScreen{};

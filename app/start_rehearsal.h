@@ -3,8 +3,9 @@
 //   - PrepareCaptureMemory, before the first image exists: Leptonica's large pixel blocks go
 //     through the pipeline's cache, and the C library keeps freed memory (pipeline/image_memory.h);
 //   - RehearseFirstCapture, once the window and the engine exist: both buffers are faulted in, the
-//     pipeline rehearses a capture's read-back and a recognition in memory (pipeline/warm_up.h),
-//     and the heap is left room for the first captures' passing blocks.
+//     pipeline rehearses a capture's read-back and a recognition in memory
+//     (pipeline/capture_rehearsal.h), and the heap is left room for the first captures' passing
+//     blocks.
 // The X11 layer rehearses its own screen grab and bitmap where it opens the display
 // (platform/gtk/main.cpp).
 #pragma once

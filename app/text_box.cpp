@@ -7,14 +7,14 @@ namespace {
 
 // Deletes the font the box had, once it no longer uses it.
 void DeleteOldFont() {
-  if (TextBoxFont != nullptr) DeleteObject(TextBoxFont);
-  TextBoxFont = nullptr;
+  if (App.window.textBoxFont != nullptr) DeleteObject(App.window.textBoxFont);
+  App.window.textBoxFont = nullptr;
 }
 
 }  // namespace
 
 void SetTextBoxFont(HWND window) {
-  if (TextBox == nullptr) return;
+  if (App.window.textBox == nullptr) return;
   const UINT dpi = GetDpiForWindow(window);
   NONCLIENTMETRICSW metrics{};
   metrics.cbSize = sizeof metrics;
@@ -24,34 +24,35 @@ void SetTextBoxFont(HWND window) {
   }
   HFONT font = CreateFontIndirectW(&metrics.lfMessageFont);
   if (font == nullptr) return;
-  SendMessageA(TextBox, WM_SETFONT, reinterpret_cast<WPARAM>(font), MAKELPARAM(TRUE, 0));
+  SendMessageA(App.window.textBox, WM_SETFONT, reinterpret_cast<WPARAM>(font), MAKELPARAM(TRUE, 0));
   // NOTE: the control does not own a font it is given: the program deletes the old one once the
   // control draws with the new one.
   DeleteOldFont();
-  TextBoxFont = font;
+  App.window.textBoxFont = font;
 }
 
 void FreeTextBoxFont() {
   // The box goes back to the system font first: it is destroyed after the main window's
   // WM_DESTROY, and must never hold a deleted font.
-  if (TextBox != nullptr && TextBoxFont != nullptr) {
-    SendMessageA(TextBox, WM_SETFONT, 0, MAKELPARAM(FALSE, 0));
+  if (App.window.textBox != nullptr && App.window.textBoxFont != nullptr) {
+    SendMessageA(App.window.textBox, WM_SETFONT, 0, MAKELPARAM(FALSE, 0));
   }
   DeleteOldFont();
 }
 
 bool PreTranslateMessage(MSG* message, HWND window) {
-  if (message->message == WM_KEYDOWN && message->hwnd == TextBox && message->wParam == 'A' &&
-      (GetKeyState(VK_CONTROL) & 0x8000) != 0) {
-    SendMessageA(TextBox, EM_SETSEL, 0, -1);
+  if (message->message == WM_KEYDOWN && message->hwnd == App.window.textBox &&
+      message->wParam == 'A' && (GetKeyState(VK_CONTROL) & 0x8000) != 0) {
+    SendMessageA(App.window.textBox, EM_SETSEL, 0, -1);
     return true;
   }
-  if (message->message == WM_MOUSEWHEEL && message->hwnd == TextBox && LensControl != nullptr) {
+  if (message->message == WM_MOUSEWHEEL && message->hwnd == App.window.textBox &&
+      App.window.lens != nullptr) {
     // The wheel's lParam is the pointer in screen coordinates.
     const POINT pointer{static_cast<SHORT>(LOWORD(message->lParam)),
                         static_cast<SHORT>(HIWORD(message->lParam))};
     RECT lens{};
-    if (GetWindowRect(LensControl, &lens) && pointer.x >= lens.left && pointer.x < lens.right &&
+    if (GetWindowRect(App.window.lens, &lens) && pointer.x >= lens.left && pointer.x < lens.right &&
         pointer.y >= lens.top && pointer.y < lens.bottom) {
       message->hwnd = window;
     }

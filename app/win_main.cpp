@@ -1,5 +1,4 @@
 // The program's entry point: magnification runtime, main window, children, message loop.
-#include <cstdio>
 #include <string>
 
 #include "app/app_state.h"
@@ -9,6 +8,7 @@
 #include "app/start_rehearsal.h"
 #include "app/start_text.h"
 #include "app/text_box.h"
+#include "common/report.h"
 #include "pipeline/snapshot_file.h"
 #include "platform/program_folder.h"
 #include "platform/session_notice.h"
@@ -37,9 +37,9 @@ bool RegisterLensClass(HINSTANCE instance) {
 // The text box's first text; a screen-access notice is also printed on the standard error stream.
 std::string InitialText() {
   const char* notice = ScreenAccessNotice();
-  if (notice != nullptr) std::fprintf(stderr, "scrivlume: %s\n", notice);
-  return StartText(TextRecognizer != nullptr, RecognitionDataFolders(WorkingFolder, ProgramFolder),
-                   notice);
+  if (notice != nullptr) ReportError(notice);
+  return StartText(App.recognizer != nullptr,
+                   RecognitionDataFolders(App.workingFolder, App.programFolder), notice);
 }
 
 // The primary monitor's work area: the screen less the taskbar, wherever it stands.
@@ -58,20 +58,20 @@ bool CreateChildren(HWND window, HINSTANCE instance) {
   RECT client{};
   GetClientRect(window, &client);
   const auto [lens, text] = PlaceChildren(client);
-  LensControl =
+  App.window.lens =
       CreateWindowExA(0, WC_MAGNIFIERA, kClassName, WS_CHILD | WS_VISIBLE | MS_SHOWMAGNIFIEDCURSOR,
                       lens.x, lens.y, lens.width, lens.height, window, nullptr, instance, nullptr);
   // The magnifier leaves only itself out of what it shows: without this our caption, frame and
   // text box appear in the lens (and in what a capture reads) whenever its source overlaps them.
   // Where the call fails (no WDDM driver) the lens still works, showing our window as it is.
-  if (LensControl != nullptr)
-    MagSetWindowFilterList(LensControl, MW_FILTERMODE_EXCLUDE, 1, &window);
-  TextBox = CreateWindowExA(
+  if (App.window.lens != nullptr)
+    MagSetWindowFilterList(App.window.lens, MW_FILTERMODE_EXCLUDE, 1, &window);
+  App.window.textBox = CreateWindowExA(
       WS_EX_CLIENTEDGE, "edit", InitialText().c_str(),
       WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL,
       text.x, text.y, text.width, text.height, window, nullptr, instance, nullptr);
   SetTextBoxFont(window);
-  return LensControl != nullptr && TextBox != nullptr;
+  return App.window.lens != nullptr && App.window.textBox != nullptr;
 }
 
 // Removes the spare files kept beside "out.png" and "cropped.bmp" for the next capture.
@@ -86,13 +86,13 @@ void RemoveSnapshotSpares() {
 // fails.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, LPSTR /*commandLine*/,
                    int showCommand) {
-  if (!ClaimWorkingFolder(WorkingFolder, sizeof WorkingFolder)) {
-    ShowAlreadyRunning(AlreadyRunningMessage(WorkingFolder), ClaimHolderWindow());
+  if (!ClaimWorkingFolder(App.workingFolder, sizeof App.workingFolder)) {
+    ShowAlreadyRunning(AlreadyRunningMessage(App.workingFolder), ClaimHolderWindow());
     return kExitAlreadyRunning;
   }
   // The folder is ours now: a spare that a killed capture left behind goes.
   RemoveSnapshotSpares();
-  FindProgramFolder(ProgramFolder, sizeof ProgramFolder);
+  FindProgramFolder(App.programFolder, sizeof App.programFolder);
   PrepareCaptureMemory();
   OpenCaptureTimes();
   if (!MagInitialize()) {

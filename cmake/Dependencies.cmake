@@ -1,13 +1,17 @@
 # Finds the image and recognition libraries. On Linux they come from pkg-config; the Windows
 # cross build finds the static libraries that scripts/build-windows puts into its prefix
-# (SCRIVLUME_WIN_PREFIX, see cmake/mingw-w64-x86_64.cmake). Either way the rest of the build
-# sees the same targets: PkgConfig::PNG, PkgConfig::LEPT, PkgConfig::TESSERACT.
+# (SCRIVLUME_WIN_PREFIX, see cmake/mingw-w64-x86_64.cmake). Either way what is built on both
+# systems links the same targets: Dep::PNG, Dep::Leptonica, Dep::Tesseract (on Linux aliases of
+# pkg-config's PkgConfig::PNG, PkgConfig::LEPT and PkgConfig::TESSERACT, which Linux-only targets
+# may also use).
 if(NOT WIN32)
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
   pkg_check_modules(LEPT REQUIRED IMPORTED_TARGET lept)
   pkg_check_modules(TESSERACT REQUIRED IMPORTED_TARGET tesseract)
   pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
+  # The desktop portals, called over D-Bus with GIO (GTK brings it along).
+  pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-unix-2.0)
   # cairo draws the tests' and benchmarks' styled pages (GTK brings it along).
   pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET GLOBAL cairo)
   pkg_check_modules(X11LIBS REQUIRED IMPORTED_TARGET x11 xext xfixes xi xtst)
@@ -18,6 +22,9 @@ if(NOT WIN32)
   # Debian's libtesseract uses OpenMP; the recognizer talks to the same OpenMP runtime to keep the
   # engine on one thread. The Windows build's engine has no OpenMP, so it needs none.
   find_package(OpenMP COMPONENTS CXX)
+  add_library(Dep::PNG ALIAS PkgConfig::PNG)
+  add_library(Dep::Leptonica ALIAS PkgConfig::LEPT)
+  add_library(Dep::Tesseract ALIAS PkgConfig::TESSERACT)
   return()
 endif()
 
@@ -42,16 +49,15 @@ set(prefix_include ${SCRIVLUME_WIN_PREFIX}/include)
 
 # NOTE: static archives carry no dependencies of their own, and tesseract.pc lists none of its
 # private libraries: each target names what its archive needs, so the linker sees them in order.
-add_library(PkgConfig::PNG INTERFACE IMPORTED GLOBAL)
-target_include_directories(PkgConfig::PNG INTERFACE ${prefix_include})
-target_link_libraries(PkgConfig::PNG INTERFACE ScrivlumeWin::png ScrivlumeWin::zlib)
+add_library(Dep::PNG INTERFACE IMPORTED GLOBAL)
+target_include_directories(Dep::PNG INTERFACE ${prefix_include})
+target_link_libraries(Dep::PNG INTERFACE ScrivlumeWin::png ScrivlumeWin::zlib)
 
-add_library(PkgConfig::LEPT INTERFACE IMPORTED GLOBAL)
+add_library(Dep::Leptonica INTERFACE IMPORTED GLOBAL)
 # Both include styles work, as with lept.pc on Linux: <allheaders.h> and <leptonica/allheaders.h>.
-target_include_directories(PkgConfig::LEPT INTERFACE ${prefix_include}
-                                                     ${prefix_include}/leptonica)
-target_link_libraries(PkgConfig::LEPT INTERFACE ScrivlumeWin::leptonica PkgConfig::PNG)
+target_include_directories(Dep::Leptonica INTERFACE ${prefix_include} ${prefix_include}/leptonica)
+target_link_libraries(Dep::Leptonica INTERFACE ScrivlumeWin::leptonica Dep::PNG)
 
-add_library(PkgConfig::TESSERACT INTERFACE IMPORTED GLOBAL)
-target_include_directories(PkgConfig::TESSERACT INTERFACE ${prefix_include})
-target_link_libraries(PkgConfig::TESSERACT INTERFACE ScrivlumeWin::tesseract PkgConfig::LEPT)
+add_library(Dep::Tesseract INTERFACE IMPORTED GLOBAL)
+target_include_directories(Dep::Tesseract INTERFACE ${prefix_include})
+target_link_libraries(Dep::Tesseract INTERFACE ScrivlumeWin::tesseract Dep::Leptonica)

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-// The frame buffer and the text buffer are both 64 MiB; the program owns the arrays.
+// A capture buffer for any screen up to 16,777,216 pixels (4096 x 4096, 5120 x 2880): 64 MiB. The
+// program's own photographs are sized to their monitor; this is for buffers made without one.
 inline constexpr std::size_t kFrameBufferSize = 67108864;
-inline constexpr std::size_t kTextBufferSize = 67108864;
 
 // A screen rectangle in primary-display pixels, in the RECT field order; right and bottom are
 // exclusive.

@@ -2,43 +2,49 @@
 #include "pipeline/cut_out_file.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
 
+#include "common/report.h"
 #include "pipeline/holders.h"
 #include "pipeline/snapshot_file.h"
 #include "pipeline/snapshot_png.h"
 
 namespace {
 
-// Prints the one line for `path`, puts `why` in `failure` and says the write failed.
-bool Failed(const char* line, const char* path, std::string* failure, const std::string& why) {
-  std::fprintf(stderr, line, path);
-  if (failure != nullptr) *failure = why;
-  return false;
+// Says `line` on stderr and fails for `reason`.
+Outcome Failed(const std::string& line, std::string reason) {
+  ReportError(line, ReportForm::kAsItStands);
+  return Outcome::Failed(std::move(reason));
 }
 
 }  // namespace
 
-bool WriteCutOutBmp(PIX* cutOut, const char* path, std::string* failure) {
-  EncodedData bmp;
-  if (pixWriteMemBmp(&bmp.data, &bmp.size, cutOut) != 0 || bmp.data == nullptr) {
-    if (path == nullptr) return false;
-    return Failed("Error encoding %s\n", path, failure, "the image library could not encode it");
+Outcome WriteCutOutBmp(PIX* cutOut, const char* path) {
+  l_uint8* encoded = nullptr;
+  std::size_t size = 0;
+  const bool encodedOk = pixWriteMemBmp(&encoded, &size, cutOut) == 0;
+  const EncodedBlock bmp(encoded);
+  if (!encodedOk || bmp == nullptr) {
+    if (path == nullptr) return Outcome::Failed("the image library could not encode it");
+    return Failed(std::string("Error encoding ") + path, "the image library could not encode it");
   }
-  if (path == nullptr) return true;
-  std::string reason;
-  FileCloser file(OpenSnapshotFile(path, &reason));
-  if (file.file == nullptr) return Failed("Error opening %s for writing\n", path, failure, reason);
+  if (path == nullptr) return {};
+  OpenedSnapshotFile opened = OpenSnapshotFile(path);
+  FileHolder file(opened.file);
+  if (file == nullptr) {
+    return Failed(std::string("Error opening ") + path + " for writing", opened.outcome.reason());
+  }
   errno = 0;
-  const bool written = std::fwrite(bmp.data, 1, bmp.size, file.file) == bmp.size;
-  if (FlushAndCloseFile(std::exchange(file.file, nullptr)) != 0 || !written) {
-    return Failed("Error writing %s\n", path, failure,
+  const bool written = std::fwrite(bmp.get(), 1, size, file.get()) == size;
+  if (FlushAndCloseFile(file.release()) != 0 || !written) {
+    return Failed(std::string("Error writing ") + path,
                   errno != 0 ? std::strerror(errno) : "the file could not be completed");
   }
-  if (!PutSnapshotFileInPlace(path, &reason)) {
-    return Failed("Error writing %s\n", path, failure, reason);
-  }
-  return true;
+  Outcome placed = PutSnapshotFileInPlace(path);
+  if (!placed.ok()) return Failed(std::string("Error writing ") + path, placed.reason());
+  return placed;
 }

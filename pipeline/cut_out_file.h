@@ -3,11 +3,10 @@
 
 #include <leptonica/allheaders.h>
 
-#include <string>
+#include "common/outcome.h"
 
 // Encodes `cutOut` as BMP and puts it at `path` through a spare file (pipeline/snapshot_file.h),
-// or, when `path` is null, encodes it and drops it. Returns true when the file took the name;
-// every failure (encoding, a FIFO, a device or a folder named `path`, the write, the swap) prints
-// one line on stderr, puts the reason in a few words in `failure` (when given) and returns false,
-// and `path` keeps what it held.
-bool WriteCutOutBmp(PIX* cutOut, const char* path, std::string* failure = nullptr);
+// or, when `path` is null, encodes it and drops it. Succeeds when the file took the name; every
+// failure (encoding, a FIFO, a device or a folder named `path`, the write, the swap) says one line
+// on stderr and comes back with its reason in a few words, and `path` keeps what it held.
+Outcome WriteCutOutBmp(PIX* cutOut, const char* path);

@@ -23,9 +23,9 @@ constexpr l_int32 kSmoothing = 1;
 // error line per tile (about 600 for a 960 x 270 lens) and returns an image of noise.
 bool SomeTileHasText(PIX* gray) {
   const PixHolder ranges(pixScaleGrayMinMax(gray, kTile, kTile, L_CHOOSE_MAXDIFF));
-  if (ranges.pix == nullptr) return false;
+  if (ranges == nullptr) return false;
   l_int32 widest = 0;
-  pixGetExtremeValue(ranges.pix, 1, L_SELECT_MAX, nullptr, nullptr, nullptr, &widest);
+  pixGetExtremeValue(ranges.get(), 1, L_SELECT_MAX, nullptr, nullptr, nullptr, &widest);
   return widest >= kMinimumRange;
 }
 
@@ -35,12 +35,12 @@ PIX* MakeEngineImage(PIX* cutOut) {
   if (cutOut == nullptr) return nullptr;
   PixHolder gray(pixGetDepth(cutOut) == 32 ? pixConvertRGBToLuminance(cutOut)
                                            : pixConvertTo8(cutOut, 0));
-  if (gray.pix == nullptr) return nullptr;
+  if (gray == nullptr) return nullptr;
   // Areas smaller than a tile cannot be stretched tile by tile, and flat ones need not be; the
   // engine reads them as gray.
-  if (pixGetWidth(gray.pix) < kTile || pixGetHeight(gray.pix) < kTile ||
-      !SomeTileHasText(gray.pix)) {
-    return pixClone(gray.pix);
+  if (pixGetWidth(gray.get()) < kTile || pixGetHeight(gray.get()) < kTile ||
+      !SomeTileHasText(gray.get())) {
+    return pixClone(gray.get());
   }
-  return pixContrastNorm(nullptr, gray.pix, kTile, kTile, kMinimumRange, kSmoothing, kSmoothing);
+  return pixContrastNorm(nullptr, gray.get(), kTile, kTile, kMinimumRange, kSmoothing, kSmoothing);
 }

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdlib>
 
-#include "pipeline/image_memory.h"
+#include "pipeline/heap_policy.h"
 
 void KeepFreedHeapMemory() {
   // NOTE: by default glibc gives memory back once 128 KiB lie free at the top of its heap and

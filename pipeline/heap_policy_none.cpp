@@ -1,5 +1,5 @@
 // A C library without mallopt's limits keeps its freed heap as it sees fit.
-#include "pipeline/image_memory.h"
+#include "pipeline/heap_policy.h"
 
 void KeepFreedHeapMemory() {}
 

@@ -1,84 +1,59 @@
 // Scoped owners for what the pipeline acquires from its libraries: the snapshot's file, libpng's
 // structures and row pointers, Leptonica's images and encoded data, and the engine's result text.
+// Each is a std::unique_ptr whose deleter is the library's own release call.
 #pragma once
 
 #include <leptonica/allheaders.h>
 #include <png.h>
 
-#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
-// Closes a stdio file when it goes out of scope.
-struct FileCloser {
-  std::FILE* file = nullptr;
-  FileCloser() = default;
-  explicit FileCloser(std::FILE* opened) : file(opened) {}
-  FileCloser(const FileCloser&) = delete;
-  FileCloser& operator=(const FileCloser&) = delete;
-  ~FileCloser() {
-    if (file != nullptr) std::fclose(file);
-  }
+// Closes a stdio file.
+struct CloseFile {
+  void operator()(std::FILE* file) const { std::fclose(file); }
 };
+using FileHolder = std::unique_ptr<std::FILE, CloseFile>;
 
-// Destroys libpng's write structure and its info structure (either may be null).
-struct PngWriteStructs {
-  png_structp write = nullptr;
+// Destroys libpng's write structure and, once it is set, its info structure.
+struct DestroyPngWrite {
   png_infop info = nullptr;
-  PngWriteStructs() = default;
-  PngWriteStructs(const PngWriteStructs&) = delete;
-  PngWriteStructs& operator=(const PngWriteStructs&) = delete;
-  ~PngWriteStructs() {
-    if (write != nullptr) png_destroy_write_struct(&write, info != nullptr ? &info : nullptr);
+  void operator()(png_structp png) const {
+    png_infop owned = info;
+    png_destroy_write_struct(&png, owned != nullptr ? &owned : nullptr);
   }
 };
+using PngWriteHolder = std::unique_ptr<png_struct, DestroyPngWrite>;
 
-// Destroys libpng's read structure and its info structure (either may be null).
-struct PngReadStructs {
-  png_structp read = nullptr;
+// Destroys libpng's read structure and, once it is set, its info structure.
+struct DestroyPngRead {
   png_infop info = nullptr;
-  PngReadStructs() = default;
-  PngReadStructs(const PngReadStructs&) = delete;
-  PngReadStructs& operator=(const PngReadStructs&) = delete;
-  ~PngReadStructs() {
-    if (read != nullptr) png_destroy_read_struct(&read, info != nullptr ? &info : nullptr, nullptr);
+  void operator()(png_structp png) const {
+    png_infop owned = info;
+    png_destroy_read_struct(&png, owned != nullptr ? &owned : nullptr, nullptr);
   }
 };
+using PngReadHolder = std::unique_ptr<png_struct, DestroyPngRead>;
 
-// Frees a malloc'd row-pointer array.
-struct RowPointerArray {
-  unsigned char** rows = nullptr;
-  RowPointerArray() = default;
-  RowPointerArray(const RowPointerArray&) = delete;
-  RowPointerArray& operator=(const RowPointerArray&) = delete;
-  ~RowPointerArray() { std::free(rows); }
+// Frees a block taken with std::malloc.
+struct FreeBlock {
+  void operator()(void* block) const { std::free(block); }
 };
+// A malloc'd array of row pointers.
+using RowPointers = std::unique_ptr<unsigned char*[], FreeBlock>;
 
-// Destroys a Leptonica image when it goes out of scope.
-struct PixHolder {
-  PIX* pix = nullptr;
-  PixHolder() = default;
-  explicit PixHolder(PIX* image) : pix(image) {}
-  PixHolder(const PixHolder&) = delete;
-  PixHolder& operator=(const PixHolder&) = delete;
-  ~PixHolder() { pixDestroy(&pix); }
+// Destroys a Leptonica image.
+struct DestroyPix {
+  void operator()(PIX* pix) const { pixDestroy(&pix); }
 };
+using PixHolder = std::unique_ptr<PIX, DestroyPix>;
 
-// Frees the engine's result text (allocated with new[]) when it goes out of scope.
-struct EngineText {
-  char* text = nullptr;
-  explicit EngineText(char* result) : text(result) {}
-  EngineText(const EngineText&) = delete;
-  EngineText& operator=(const EngineText&) = delete;
-  ~EngineText() { delete[] text; }
-};
+// The engine's result text, allocated with new[].
+using EngineText = std::unique_ptr<char[]>;
 
 // Frees a block the image library allocated for encoded data.
-struct EncodedData {
-  l_uint8* data = nullptr;
-  std::size_t size = 0;
-  EncodedData() = default;
-  EncodedData(const EncodedData&) = delete;
-  EncodedData& operator=(const EncodedData&) = delete;
-  ~EncodedData() { lept_free(data); }
+struct FreeLeptonicaBlock {
+  void operator()(l_uint8* data) const { lept_free(data); }
 };
+using EncodedBlock = std::unique_ptr<l_uint8, FreeLeptonicaBlock>;

@@ -7,18 +7,20 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/report.h"
 #include "pipeline/cut_out_file.h"
 #include "pipeline/engine_image.h"
 #include "pipeline/engine_threads.h"
 #include "pipeline/holders.h"
 #include "pipeline/reading_region.h"
+#include "pipeline/recognizer_parts.h"
 #include "pipeline/snapshot_read.h"
 #include "pipeline/text_normalize.h"
 
@@ -65,9 +67,10 @@ int InitEngine(tesseract::TessBaseAPI* engine, const char* dataPath) {
     return engine->Init(dataPath, "eng", tesseract::OEM_DEFAULT, nullptr, 0, nullptr, nullptr,
                         false);
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "The recognition data in %s is damaged: %s\n", dataPath, error.what());
+    ReportError(std::string("The recognition data in ") + dataPath +
+                " is damaged: " + error.what());
   } catch (...) {
-    std::fprintf(stderr, "The recognition data in %s is damaged.\n", dataPath);
+    ReportError(std::string("The recognition data in ") + dataPath + " is damaged.");
   }
   return -1;
 }
@@ -87,7 +90,7 @@ void BlankOurWindow(PIX* region, const ReadingRegion& reading) {
   l_uint32 page = 0xFFFFFF00;
   {
     const PixHolder sourcePart(CutOut(region, inRegion));
-    if (sourcePart.pix != nullptr) pixGetRankValue(sourcePart.pix, 2, 0.5F, &page);
+    if (sourcePart != nullptr) pixGetRankValue(sourcePart.get(), 2, 0.5F, &page);
   }
   BOX* box = boxCreate(blanked.left, blanked.top, blanked.right - blanked.left,
                        blanked.bottom - blanked.top);
@@ -100,11 +103,11 @@ void BlankOurWindow(PIX* region, const ReadingRegion& reading) {
 PIX* RegionImage(PIX* photo, PIX* cutOut, const ReadingRegion& reading) {
   if (!reading.fromPhotograph) return MakeEngineImage(cutOut);
   const PixHolder region(CutOut(photo, reading.region));
-  if (region.pix == nullptr) return nullptr;
-  BlankOurWindow(region.pix, reading);
-  const PixHolder magnified(pixScale(region.pix, reading.scaleX, reading.scaleY));
-  if (magnified.pix == nullptr) return nullptr;
-  return MakeEngineImage(magnified.pix);
+  if (region == nullptr) return nullptr;
+  BlankOurWindow(region.get(), reading);
+  const PixHolder magnified(pixScale(region.get(), reading.scaleX, reading.scaleY));
+  if (magnified == nullptr) return nullptr;
+  return MakeEngineImage(magnified.get());
 }
 
 // The image the engine reads: the region of the photograph magnified as the lens magnified it,
@@ -210,10 +213,10 @@ std::string ReadLines(tesseract::TessBaseAPI& engine, const std::vector<Span>& l
     const int bottom = std::min(imageHeight, line.bottom + pad);
     engine.SetRectangle(left, top, right - left, bottom - top);
     const EngineText lineText(engine.GetUTF8Text());
-    if (lineText.text == nullptr) continue;
-    std::string one(lineText.text);
-    while (!one.empty() && (one.back() == '\n' || one.back() == ' ')) one.pop_back();
-    if (!one.empty()) text += one + '\n';
+    if (lineText == nullptr) continue;
+    std::size_t length = std::strlen(lineText.get());
+    while (length > 0 && (lineText[length - 1] == '\n' || lineText[length - 1] == ' ')) --length;
+    if (length > 0) text.append(lineText.get(), length).push_back('\n');
   }
   engine.SetPageSegMode(mode);
   return text;
@@ -228,7 +231,7 @@ std::string Read(tesseract::TessBaseAPI& engine, PIX* image, const LensArea& are
   if (!sourceKnown) {
     // Nothing is known beyond the lens area: all of it is read as it is.
     const EngineText text(engine.GetUTF8Text());
-    return text.text != nullptr ? std::string(text.text) : std::string();
+    return text != nullptr ? std::string(text.get()) : std::string();
   }
   const int width = pixGetWidth(image);
   const int height = pixGetHeight(image);
@@ -242,9 +245,9 @@ std::string ReadCaught(tesseract::TessBaseAPI& engine, PIX* image, const LensAre
   try {
     return Read(engine, image, area, reading);
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "Recognition failed: %s\n", error.what());
+    ReportError(std::string("Recognition failed: ") + error.what());
   } catch (...) {
-    std::fprintf(stderr, "Recognition failed.\n");
+    ReportError("Recognition failed.");
   }
   return std::string();
 }
@@ -257,7 +260,7 @@ Recognizer* CreateRecognizerFrom(const char* dataPath) {
   KeepEngineOnCallingThread();
   auto* recognizer = new Recognizer();
   if (InitEngine(&recognizer->engine, dataPath) != 0) {
-    std::fprintf(stderr, "Could not initialize tesseract.\n");
+    ReportError("Could not initialize tesseract.", ReportForm::kAsItStands);
     delete recognizer;
     return nullptr;
   }
@@ -265,45 +268,38 @@ Recognizer* CreateRecognizerFrom(const char* dataPath) {
   return recognizer;
 }
 
-RecognizeResult RecognizeFrame(Recognizer* recognizer, FrameView frame, const LensArea& area,
-                               char* textBuffer, std::size_t textBufferSize,
-                               std::string* cutOutFailure) {
-  if (recognizer == nullptr) return kNoRecognizer;
+Recognition RecognizeFrame(Recognizer* recognizer, FrameView frame, const LensArea& area) {
+  if (recognizer == nullptr) return {RecognizeStatus::kNoRecognizer, {}, {}};
   const PixHolder photo(PhotographFromFrame(frame, PhotographRowsRead(area)));
-  if (photo.pix == nullptr) {
-    std::fprintf(stderr, "Could not read the photograph: out of memory\n");
-    return kNoPhotograph;
+  if (photo == nullptr) {
+    ReportError("Could not read the photograph: out of memory");
+    return {RecognizeStatus::kNoPhotograph, {}, {}};
   }
-  RecognizePhotograph(recognizer, photo.pix, area, "cropped.bmp", textBuffer, textBufferSize,
-                      cutOutFailure);
-  return kRecognized;
+  return RecognizePhotograph(recognizer, photo.get(), area, "cropped.bmp");
 }
 
-int32_t RecognizeLensArea(Recognizer* recognizer, const LensArea& area, char* textBuffer,
-                          std::size_t textBufferSize, std::string* cutOutFailure) {
-  if (recognizer == nullptr) return -1;
+Recognition RecognizeLensArea(Recognizer* recognizer, const LensArea& area) {
+  if (recognizer == nullptr) return {RecognizeStatus::kNoRecognizer, {}, {}};
   const PixHolder photo(ReadSnapshotRows("out.png", PhotographRowsRead(area)));
-  return RecognizePhotograph(recognizer, photo.pix, area, "cropped.bmp", textBuffer, textBufferSize,
-                             cutOutFailure);
+  return RecognizePhotograph(recognizer, photo.get(), area, "cropped.bmp");
 }
 
-int32_t RecognizePhotograph(Recognizer* recognizer, PIX* photo, const LensArea& area,
-                            const char* cutOutPath, char* textBuffer, std::size_t textBufferSize,
-                            std::string* cutOutFailure) {
-  if (recognizer == nullptr) return -1;
+Recognition RecognizePhotograph(Recognizer* recognizer, PIX* photo, const LensArea& area,
+                                const char* cutOutPath) {
+  if (recognizer == nullptr) return {RecognizeStatus::kNoRecognizer, {}, {}};
   const PixHolder cutOut(CutOut(photo, area.shown));
-  // Without a cut-out there is nothing to store or recognize; "cropped.bmp" keeps its content
-  // and the text buffer stays as the caller left it.
-  if (cutOut.pix == nullptr) return 0;
-  WriteCutOutBmp(cutOut.pix, cutOutPath, cutOutFailure);
+  // Without a cut-out there is nothing to store or recognize; "cropped.bmp" keeps its content.
+  if (cutOut == nullptr) return {};
+  Recognition recognition;
+  recognition.cutOut = WriteCutOutBmp(cutOut.get(), cutOutPath);
   ReadingRegion reading;
-  const PixHolder engineImage(EngineImage(photo, cutOut.pix, area, &reading));
+  const PixHolder engineImage(EngineImage(photo, cutOut.get(), area, &reading));
   const std::string text = ReadCaught(
-      recognizer->engine, engineImage.pix != nullptr ? engineImage.pix : cutOut.pix, area, reading);
-  CopyTextBounded(NormalizeLineBreaks(text.c_str()), textBuffer, textBufferSize);
+      recognizer->engine, engineImage != nullptr ? engineImage.get() : cutOut.get(), area, reading);
+  recognition.text = NormalizeLineBreaks(text.c_str());
   // Drops the image and the results but keeps the engine initialized for the next capture.
   recognizer->engine.Clear();
-  return 0;
+  return recognition;
 }
 
 void DestroyRecognizer(Recognizer* recognizer) {
@@ -316,9 +312,9 @@ tesseract::TessBaseAPI& EngineOf(Recognizer& recognizer) { return recognizer.eng
 
 PIX* EngineImageFor(PIX* photo, const LensArea& area, ReadingRegion* reading) {
   const PixHolder cutOut(CutOut(photo, area.shown));
-  if (cutOut.pix == nullptr) return nullptr;
-  PIX* image = EngineImage(photo, cutOut.pix, area, reading);
-  return image != nullptr ? image : pixClone(cutOut.pix);
+  if (cutOut == nullptr) return nullptr;
+  PIX* image = EngineImage(photo, cutOut.get(), area, reading);
+  return image != nullptr ? image : pixClone(cutOut.get());
 }
 
 std::string ReadEngineImage(Recognizer& recognizer, PIX* image, const LensArea& area,

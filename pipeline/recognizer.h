@@ -8,17 +8,12 @@
 #include <cstdint>
 #include <string>
 
+#include "common/outcome.h"
 #include "common/screen_types.h"
 #include "pipeline/frame_photo.h"
 
-namespace tesseract {
-class TessBaseAPI;
-}
-
 // The engine instance with the program's configuration; only the recognizer looks inside.
 struct Recognizer;
-// Which part of the photograph the engine reads (pipeline/reading_region.h).
-struct ReadingRegion;
 
 // Where the lens was at the chord, in screen pixels of the photograph.
 struct LensArea {
@@ -36,55 +31,41 @@ Recognizer* CreateRecognizer();
 // The same with the data under `dataPath`; null on failure, also when the data file is damaged.
 Recognizer* CreateRecognizerFrom(const char* dataPath);
 
-// What recognizing a photograph came to.
-enum RecognizeResult : int32_t {
-  kRecognized = 0,
-  kNoRecognizer = -1,
+// Whether a photograph could be read at all.
+enum class RecognizeStatus {
+  kRecognized,
+  kNoRecognizer,
   // The photograph could not be turned into the engine's image (out of memory).
-  kNoPhotograph = -2,
+  kNoPhotograph,
+};
+
+// What recognizing a photograph came to, for the caller to show.
+struct Recognition {
+  RecognizeStatus status = RecognizeStatus::kRecognized;
+  // The text the lens shows, line breaks as CR LF; empty when nothing was read.
+  std::string text;
+  // Writing the cut-out: the text is read all the same when it fails.
+  Outcome cutOut;
 };
 
 // Cuts `area.shown` out of the photograph `frame` (in memory, as the capture took it), writes it
-// to "cropped.bmp" and leaves the text the lens shows in `textBuffer`, line breaks as CR LF,
-// NUL-terminated (RecognizePhotograph says which text, and what a failed write of the cut-out
-// does). Only the rows the reading needs are converted.
-RecognizeResult RecognizeFrame(Recognizer* recognizer, FrameView frame, const LensArea& area,
-                               char* textBuffer, std::size_t textBufferSize,
-                               std::string* cutOutFailure = nullptr);
+// to "cropped.bmp" and reads the text the lens shows (RecognizePhotograph says which text, and
+// what a failed write of the cut-out does). Only the rows the reading needs are converted.
+Recognition RecognizeFrame(Recognizer* recognizer, FrameView frame, const LensArea& area);
 
 // RecognizeFrame on the photograph stored in "out.png", read back down to the rows the reading
-// needs: for the tests and benchmarks that keep their pages as files. Returns -1 for a null
-// recognizer, else 0.
-int32_t RecognizeLensArea(Recognizer* recognizer, const LensArea& area, char* textBuffer,
-                          std::size_t textBufferSize, std::string* cutOutFailure = nullptr);
+// needs: for the tests and benchmarks that keep their pages as files.
+Recognition RecognizeLensArea(Recognizer* recognizer, const LensArea& area);
 
 // RecognizeLensArea on a photograph already in memory; the cut-out goes to `cutOutPath`, or, when
 // that is null, is encoded as BMP in memory and dropped (the start-up rehearsal writes no file).
 // Every line of which at least half the height lies in the source rectangle comes back whole,
 // with every word of it that shows at all, read from the photograph beyond the lens's edge; a
 // side of the source rectangle that our window covers, or an unknown source, is read as the lens
-// showed it, and a word cut at such a side is left out. Without a cut-out the text buffer is left
-// as it is. A cut-out that cannot be written (pipeline/cut_out_file.h) is still read; the reason
-// goes to `cutOutFailure` when given, which is left alone otherwise. Returns -1 for a null
-// recognizer, else 0.
-int32_t RecognizePhotograph(Recognizer* recognizer, PIX* photo, const LensArea& area,
-                            const char* cutOutPath, char* textBuffer, std::size_t textBufferSize,
-                            std::string* cutOutFailure = nullptr);
+// showed it, and a word cut at such a side is left out. Without a cut-out there is no text and
+// nothing is written. A cut-out that cannot be written (pipeline/cut_out_file.h) is still read.
+Recognition RecognizePhotograph(Recognizer* recognizer, PIX* photo, const LensArea& area,
+                                const char* cutOutPath);
 
 // Shuts the engine down and deletes it; a null recognizer is ignored.
 void DestroyRecognizer(Recognizer* recognizer);
-
-// The configured engine, for the benchmarks that time it alone as a reference.
-tesseract::TessBaseAPI& EngineOf(Recognizer& recognizer);
-
-// The two halves of RecognizePhotograph's reading, for the benchmarks that time the engine alone
-// on the work a capture gives it. EngineImageFor builds the image the engine reads for `area` of
-// `photo` (the region around the source magnified as the lens magnified it, or the lens's
-// cut-out; evened out either way) and says in `reading` where the source lies in it; null when
-// the lens area is not on the photograph. The caller destroys the image.
-PIX* EngineImageFor(PIX* photo, const LensArea& area, ReadingRegion* reading);
-// Runs the engine alone over such an image: layout analysis and recognition of the qualifying
-// lines, or of the whole image when the source is unknown. Returns the text as the engine gives
-// it (LF breaks) and leaves the engine's results in place until the caller clears them.
-std::string ReadEngineImage(Recognizer& recognizer, PIX* image, const LensArea& area,
-                            const ReadingRegion& reading);

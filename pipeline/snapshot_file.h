@@ -7,24 +7,32 @@
 #include <cstdio>
 #include <string>
 
+#include "common/outcome.h"
+
 // The spare file that stands beside `path` while it is written: a hidden name in the same folder
 // ("dir/out.png" -> "dir/.out.png.tmp"), so that it can take `path`'s place in one rename.
 std::string SpareSnapshotPath(const char* path);
 
+// The spare opened for writing, or why it could not be.
+struct OpenedSnapshotFile {
+  std::FILE* file = nullptr;  // the caller's to close; null after a failure
+  Outcome outcome;
+};
+
 // Opens the spare of `path` for binary writing from its first byte, creating it when it cannot be
 // reused, readable and writable by the user only unless `path` is a regular file now (then with
 // its permissions). Refuses, without waiting for a reader or a device, when `path` is a FIFO, a
-// device, a folder or anything else that is neither a regular file nor a link. Returns null on
-// failure and puts the reason, in a few words, in `reason`.
-std::FILE* OpenSnapshotFile(const char* path, std::string* reason);
+// device, a folder or anything else that is neither a regular file nor a link; the reason of a
+// failure is in a few words.
+OpenedSnapshotFile OpenSnapshotFile(const char* path);
 
 // Ends the open spare file after `length` bytes; false, with the reason in errno, on failure.
 bool CutSnapshotFile(std::FILE* file, long length);
 
 // Puts the written and closed spare in `path`'s place in one step: a reader of `path` sees the
-// old file or the new one, each whole. False, with the reason in `reason`, when the system
-// refuses; `path` then keeps what it held.
-bool PutSnapshotFileInPlace(const char* path, std::string* reason);
+// old file or the new one, each whole. Fails with the reason when the system refuses; `path` then
+// keeps what it held.
+Outcome PutSnapshotFileInPlace(const char* path);
 
 // Removes the spare of `path` (one left by a capture that was killed, or kept for the next
 // capture); nothing else is touched.

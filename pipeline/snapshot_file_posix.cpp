@@ -20,11 +20,8 @@ const char* RefusedKindReason(mode_t mode) {
   return "it is not a regular file";
 }
 
-// Records the reason of a failure.
-std::FILE* Fail(std::string* reason, const char* why) {
-  if (reason != nullptr) *reason = why;
-  return nullptr;
-}
+// No file, for the reason `why`.
+OpenedSnapshotFile Fail(const char* why) { return {nullptr, Outcome::Failed(why)}; }
 
 // True when the open spare may be written over in place: a regular file of this user's, under
 // this one name, that no other process holds open.
@@ -87,20 +84,20 @@ int OpenSpare(const std::string& spare, mode_t permissions) {
 // photograph and writing it anew makes the system give its blocks back and take new ones, a good
 // deal slower than writing over it and cutting it at its new length; docs/PERFORMANCE.md
 // ("out.png" swapped in whole) has the figures and the cost of the swap.
-std::FILE* OpenSnapshotFile(const char* path, std::string* reason) {
+OpenedSnapshotFile OpenSnapshotFile(const char* path) {
   struct stat target {};
   if (lstat(path, &target) == 0) {
-    if (const char* why = RefusedKindReason(target.st_mode)) return Fail(reason, why);
+    if (const char* why = RefusedKindReason(target.st_mode)) return Fail(why);
   }
   const int descriptor = OpenSpare(SpareSnapshotPath(path), PermissionsFor(path));
-  if (descriptor < 0) return Fail(reason, std::strerror(errno));
+  if (descriptor < 0) return Fail(std::strerror(errno));
   std::FILE* file = fdopen(descriptor, "wb");
   if (file == nullptr) {
     const int error = errno;
     close(descriptor);
-    return Fail(reason, std::strerror(error));
+    return Fail(std::strerror(error));
   }
-  return file;
+  return {file, {}};
 }
 
 bool CutSnapshotFile(std::FILE* file, long length) { return ftruncate(fileno(file), length) == 0; }
@@ -109,7 +106,7 @@ bool CutSnapshotFile(std::FILE* file, long length) { return ftruncate(fileno(fil
 // ext4, xfs, btrfs, tmpfs and most local file systems), so the previous snapshot's blocks stay
 // with the spare for the next capture instead of being given back and taken anew. Where the
 // exchange is not offered, or there is no previous file, a plain rename replaces the name.
-bool PutSnapshotFileInPlace(const char* path, std::string* reason) {
+Outcome PutSnapshotFileInPlace(const char* path) {
   const std::string spare = SpareSnapshotPath(path);
   if (renameat2(AT_FDCWD, spare.c_str(), AT_FDCWD, path, RENAME_EXCHANGE) == 0) {
     // What was swapped out is kept only as a plain file under this one name: a link or a second
@@ -119,11 +116,10 @@ bool PutSnapshotFileInPlace(const char* path, std::string* reason) {
         previous.st_nlink != 1) {
       unlink(spare.c_str());
     }
-    return true;
+    return {};
   }
-  if (rename(spare.c_str(), path) == 0) return true;
-  if (reason != nullptr) *reason = std::strerror(errno);
-  return false;
+  if (rename(spare.c_str(), path) == 0) return {};
+  return Outcome::Failed(std::strerror(errno));
 }
 
 void RemoveSpareSnapshotFile(const char* path) { unlink(SpareSnapshotPath(path).c_str()); }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pipeline/snapshot_file.h"
@@ -47,24 +48,19 @@ std::string SystemReason() {
 // NOTE: the spare is a file of the program's own that nobody else opens by name, so it is written
 // over in place when an earlier capture left one; the new file gets the folder's inherited
 // permissions, as any new file there would.
-std::FILE* OpenSnapshotFile(const char* path, std::string* reason) {
-  if (const char* why = RefusedKindReason(path)) {
-    if (reason != nullptr) *reason = why;
-    return nullptr;
-  }
+OpenedSnapshotFile OpenSnapshotFile(const char* path) {
+  if (const char* why = RefusedKindReason(path)) return {nullptr, Outcome::Failed(why)};
   const std::string spare = SpareSnapshotPath(path);
   const int descriptor =
       _open(spare.c_str(), _O_WRONLY | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
   std::FILE* file = descriptor >= 0 ? _fdopen(descriptor, "wb") : nullptr;
-  if (file == nullptr) {
-    // The C library's errno says only "Permission denied" for a file in use, a read-only one and a
-    // write Windows blocked; the system's own error tells them apart.
-    if (reason != nullptr) {
-      *reason = descriptor < 0 ? WriteRefusalReason(path, _doserrno) : std::strerror(errno);
-    }
-    if (descriptor >= 0) _close(descriptor);
-  }
-  return file;
+  if (file != nullptr) return {file, {}};
+  // The C library's errno says only "Permission denied" for a file in use, a read-only one and a
+  // write Windows blocked; the system's own error tells them apart.
+  Outcome refused = Outcome::Failed(descriptor < 0 ? WriteRefusalReason(path, _doserrno)
+                                                   : std::string(std::strerror(errno)));
+  if (descriptor >= 0) _close(descriptor);
+  return {nullptr, std::move(refused)};
 }
 
 bool CutSnapshotFile(std::FILE* file, long length) { return _chsize_s(_fileno(file), length) == 0; }
@@ -116,7 +112,7 @@ bool HeldByAnotherProgram(const char* path) {
 // to kTries x kWaitMs. After that the previous snapshot stays, and the reason says why.
 // MoveFileEx is not used: Wine's opens the existing name without sharing first, and a reader that
 // opened it at that moment failed (4 of 60 reads in a reader loop).
-bool PutSnapshotFileInPlace(const char* path, std::string* reason) {
+Outcome PutSnapshotFileInPlace(const char* path) {
   constexpr int kTries = 50;
   constexpr DWORD kWaitMs = 10;
   constexpr DWORD kReplaceIfExists = 0x1;  // FILE_RENAME_FLAG_REPLACE_IF_EXISTS
@@ -126,10 +122,7 @@ bool PutSnapshotFileInPlace(const char* path, std::string* reason) {
   const HANDLE spare = CreateFileA(SpareSnapshotPath(path).c_str(), DELETE | SYNCHRONIZE,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (spare == INVALID_HANDLE_VALUE) {
-    if (reason != nullptr) *reason = SystemReason();
-    return false;
-  }
+  if (spare == INVALID_HANDLE_VALUE) return Outcome::Failed(SystemReason());
   const std::wstring name = Widened(path);
   bool renamed = RenameOpenFile(spare, name, kFileRenameInfoEx, kReplaceIfExists | kPosixSemantics);
   for (int attempt = 1; !renamed; ++attempt) {
@@ -141,15 +134,16 @@ bool PutSnapshotFileInPlace(const char* path, std::string* reason) {
     if (!held || attempt == kTries) break;
     Sleep(kWaitMs);
   }
-  if (!renamed && reason != nullptr) {
+  Outcome outcome;
+  if (!renamed) {
     // NOTE: a replacing rename over a file another program holds open answers "access denied"
     // (Wine) as often as "sharing violation": the file is asked directly whether it is in use.
     const DWORD error = GetLastError();
-    *reason =
-        WriteRefusalReason(path, HeldByAnotherProgram(path) ? ERROR_SHARING_VIOLATION : error);
+    outcome = Outcome::Failed(
+        WriteRefusalReason(path, HeldByAnotherProgram(path) ? ERROR_SHARING_VIOLATION : error));
   }
   CloseHandle(spare);
-  return renamed;
+  return outcome;
 }
 
 void RemoveSpareSnapshotFile(const char* path) { DeleteFileA(SpareSnapshotPath(path).c_str()); }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <utility>
 
+#include "common/report.h"
 #include "common/screen_types.h"
 #include "pipeline/holders.h"
 #include "pipeline/snapshot_file.h"
@@ -45,7 +46,7 @@ void PrepareRows(unsigned char** rowPointers, int32_t width, int32_t rows, unsig
 // the caller, whose frame the jump never crosses.
 EncodeResult EncodeFrame(png_structp png, png_infop info, std::FILE* file, int32_t width,
                          int32_t rows, unsigned char* pixels, RowPointerAllocator allocateRows,
-                         RowPointerArray* rowArray) {
+                         RowPointers* rowArray) {
   if (setjmp(png_jmpbuf(png))) return EncodeResult::kLibraryError;
   png_init_io(png, file);
   // A negative size becomes a huge unsigned one, which libpng rejects like a zero one.
@@ -57,55 +58,51 @@ EncodeResult EncodeFrame(png_structp png, png_infop info, std::FILE* file, int32
   png_set_compression_buffer_size(png, kIdatChunkBytes);
   png_write_info(png, info);
   png_set_bgr(png);
-  rowArray->rows = allocateRows(static_cast<std::size_t>(rows));
-  if (rowArray->rows == nullptr) return EncodeResult::kNoRowPointers;
-  PrepareRows(rowArray->rows, width, rows, pixels);
-  png_write_image(png, rowArray->rows);
+  rowArray->reset(allocateRows(static_cast<std::size_t>(rows)));
+  if (*rowArray == nullptr) return EncodeResult::kNoRowPointers;
+  PrepareRows(rowArray->get(), width, rows, pixels);
+  png_write_image(png, rowArray->get());
   png_write_end(png, nullptr);
   return EncodeResult::kDone;
 }
 
-// Puts `why` in `failure` when the caller asked for the reason.
-void SetFailure(std::string* failure, const char* why) {
-  if (failure != nullptr) *failure = why;
+// Says `line` on stderr and fails for `reason`.
+Outcome Failed(const std::string& line, std::string reason) {
+  ReportError(line, ReportForm::kAsItStands);
+  return Outcome::Failed(std::move(reason));
 }
 
-// Encodes the frame into the open `file`, owning libpng's structures for the duration; prints
-// one line, sets `failure` and returns false on any failure.
-bool EncodeToFile(std::FILE* file, int32_t width, int32_t height, unsigned char* pixels,
-                  std::size_t capacity, RowPointerAllocator allocateRows, RowPointerArray* rowArray,
-                  std::string* failure) {
-  PngWriteStructs png;
-  png.write = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (png.write == nullptr) {
-    std::fprintf(stderr, "Error creating PNG write structure\n");
-    SetFailure(failure, "the PNG library could not start (out of memory)");
-    return false;
+// Encodes the frame into the open `file`, owning libpng's structures for the duration; every
+// failure is said in one line.
+Outcome EncodeToFile(std::FILE* file, int32_t width, int32_t height, unsigned char* pixels,
+                     std::size_t capacity, RowPointerAllocator allocateRows,
+                     RowPointers* rowArray) {
+  PngWriteHolder png(png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr));
+  if (png == nullptr) {
+    return Failed("Error creating PNG write structure",
+                  "the PNG library could not start (out of memory)");
   }
-  png.info = png_create_info_struct(png.write);
-  if (png.info == nullptr) {
-    std::fprintf(stderr, "Error creating PNG info structure\n");
-    SetFailure(failure, "the PNG library could not start (out of memory)");
-    return false;
+  png_infop info = png_create_info_struct(png.get());
+  png.get_deleter().info = info;
+  if (info == nullptr) {
+    return Failed("Error creating PNG info structure",
+                  "the PNG library could not start (out of memory)");
   }
   // A display larger than the frame buffer: the capture kept only the top rows that fit (and said
   // so).
   const int32_t rows = width > 0 && height > 0 ? RowsThatFit(width, height, capacity) : height;
   // A write the system refused (a full disk) leaves its reason in errno when libpng gives up.
   errno = 0;
-  switch (EncodeFrame(png.write, png.info, file, width, rows, pixels, allocateRows, rowArray)) {
+  switch (EncodeFrame(png.get(), info, file, width, rows, pixels, allocateRows, rowArray)) {
     case EncodeResult::kDone:
-      return true;
+      return {};
     case EncodeResult::kLibraryError:
-      std::fprintf(stderr, "Error during PNG creation\n");
-      SetFailure(failure, errno != 0 ? std::strerror(errno) : "the PNG library refused the image");
-      return false;
+      return Failed("Error during PNG creation",
+                    errno != 0 ? std::strerror(errno) : "the PNG library refused the image");
     case EncodeResult::kNoRowPointers:
-      std::fprintf(stderr, "Error allocating PNG row pointers\n");
-      SetFailure(failure, "out of memory");
-      return false;
+      return Failed("Error allocating PNG row pointers", "out of memory");
   }
-  return false;
+  return Outcome::Failed("the PNG library refused the image");
 }
 
 }  // namespace
@@ -123,38 +120,36 @@ int FlushAndCloseFile(std::FILE* file) {
   return flushed && cut && closed ? 0 : EOF;
 }
 
-bool WriteSnapshotPng(const char* path, int32_t width, int32_t height, unsigned char* pixels,
-                      std::size_t capacity, std::string* failure) {
+Outcome WriteSnapshotPng(const char* path, int32_t width, int32_t height, unsigned char* pixels,
+                         std::size_t capacity) {
   return WriteSnapshotPngWith(path, width, height, pixels, capacity, AllocateRowPointersFromHeap,
-                              FlushAndCloseFile, failure);
+                              FlushAndCloseFile);
 }
 
 // Every acquired resource is released on every path: the structures first, then the file, then
 // the row-pointer array.
-bool WriteSnapshotPngWith(const char* path, int32_t width, int32_t height, unsigned char* pixels,
-                          std::size_t capacity, RowPointerAllocator allocateRows,
-                          FileFinisher finishFile, std::string* failure) {
-  RowPointerArray rowArray;
-  FileCloser file(OpenSnapshotFile(path, failure));
-  if (file.file == nullptr) {
-    std::fprintf(stderr, "Error opening %s for writing\n", path);
-    return false;
+Outcome WriteSnapshotPngWith(const char* path, int32_t width, int32_t height, unsigned char* pixels,
+                             std::size_t capacity, RowPointerAllocator allocateRows,
+                             FileFinisher finishFile) {
+  RowPointers rowArray;
+  OpenedSnapshotFile opened = OpenSnapshotFile(path);
+  FileHolder file(opened.file);
+  if (file == nullptr) {
+    ReportError(std::string("Error opening ") + path + " for writing", ReportForm::kAsItStands);
+    return opened.outcome;
   }
-  const bool encoded =
-      EncodeToFile(file.file, width, height, pixels, capacity, allocateRows, &rowArray, failure);
+  Outcome encoded =
+      EncodeToFile(file.get(), width, height, pixels, capacity, allocateRows, &rowArray);
   // NOTE: most of the file is still in the stream's buffer here; a full disk shows only now.
   errno = 0;
-  if (finishFile(std::exchange(file.file, nullptr)) != 0) {
-    if (encoded) {
-      std::fprintf(stderr, "Error writing %s\n", path);
-      SetFailure(failure, errno != 0 ? std::strerror(errno) : "the file could not be completed");
-    }
-    return false;
+  if (finishFile(file.release()) != 0) {
+    if (!encoded.ok()) return encoded;
+    return Failed(std::string("Error writing ") + path,
+                  errno != 0 ? std::strerror(errno) : "the file could not be completed");
   }
   // Only a whole photograph takes the name; after any failure above it keeps the previous one.
-  if (encoded && !PutSnapshotFileInPlace(path, failure)) {
-    std::fprintf(stderr, "Error writing %s\n", path);
-    return false;
-  }
-  return encoded;
+  if (!encoded.ok()) return encoded;
+  Outcome placed = PutSnapshotFileInPlace(path);
+  if (!placed.ok()) ReportError(std::string("Error writing ") + path, ReportForm::kAsItStands);
+  return placed;
 }

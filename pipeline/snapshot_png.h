@@ -6,17 +6,19 @@
 #include <cstdio>
 #include <string>
 
+#include "common/outcome.h"
+
 // Writes the bottom-up 32-bit blue-green-red frame in `pixels` to `path`, top screen row first,
 // every pixel opaque. Sets the fourth byte of every encoded pixel to 255 in place. Never reads
 // past `capacity` bytes: when width x height pixels do not fit, only the top rows that fit (as
-// the screen capture stores them) are written. Returns true only when the whole file reached the
+// the screen capture stores them) are written. Succeeds only when the whole file reached the
 // system and took the name `path`; every failure (open, library, allocation, final flush or close,
-// the swap) prints one line on stderr, puts the reason in a few words in `failure` (when given)
-// and returns false, and `path` keeps what it held. The photograph is written to a spare file
+// the swap) says one line on stderr and comes back with its reason in a few words, and `path`
+// keeps what it held. The photograph is written to a spare file
 // beside `path` that then takes its place whole (pipeline/snapshot_file.h): a link named `path`
 // is replaced, and a FIFO, a device or a folder named `path` is a failure.
-bool WriteSnapshotPng(const char* path, int32_t width, int32_t height, unsigned char* pixels,
-                      std::size_t capacity, std::string* failure = nullptr);
+Outcome WriteSnapshotPng(const char* path, int32_t width, int32_t height, unsigned char* pixels,
+                         std::size_t capacity);
 
 // Allocates an array of `count` row pointers from the general heap, or returns null.
 using RowPointerAllocator = unsigned char** (*)(std::size_t count);
@@ -35,7 +37,6 @@ int FlushAndCloseFile(std::FILE* file);
 // WriteSnapshotPng with the row-pointer allocation and the final flush and close supplied by the
 // caller, so that a failing allocation or a full disk can be exercised; the array is released
 // with std::free.
-bool WriteSnapshotPngWith(const char* path, int32_t width, int32_t height, unsigned char* pixels,
-                          std::size_t capacity, RowPointerAllocator allocateRows,
-                          FileFinisher finishFile = FlushAndCloseFile,
-                          std::string* failure = nullptr);
+Outcome WriteSnapshotPngWith(const char* path, int32_t width, int32_t height, unsigned char* pixels,
+                             std::size_t capacity, RowPointerAllocator allocateRows,
+                             FileFinisher finishFile = FlushAndCloseFile);

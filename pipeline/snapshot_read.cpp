@@ -79,14 +79,15 @@ Decoded DecodeRows(png_structp png, png_infop info, RowSpan rows, PIX** photo) {
 // this cannot, and the caller reads the file whole instead.
 template <typename Attach>
 PIX* DecodeWith(RowSpan rows, Attach attach) {
-  PngReadStructs png;
-  png.read = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
-  if (png.read == nullptr) return nullptr;
-  png.info = png_create_info_struct(png.read);
-  if (png.info == nullptr) return nullptr;
-  attach(png.read);
+  PngReadHolder png(
+      png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning));
+  if (png == nullptr) return nullptr;
+  png_infop info = png_create_info_struct(png.get());
+  png.get_deleter().info = info;
+  if (info == nullptr) return nullptr;
+  attach(png.get());
   PIX* photo = nullptr;
-  const Decoded result = DecodeRows(png.read, png.info, rows, &photo);
+  const Decoded result = DecodeRows(png.get(), info, rows, &photo);
   if (result != Decoded::kDone) pixDestroy(&photo);
   return photo;
 }
@@ -96,9 +97,9 @@ PIX* DecodeWith(RowSpan rows, Attach attach) {
 PIX* ReadSnapshotRows(const char* path, RowSpan rows) {
   PIX* photo = nullptr;
   {
-    const FileCloser file(std::fopen(path, "rb"));
-    if (file.file != nullptr) {
-      photo = DecodeWith(rows, [&](png_structp png) { png_init_io(png, file.file); });
+    const FileHolder file(std::fopen(path, "rb"));
+    if (file != nullptr) {
+      photo = DecodeWith(rows, [&](png_structp png) { png_init_io(png, file.get()); });
     }
   }
   return photo != nullptr ? photo : pixRead(path);

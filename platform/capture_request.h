@@ -4,7 +4,7 @@
 #pragma once
 
 // True when a capture has been asked for since the previous call; the asker then waits for
-// FinishCaptureRequests.
+// FinishCaptureRequests (a desktop shortcut's activation, on Linux, has no one waiting).
 bool TakeCaptureRequest();
 
 // Tells those whose request TakeCaptureRequest last took that their capture has run: `done`

@@ -5,3 +5,8 @@
 // A plain-language notice when the session will not let the program see the screen (the lens and
 // the captures would stay black), with how to get a session that does; null when all is well.
 const char* ScreenAccessNotice();
+
+// A notice that came since the previous call because the session's access to the screen changed
+// while the program runs (the user refused to share the screen, or the sharing ended); null when
+// nothing changed. The text stays valid until the next call.
+const char* TakeScreenAccessChange();

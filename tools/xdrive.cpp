@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -31,16 +32,17 @@ long WindowPid(Display* display, Window window) {
   return pid;
 }
 
-// Searches the children of `parent` for a mapped window named `name`, of the process `pid`
-// unless that is -1.
-Window FindNamed(Display* display, Window parent, const char* name, long pid = -1) {
+// Calls `visit` for each mapped window named `name` under `parent`, at any depth (a window
+// manager puts each top-level window in a frame of its own), until it answers true; true then.
+bool VisitNamed(Display* display, Window parent, const char* name,
+                const std::function<bool(Window)>& visit) {
   Window root = 0;
   Window parentOut = 0;
   Window* children = nullptr;
   unsigned int count = 0;
-  if (XQueryTree(display, parent, &root, &parentOut, &children, &count) == 0) return 0;
-  Window found = 0;
-  for (unsigned int i = 0; i < count && found == 0; ++i) {
+  if (XQueryTree(display, parent, &root, &parentOut, &children, &count) == 0) return false;
+  bool done = false;
+  for (unsigned int i = 0; i < count && !done; ++i) {
     XWindowAttributes attributes{};
     if (XGetWindowAttributes(display, children[i], &attributes) == 0 ||
         attributes.map_state != IsViewable) {
@@ -48,16 +50,34 @@ Window FindNamed(Display* display, Window parent, const char* name, long pid = -
     }
     char* windowName = nullptr;
     if (XFetchName(display, children[i], &windowName) != 0 && windowName != nullptr) {
-      if (std::strcmp(windowName, name) == 0 &&
-          (pid == -1 || WindowPid(display, children[i]) == pid)) {
-        found = children[i];
-      }
+      done = std::strcmp(windowName, name) == 0 && visit(children[i]);
       XFree(windowName);
     }
-    if (found == 0) found = FindNamed(display, children[i], name, pid);
+    if (!done) done = VisitNamed(display, children[i], name, visit);
   }
   if (children != nullptr) XFree(children);
+  return done;
+}
+
+// Searches the children of `parent` for a mapped window named `name`, of the process `pid`
+// unless that is -1.
+Window FindNamed(Display* display, Window parent, const char* name, long pid = -1) {
+  Window found = 0;
+  VisitNamed(display, parent, name, [&](Window window) {
+    if (pid != -1 && WindowPid(display, window) != pid) return false;
+    found = window;
+    return true;
+  });
   return found;
+}
+
+// The handler VanishedWindowsIgnored replaced, for the errors it does not ignore.
+int (*handlerBefore)(Display*, XErrorEvent*) = nullptr;
+
+// Ignores errors about windows that are gone; hands every other one on.
+int IgnoreVanishedWindows(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow || error->error_code == BadDrawable) return 0;
+  return handlerBefore != nullptr ? handlerBefore(display, error) : 0;
 }
 
 // The driver's window that owns the clipboard while it holds nothing, and its display.
@@ -75,7 +95,32 @@ ClipboardClaim& Claim() {
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+int CountWindows(Display* display, Window parent, const char* name) {
+  const VanishedWindowsIgnored gone(display);
+  int found = 0;
+  VisitNamed(display, parent, name, [&found](Window) {
+    ++found;
+    return false;
+  });
+  return found;
+}
+
+VanishedWindowsIgnored::VanishedWindowsIgnored(Display* display) : display_(display) {
+  XSync(display_, False);
+  previous_ = XSetErrorHandler(IgnoreVanishedWindows);
+  // One inside another keeps the outer one's handler to hand errors on to.
+  if (previous_ != IgnoreVanishedWindows) handlerBefore = previous_;
+}
+
+VanishedWindowsIgnored::~VanishedWindowsIgnored() {
+  // The errors of the requests made meanwhile arrive before the handler goes back.
+  XSync(display_, False);
+  XSetErrorHandler(previous_);
+  if (previous_ != IgnoreVanishedWindows) handlerBefore = nullptr;
+}
+
 std::optional<WindowBox> WaitForWindow(Display* display, const char* name, int timeoutMs) {
+  const VanishedWindowsIgnored gone(display);
   for (int waited = 0; waited <= timeoutMs; waited += 50) {
     const Window window = FindNamed(display, DefaultRootWindow(display), name);
     if (window != 0) return WindowGeometry(display, window);
@@ -86,6 +131,7 @@ std::optional<WindowBox> WaitForWindow(Display* display, const char* name, int t
 
 std::optional<WindowBox> WaitForWindowOf(Display* display, const char* name, long pid,
                                          int timeoutMs) {
+  const VanishedWindowsIgnored gone(display);
   for (int waited = 0; waited <= timeoutMs; waited += 50) {
     const Window window = FindNamed(display, DefaultRootWindow(display), name, pid);
     if (window != 0) return WindowGeometry(display, window);

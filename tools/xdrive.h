@@ -15,6 +15,21 @@ struct WindowBox {
   int height;
 };
 
+// While one lives, X errors about windows that are gone (BadWindow, BadDrawable) are ignored, so
+// that the call that met one fails instead of ending the process: a window a tree walk found may
+// be destroyed before it is looked at. Other errors go to the handler that was there.
+class VanishedWindowsIgnored {
+ public:
+  explicit VanishedWindowsIgnored(Display* display);
+  ~VanishedWindowsIgnored();
+  VanishedWindowsIgnored(const VanishedWindowsIgnored&) = delete;
+  VanishedWindowsIgnored& operator=(const VanishedWindowsIgnored&) = delete;
+
+ private:
+  Display* display_;
+  int (*previous_)(Display*, XErrorEvent*);
+};
+
 // Finds a mapped top-level window whose name is `name`; waits up to `timeoutMs`.
 std::optional<WindowBox> WaitForWindow(Display* display, const char* name, int timeoutMs);
 // Finds a mapped top-level window named `name` that the process `pid` made (by its _NET_WM_PID,
@@ -28,6 +43,9 @@ bool WaitUntilDrawn(Display* display, const WindowBox& box, int timeoutMs);
 WindowBox WindowGeometry(Display* display, Window window);
 // Moves the pointer to root coordinates (x, y).
 void MovePointer(Display* display, int x, int y);
+// The number of mapped windows named `name` under `parent`, at any depth (a window manager puts
+// each top-level window in a frame of its own).
+int CountWindows(Display* display, Window parent, const char* name);
 // Presses or releases the key with the given keysym (e.g. XK_Control_L).
 void PressKey(Display* display, unsigned long keysym, bool down);
 // Presses or releases mouse button `button` (1 left, 4 wheel up, 5 wheel down).

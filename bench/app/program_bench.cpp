@@ -30,6 +30,7 @@
 #include "pipeline/holders.h"
 #include "pipeline/reading_region.h"
 #include "pipeline/recognizer.h"
+#include "pipeline/recognizer_parts.h"
 #include "tests/support/child_process.h"
 #include "tests/support/work_folder.h"
 #include "tools/xdrive.h"
@@ -135,14 +136,14 @@ double EngineOnCropMs(Recognizer* recognizer, const fs::path& image, int runs) {
 double EngineOnRegionMs(Recognizer* recognizer, const fs::path& photoPath, const LensArea& area,
                         int runs) {
   PixHolder photo(pixRead(photoPath.c_str()));
-  if (photo.pix == nullptr) return -1;
+  if (photo == nullptr) return -1;
   ReadingRegion reading;
-  const PixHolder image(EngineImageFor(photo.pix, area, &reading));
-  if (image.pix == nullptr) return -1;
+  const PixHolder image(EngineImageFor(photo.get(), area, &reading));
+  if (image == nullptr) return -1;
   std::vector<double> times;
   for (int i = 0; i < runs; ++i) {
     const Clock::time_point start = Clock::now();
-    const std::string text = ReadEngineImage(*recognizer, image.pix, area, reading);
+    const std::string text = ReadEngineImage(*recognizer, image.get(), area, reading);
     times.push_back(Ms(start, Clock::now()));
     EngineOf(*recognizer).Clear();
   }

@@ -14,6 +14,7 @@
 
 #include "pipeline/holders.h"
 #include "pipeline/recognizer.h"
+#include "pipeline/recognizer_parts.h"
 #include "pipeline/snapshot_png.h"
 #include "tests/pipeline/running_text.h"
 #include "tests/pipeline/styled_pages.h"
@@ -26,12 +27,12 @@ namespace {
 // The engine's text for "cropped.bmp" exactly as stored: what the engine read before.
 std::string ReadCutOutAsIs(Recognizer* recognizer) {
   const PixHolder cutOut(pixRead("cropped.bmp"));
-  if (cutOut.pix == nullptr) return {};
+  if (cutOut == nullptr) return {};
   tesseract::TessBaseAPI& engine = EngineOf(*recognizer);
-  engine.SetImage(cutOut.pix);
+  engine.SetImage(cutOut.get());
   const EngineText text(engine.GetUTF8Text());
   engine.Clear();
-  return text.text != nullptr ? text.text : "";
+  return text != nullptr ? text.get() : "";
 }
 
 // Replaces line breaks with " | " for a one-line listing.
@@ -44,7 +45,6 @@ std::string OneLine(const std::string& text) {
 
 // Goes through every style on every desktop and prints the table; returns the process status.
 int PrintTable(Recognizer* recognizer, bool showText) {
-  std::vector<char> buffer(1 << 16);
   double beforeSum = 0;
   double afterSum = 0;
   int cases = 0;
@@ -53,10 +53,8 @@ int PrintTable(Recognizer* recognizer, bool showText) {
     for (const Desktop& desktop : Desktops()) {
       std::vector<unsigned char> frame = DrawLensPage(style, desktop);
       WriteSnapshotPng("out.png", kPageWidth, kPageHeight, frame.data(), frame.size());
-      std::memset(buffer.data(), 0, buffer.size());
-      RecognizeLensArea(recognizer, {{0, 0, kPageWidth, kPageHeight}, {}, {}}, buffer.data(),
-                        buffer.size());
-      const std::string after = buffer.data();
+      const std::string after =
+          RecognizeLensArea(recognizer, {{0, 0, kPageWidth, kPageHeight}, {}, {}}).text;
       const std::string before = ReadCutOutAsIs(recognizer);
       const std::string expected = ExpectedText(style);
       const double beforeRate = CharacterErrorRate(expected, before);
@@ -89,7 +87,6 @@ double TimeMs(Recognize recognize) {
 // Reads each running-text case with the lens area alone, as it is (before), and with the page
 // around the lens's source (after); prints the error rates and the times of both, paired.
 int PrintRunningTextTable(Recognizer* recognizer, bool showText) {
-  std::vector<char> buffer(1 << 16);
   double beforeSum = 0;
   double afterSum = 0;
   double beforeMs = 0;
@@ -106,9 +103,7 @@ int PrintRunningTextTable(Recognizer* recognizer, bool showText) {
     std::string before;
     std::string after;
     auto read = [&](const LensArea& area, std::string* text) {
-      std::memset(buffer.data(), 0, buffer.size());
-      RecognizeLensArea(recognizer, area, buffer.data(), buffer.size());
-      *text = buffer.data();
+      *text = RecognizeLensArea(recognizer, area).text;
     };
     // Alternating which goes first, so that neither always meets a warmer machine.
     double b = 0;

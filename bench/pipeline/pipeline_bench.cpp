@@ -20,10 +20,12 @@
 #include "pipeline/cut_out_file.h"
 #include "pipeline/engine_image.h"
 #include "pipeline/frame_photo.h"
+#include "pipeline/heap_policy.h"
 #include "pipeline/holders.h"
 #include "pipeline/image_memory.h"
 #include "pipeline/reading_region.h"
 #include "pipeline/recognizer.h"
+#include "pipeline/recognizer_parts.h"
 #include "pipeline/snapshot_file.h"
 #include "pipeline/snapshot_png.h"
 #include "pipeline/snapshot_read.h"
@@ -34,10 +36,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// What every benchmark shares: the frame and text buffers at the program's sizes, the engine.
+// What every benchmark shares: a frame buffer for any screen, the latest text, the engine.
 struct BenchContext {
   std::vector<unsigned char> frame = std::vector<unsigned char>(kFrameBufferSize);
-  std::vector<char> text = std::vector<char>(kTextBufferSize);
+  std::string text;
   Recognizer* recognizer = nullptr;
 };
 BenchContext* context = nullptr;
@@ -84,7 +86,7 @@ void BM_PhotographFromFrame(benchmark::State& state) {
   for (auto _ : state) {
     const PixHolder photo(PhotographFromFrame({context->frame.data(), kScreenWidth, kScreenHeight},
                                               PhotographRowsRead({kLensArea, {}, {}})));
-    benchmark::DoNotOptimize(photo.pix);
+    benchmark::DoNotOptimize(photo.get());
   }
 }
 
@@ -94,7 +96,7 @@ void BM_ReadSnapshotRows(benchmark::State& state) {
                    context->frame.size());
   for (auto _ : state) {
     const PixHolder photo(ReadSnapshotRows("out.png", PhotographRowsRead({kLensArea, {}, {}})));
-    benchmark::DoNotOptimize(photo.pix);
+    benchmark::DoNotOptimize(photo.get());
   }
 }
 
@@ -104,8 +106,8 @@ void BM_MakeEngineImage(benchmark::State& state) {
                    context->frame.size());
   const PixHolder cutOut(ReadBackLensArea());
   for (auto _ : state) {
-    const PixHolder engineImage(MakeEngineImage(cutOut.pix));
-    benchmark::DoNotOptimize(engineImage.pix);
+    const PixHolder engineImage(MakeEngineImage(cutOut.get()));
+    benchmark::DoNotOptimize(engineImage.get());
   }
 }
 
@@ -113,18 +115,16 @@ void BM_RecognizeLensArea(benchmark::State& state) {
   WriteSnapshotPng("out.png", kScreenWidth, kScreenHeight, context->frame.data(),
                    context->frame.size());
   for (auto _ : state) {
-    RecognizeLensArea(context->recognizer, {kLensArea, {}, {}}, context->text.data(),
-                      context->text.size());
+    context->text = RecognizeLensArea(context->recognizer, {kLensArea, {}, {}}).text;
   }
-  state.counters["text_bytes"] = static_cast<double>(std::strlen(context->text.data()));
+  state.counters["text_bytes"] = static_cast<double>(context->text.size());
 }
 
 void BM_WholeChain(benchmark::State& state) {
   for (auto _ : state) {
     WriteSnapshotPng("out.png", kScreenWidth, kScreenHeight, context->frame.data(),
                      context->frame.size());
-    RecognizeLensArea(context->recognizer, {kLensArea, {}, {}}, context->text.data(),
-                      context->text.size());
+    context->text = RecognizeLensArea(context->recognizer, {kLensArea, {}, {}}).text;
   }
 }
 
@@ -174,8 +174,7 @@ void BM_ChainVersusEngine(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     WriteSnapshotPng("out.png", kScreenWidth, kScreenHeight, context->frame.data(),
                      context->frame.size());
-    RecognizeLensArea(context->recognizer, {kLensArea, {}, {}}, context->text.data(),
-                      context->text.size());
+    context->text = RecognizeLensArea(context->recognizer, {kLensArea, {}, {}}).text;
     const double chain = MillisecondsSince(start);
     chainTotal += chain;
     if (!engineFirst) engineTotal += TimeEngineAlone();
@@ -207,18 +206,18 @@ void BM_RunningTextPaired(benchmark::State& state) {
   {
     const PixHolder photo(pixRead("out.png"));
     ReadingRegion reading;
-    engineImage.pix = EngineImageFor(photo.pix, area, &reading);
+    engineImage.reset(EngineImageFor(photo.get(), area, &reading));
   }
   const auto chain = [&](const LensArea& lens) {
     const auto start = std::chrono::steady_clock::now();
     WriteSnapshotPng("out.png", kTextScreenWidth, kTextScreenHeight, frame.data(), frame.size());
-    RecognizeLensArea(context->recognizer, lens, context->text.data(), context->text.size());
+    context->text = RecognizeLensArea(context->recognizer, lens).text;
     return MillisecondsSince(start);
   };
   const auto engineAlone = [&] {
     const auto start = std::chrono::steady_clock::now();
     tesseract::TessBaseAPI& engine = EngineOf(*context->recognizer);
-    engine.SetImage(engineImage.pix);
+    engine.SetImage(engineImage.get());
     const EngineText text(engine.GetUTF8Text());
     engine.Clear();
     return MillisecondsSince(start);
@@ -334,8 +333,7 @@ void BM_WholeChainWithSetting(benchmark::State& state) {
   const Setting setting = SettingOf(state);
   for (auto _ : state) {
     EncodeWithSetting("out.png", setting);
-    RecognizeLensArea(context->recognizer, {kLensArea, {}, {}}, context->text.data(),
-                      context->text.size());
+    context->text = RecognizeLensArea(context->recognizer, {kLensArea, {}, {}}).text;
   }
 }
 

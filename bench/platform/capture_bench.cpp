@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "app/screen_capture.h"
 #include "common/screen_types.h"
-#include "pipeline/screen_capture.h"
 #include "platform/gtk/gtk_screen.h"
 #include "platform/seam.h"
 #include "platform/x11/x11_system.h"

@@ -5,6 +5,7 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
+#include "platform/gtk/gtk_magnifier_paint.h"
 #include "platform/gtk/gtk_screen.h"
 #include "platform/gtk/gtk_windows.h"
 #include "platform/seam.h"

@@ -7,3 +7,13 @@ const char* ScreenAccessNotice() {
 }
 
 void FakeSetScreenAccessNotice(std::string_view notice) { Fake().screenAccessNotice = notice; }
+
+const char* TakeScreenAccessChange() {
+  FakeState& s = Fake();
+  if (s.screenAccessChange.empty()) return nullptr;
+  s.screenAccessChangeTaken = std::move(s.screenAccessChange);
+  s.screenAccessChange.clear();
+  return s.screenAccessChangeTaken.c_str();
+}
+
+void FakePostScreenAccessChange(std::string_view notice) { Fake().screenAccessChange = notice; }

@@ -96,8 +96,10 @@ struct FakeState {
   // How long a BitBlt from the screen takes, in milliseconds of virtual time.
   uint64_t screenReadTime = 0;
   RECT frame{0, 0, 0, 0};
-  std::string screenAccessNotice;  // empty: none
-  std::string programFolder;       // empty: not found
+  std::string screenAccessNotice;       // empty: none
+  std::string screenAccessChange;       // posted, not yet taken; empty: none
+  std::string screenAccessChangeTaken;  // the one TakeScreenAccessChange last returned
+  std::string programFolder;            // empty: not found
   // The foreground thread's GUITHREADINFO flags (menu modes), as another program sets them.
   DWORD foregroundThreadFlags = 0;
   HWND foreground = nullptr;   // the window SetForegroundWindow last brought forward

@@ -6,10 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "common/report.h"
 #include "platform/gtk/capture_channel.h"
 
 namespace {
@@ -19,7 +19,7 @@ constexpr int kAnswerTimeoutMs = 120000;
 
 // Prints the reason on one line and returns the failure status.
 int Fail(const std::string& reason) {
-  std::fprintf(stderr, "scrivlume: %s\n", reason.c_str());
+  ReportError(reason);
   return 1;
 }
 

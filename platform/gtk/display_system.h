@@ -6,6 +6,8 @@
 #include <cairo.h>
 #include <gtk/gtk.h>
 
+#include <string>
+
 #include "platform/gtk/gtk_screen.h"
 #include "platform/gtk/gtk_screen_state.h"
 #include "platform/seam.h"
@@ -88,3 +90,10 @@ const char* SessionTypeNotice();
 
 // Hands a raw button press or release (RI_MOUSE_* flag) to the window registered for raw input.
 void DeliverRawButton(USHORT flag);
+
+// Asks for a capture from within the program (a desktop shortcut's activation): the tick takes
+// it with TakeCaptureRequest, as it takes `scrivlume --capture`'s, with no one to answer.
+void PostCaptureRequest();
+
+// Posts a notice for TakeScreenAccessChange, replacing one not yet taken.
+void PostScreenAccessChange(const std::string& notice);

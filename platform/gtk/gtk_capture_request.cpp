@@ -33,6 +33,7 @@ struct CaptureChannel {
   std::vector<std::unique_ptr<CaptureAsker>> reading;  // connections still sending their request
   std::vector<int> asking;                             // requests waiting for the next capture
   std::vector<int> answering;                          // requests whose capture runs now
+  bool posted = false;  // a capture asked for from within the program (the desktop's shortcut)
 };
 
 // The one instance of the channel.
@@ -147,7 +148,9 @@ void OpenChannel() {
 bool TakeCaptureRequest() {
   OpenChannel();
   CaptureChannel& channel = Channel();
-  if (channel.asking.empty()) return false;
+  const bool posted = channel.posted;
+  channel.posted = false;
+  if (channel.asking.empty()) return posted;
   channel.answering.insert(channel.answering.end(), channel.asking.begin(), channel.asking.end());
   channel.asking.clear();
   return true;
@@ -160,3 +163,5 @@ void FinishCaptureRequests(bool done) {
   }
   answering.clear();
 }
+
+void PostCaptureRequest() { Channel().posted = true; }

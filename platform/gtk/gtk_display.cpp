@@ -53,6 +53,11 @@ const DisplaySystem* OpenSystem() {
     // session names a Wayland display, and X11 everywhere else, as before.
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     gdk_set_allowed_backends(wayland != nullptr && *wayland != '\0' ? "wayland,x11" : "x11");
+    // NOTE: on X11, GDK asks GLX for the best visuals when it opens the display unless an earlier
+    // GTK program on that display left its choice on the root window; without a GPU that loads
+    // Mesa's software renderer with LLVM, 56 MB resident (measured: 167 MB before the first
+    // capture, 111 MB without). The program draws nothing with OpenGL; a user's own GDK_GL wins.
+    g_setenv("GDK_GL", "disable", FALSE);
     if (!gtk_init_check(nullptr, nullptr)) return nullptr;
     display = gdk_display_get_default();
   }

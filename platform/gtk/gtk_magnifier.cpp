@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/gtk/display_system.h"
+#include "platform/gtk/gtk_magnifier_paint.h"
 #include "platform/gtk/gtk_windows.h"
 
 namespace {

@@ -1,8 +1,7 @@
 // MessageBoxA as a modal GTK message dialog.
 #include <gtk/gtk.h>
 
-#include <cstdio>
-
+#include "common/report.h"
 #include "platform/gtk/display_system.h"
 #include "platform/gtk/gtk_windows.h"
 
@@ -12,8 +11,9 @@ int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   const char* title = caption != nullptr ? caption : "Error";
   const char* message = text != nullptr ? text : "";
   if (!DisplaySystemOpen()) {
-    // Without a display the message still reaches the user.
-    std::fprintf(stderr, "%s: %s\n", title, message);
+    // Without a display the message still reaches the user (the caption is the program's name,
+    // which the line starts with).
+    ReportError(message);
     return IDOK;
   }
   HWND ownerWindow = X11TopLevelOf(owner);

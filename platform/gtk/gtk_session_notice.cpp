@@ -1,7 +1,9 @@
 // The screen-access notice on Linux: what the display system the program runs on lets it see;
-// for a program that reaches the screen only through X, none in an X11 session.
+// for a program that reaches the screen only through X, none in an X11 session. Later changes
+// (screen sharing refused or ended, on Wayland) wait here for the tick.
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/gtk/display_system.h"
 #include "platform/session_notice.h"
@@ -12,6 +14,18 @@ constexpr char kWaylandNotice[] =
     "Scrivlume can only see the screen in an X11 session. This is a Wayland session: the lens "
     "and the captures stay black. To use Scrivlume, log out and choose an Xorg/X11 session at "
     "the login screen (for example \"GNOME on Xorg\").";
+
+// The change notices: the one posted and not yet taken, and the one last taken.
+struct AccessChanges {
+  std::string posted;
+  std::string taken;
+};
+
+// The one instance of the change notices.
+AccessChanges& Changes() {
+  static AccessChanges changes;
+  return changes;
+}
 
 }  // namespace
 
@@ -26,3 +40,13 @@ const char* SessionTypeNotice() {
 }
 
 const char* ScreenAccessNotice() { return ActiveDisplaySystem().screenNotice(); }
+
+const char* TakeScreenAccessChange() {
+  AccessChanges& changes = Changes();
+  if (changes.posted.empty()) return nullptr;
+  changes.taken = std::move(changes.posted);
+  changes.posted.clear();
+  return changes.taken.c_str();
+}
+
+void PostScreenAccessChange(const std::string& notice) { Changes().posted = notice; }

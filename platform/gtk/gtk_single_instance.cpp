@@ -6,10 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "common/report.h"
 #include "platform/single_instance.h"
 
 namespace {
@@ -91,9 +91,9 @@ bool ClaimWorkingFolder(char* folder, std::size_t size) {
   }
   const int descriptor = OpenFolderLockFile();
   if (descriptor < 0) {
-    std::fprintf(stderr,
-                 "scrivlume: no folder of this user's alone for the lock that keeps a second "
-                 "Scrivlume out of this folder; starting without it.\n");
+    ReportError(
+        "no folder of this user's alone for the lock that keeps a second Scrivlume out of this "
+        "folder; starting without it.");
     return true;
   }
   if (flock(descriptor, LOCK_EX | LOCK_NB) == 0) {

@@ -206,11 +206,6 @@ void X11FitIntoFrame(HWND window);
 // zero width or height is hidden, since GTK cannot make a widget smaller than one pixel.
 void X11PlaceChild(HWND window);
 
-// Paints the magnifier's current view into `cr` (device pixels: the caller has undone GTK's
-// scale): black, then the source rectangle scaled by the transform from the control's top-left
-// corner, then the pointer; exposed for the lens frame benchmark.
-void X11PaintMagnifier(HWND window, cairo_t* cr);
-
 // The part of the magnifier's source that lies on the monitors, what its paint grabs; false when
 // none does (the lens is all black).
 bool X11MagnifierGrabRect(const X11Magnifier& magnifier, X11Rect* rect);

@@ -3,11 +3,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "common/report.h"
 #include "platform/gtk/capture_channel.h"
 #include "platform/gtk/display_system.h"
 #include "platform/gtk/gtk_windows.h"
@@ -30,10 +30,9 @@ int ProgramMain(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--capture") == 0) return RunCaptureCommand();
   if (!DisplaySystemOpen()) {
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    std::fputs(wayland != nullptr && *wayland != '\0'
-                   ? "scrivlume: cannot open the Wayland display nor an X display\n"
-                   : "scrivlume: cannot open the X display (is DISPLAY set?)\n",
-               stderr);
+    ReportError(wayland != nullptr && *wayland != '\0'
+                    ? "cannot open the Wayland display nor an X display"
+                    : "cannot open the X display (is DISPLAY set?)");
     return 1;
   }
   // NOTE: the shared-memory segment for full-screen grabs is made once, here: making it costs
@@ -43,8 +42,8 @@ int ProgramMain(int argc, char** argv) {
   // The capture's bitmap block is made and mapped here too, for the same reason.
   const int width = GetSystemMetrics(SM_CXSCREEN);
   const int height = GetSystemMetrics(SM_CYSCREEN);
-  X11Image warmUp{};
-  if (GrabScreen(X11GrabSlot::kCapture, 0, 0, width, height, &warmUp)) TouchPages(warmUp);
+  X11Image rehearsal{};
+  if (GrabScreen(X11GrabSlot::kCapture, 0, 0, width, height, &rehearsal)) TouchPages(rehearsal);
   X11PrepareBitmapMemory(width, height);
   std::string commandLine;
   for (int i = 1; i < argc; ++i) {

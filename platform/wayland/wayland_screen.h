@@ -5,6 +5,11 @@
 
 #include "platform/gtk/display_system.h"
 
+// Binds the capture's shortcut where the desktop has the GlobalShortcuts portal: each
+// activation asks for a capture as `scrivlume --capture` does; a refusal is said in the box.
+// Nothing where the portal is missing: the desktop's own key bindings apply (wayland_portals).
+void WaylandStartShortcut();
+
 // Copies a rectangle of the screen (screen pixels) into the slot's reused image through
 // wlr-screencopy, on a connection of its own; the parts outside every output come out black.
 // False where the compositor offers no screen copy, or the copy failed.

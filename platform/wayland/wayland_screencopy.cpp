@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/wayland/wayland_portals.h"
 #include "platform/wayland/wayland_screen.h"
 #include "wlr-screencopy-unstable-v1-client-protocol.h"
 
@@ -247,6 +248,9 @@ void CopyPixels(const WaylandFrame& frame, const WaylandShmBuffer& buffer, uint8
 bool WaylandCanCopyScreen() { return Connect(); }
 
 bool WaylandGrabScreen(X11GrabSlot slot, int x, int y, int width, int height, X11Image* out) {
+  // NOTE: where the compositor has no screen copy the screen comes only from a portal cast; a
+  // capture that finds none asks for a new one here (the grab fails: the answer comes later).
+  if (slot == X11GrabSlot::kCapture && !WaylandCanCopyScreen()) WaylandOfferCastAtCapture();
   if (out == nullptr || width <= 0 || height <= 0 || !Connect()) return false;
   WaylandScreencopy& state = Screencopy();
   const int index = slot == X11GrabSlot::kCapture ? 0 : 1;

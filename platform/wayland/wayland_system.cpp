@@ -14,7 +14,10 @@
 
 #include "platform/gtk/display_system.h"
 #include "platform/gtk/gtk_windows.h"
+#include "platform/wayland/wayland_notices.h"
 #include "platform/wayland/wayland_pipewire.h"
+#include "platform/wayland/wayland_portal.h"
+#include "platform/wayland/wayland_portals.h"
 #include "platform/wayland/wayland_screen.h"
 
 namespace {
@@ -68,6 +71,42 @@ bool SameRect(const X11Rect& a, const X11Rect& b) {
   return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
 
+// A cast the portal granted: its frames from here on.
+// NOTE: the portal's cast gives no position here, so the stream is taken to start at the primary
+// monitor's corner (the cast of a single monitor).
+void OnPortalCast(const PortalCast& cast) {
+  WaylandStartCast(cast.pipewireFd, cast.node, POINT{0, 0});
+}
+
+// The portal's word that there is no cast (refused, failed or ended): the stream stops too.
+void OnPortalNoCast(const char* /*reason*/) { WaylandStopCast(); }
+
+// Set when the stream ended before the portal said so: the next capture asks the portal anew.
+bool& AskPortalAtCapture() {
+  static bool ask = false;
+  return ask;
+}
+
+// The stream ended (its node went, or it failed) while the portal's session may still be open:
+// the session is closed, the user told, and the next capture asks for a new cast.
+void OnStreamEnded(void* /*data*/) {
+  StopPortalCast();
+  AskPortalAtCapture() = true;
+  PostScreenAccessChange(CastEndedNotice());
+}
+
+// At a capture that finds no cast, on a compositor without screen copy: a new cast is asked for.
+void OfferCastAtCapture() {
+  if (WaylandCanCopyScreen()) return;
+  if (AskPortalAtCapture()) {
+    AskPortalAtCapture() = false;
+    WaylandAskForCast(OnPortalCast, OnPortalNoCast);
+    PostScreenAccessChange(CastAskingNotice());
+    return;
+  }
+  WaylandOfferCastAtCapture();
+}
+
 // The screen grab: from the cast while one was started, else by screen copy. A capture waits for
 // the frame that follows what was drawn before it (the lens's repaint), a lens frame takes the
 // latest, or the one LensUnchanged has just taken for it.
@@ -82,6 +121,10 @@ bool Grab(X11GrabSlot slot, int x, int y, int width, int height, X11Image* out) 
     }
   }
   const WaylandCastState state = WaylandCastStateNow();
+  if (slot == X11GrabSlot::kCapture &&
+      (state == WaylandCastState::kNone || state == WaylandCastState::kEnded)) {
+    OfferCastAtCapture();
+  }
   if (state == WaylandCastState::kNone) return WaylandGrabScreen(slot, x, y, width, height, out);
   if (out == nullptr || width <= 0 || height <= 0) return false;
   if (slot == X11GrabSlot::kCapture) {
@@ -229,11 +272,12 @@ void Flush() {
 }
 
 // What this desktop lets the program see.
-// NOTE: told apart by the running screen cast, then by asking the compositor for its
-// screen-copy protocol (wlroots desktops have it; GNOME and KDE Plasma offer the screen only
+// NOTE: told apart by the screen cast that runs or is asked for, then by asking the compositor for
+// its screen-copy protocol (wlroots desktops have it; GNOME and KDE Plasma offer the screen only
 // through a screen cast).
 const char* ScreenNotice() {
-  if (WaylandCastStateNow() != WaylandCastState::kNone) {
+  if (WaylandCastStateNow() != WaylandCastState::kNone ||
+      PortalCastStatus() != PortalCastState::kNone) {
     return "On this Wayland desktop Scrivlume sees the screen through a screen cast, but it is "
            "not told when left Ctrl + click is pressed. To capture, run \"scrivlume --capture\" "
            "(bind it to a key in the desktop's settings).";
@@ -274,5 +318,15 @@ constexpr DisplaySystem kWaylandSystem{.name = "Wayland",
 }  // namespace
 
 const DisplaySystem* WaylandSystemFor(GdkDisplay* display) {
-  return GDK_IS_WAYLAND_DISPLAY(display) ? &kWaylandSystem : nullptr;
+  if (!GDK_IS_WAYLAND_DISPLAY(display)) return nullptr;
+  // Ctrl + click is not shown to a Wayland client; the desktop's shortcut portal may give a
+  // trigger of its own.
+  WaylandStartShortcut();
+  // Without screen copy the screen comes from a cast: the portal's, unless one was started
+  // already (a test's own).
+  WaylandOnCastEnded(OnStreamEnded, nullptr);
+  if (!WaylandCanCopyScreen() && WaylandCastStateNow() == WaylandCastState::kNone) {
+    WaylandAskForCast(OnPortalCast, OnPortalNoCast);
+  }
+  return &kWaylandSystem;
 }

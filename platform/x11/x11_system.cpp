@@ -7,7 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
+
+#include "common/report.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ namespace {
 // and prints nothing (its note of the lost connection is a debug message), so a user whose
 // X server went away saw no reason at all.
 int LostDisplay(Display* /*display*/) {
-  std::fputs("scrivlume: lost the connection to the X display\n", stderr);
+  ReportError("lost the connection to the X display");
   // Nothing more may talk to the dead connection, not even exit handlers.
   _exit(1);
 }

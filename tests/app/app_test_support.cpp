@@ -1,41 +1,8 @@
 // Shared set-up for the program's tests on the fake platform.
 #include "tests/app/app_test_support.h"
 
-#include <cstring>
-
 #include "app/app_state.h"
-#include "pipeline/snapshot_png.h"
 #include "platform/fake/fake_platform.h"
-
-namespace {
-
-// Puts every process-global of the program (app/app_state.h) back to how a fresh start finds it;
-// of the text buffer, zeroes what the last capture wrote, so that the rest-is-zero rule holds.
-void ResetProgramState() {
-  LatestPhoto = Photograph{};
-  StandbyPhoto = Photograph{};
-  StandbyTried = false;
-  StandbyGap = 0;
-  std::memset(TextBuffer, 0, TextBufferUsed);
-  TextBufferUsed = 0;
-  LensZoom = LensState{};
-  LensControl = nullptr;
-  TextBox = nullptr;
-  TextBoxFont = nullptr;
-  TextRecognizer = nullptr;
-  CaptureChord = false;
-  ChordKeyWasDown = false;
-  ChordPolledAt = LARGE_INTEGER{};
-  PolledPressAwaited = false;
-  LensPointerHidden = false;
-  ChordPressed = false;
-  ChordPressesIgnored = false;
-  std::memset(WorkingFolder, 0, sizeof WorkingFolder);
-  std::memset(ProgramFolder, 0, sizeof ProgramFolder);
-  CapturePngWriter = WriteSnapshotPng;
-}
-
-}  // namespace
 
 void AppTest::SetUp() {
   folder_.emplace(false);
@@ -45,7 +12,8 @@ void AppTest::SetUp() {
 
 void AppTest::StartAfresh() {
   FakeReset();
-  ResetProgramState();
+  // Every process-global of the program, as a fresh start finds it.
+  App = AppState{};
 }
 
 void AppTest::TearDown() {

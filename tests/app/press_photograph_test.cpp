@@ -33,11 +33,11 @@ void PaintScreen(uint32_t colour) {
 
 // The photograph's pixel at screen (x, y) as 0xRRGGBB, from the capture's buffer (bottom-up).
 uint32_t PhotographPixel(int x, int y) {
-  const CapturedFrame& frame = LatestPhoto.frame;
+  const CapturedFrame& frame = App.photos.latest.frame;
   const std::size_t at =
       (static_cast<std::size_t>(frame.rows - 1 - y) * frame.width + static_cast<std::size_t>(x)) *
       4;
-  const unsigned char* p = LatestPhoto.pixels.data() + at;
+  const unsigned char* p = App.photos.latest.pixels.data() + at;
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
          static_cast<uint32_t>(p[2]) << 16;
 }
@@ -136,7 +136,7 @@ TEST_F(PressPhotographTest, CtrlHeldAloneWritesNothingAndDropsItsPhotographOnRel
         FakeClearCalls();
         FakeSetKeyDown(VK_LCONTROL, true);
         FakePumpFor(500);
-        keptWhileHeld = StandbyPhoto.held;
+        keptWhileHeld = App.photos.standby.held;
         pointerHiddenWhileHeld = (FakeStyle(LensWindow()) & MS_SHOWMAGNIFIEDCURSOR) == 0;
         photographsWhileHeld = static_cast<int>(FakeCallsOf("BitBlt").size());
         FakeSetKeyDown(VK_LCONTROL, false);
@@ -149,7 +149,7 @@ TEST_F(PressPhotographTest, CtrlHeldAloneWritesNothingAndDropsItsPhotographOnRel
   // Taken at once, then refreshed while held, but not at every tick (31 ticks in 500 ms).
   EXPECT_GE(photographsWhileHeld, 3);
   EXPECT_LE(photographsWhileHeld, 10);
-  EXPECT_FALSE(StandbyPhoto.held);
+  EXPECT_FALSE(App.photos.standby.held);
   EXPECT_TRUE(FakeCallsOf("BitBlt").empty()) << "no photograph while Ctrl is up";
   EXPECT_NE(FakeStyle(LensWindow()) & MS_SHOWMAGNIFIEDCURSOR, 0U);
   EXPECT_EQ(Captures(), 0);
@@ -276,5 +276,26 @@ TEST_F(PressPhotographTest, AClickReadAfterAStallIsAChordOnlyWithCtrlHeldBeforeI
     FakeAt(900, [] { FakeUserClose(MainWindow()); });
     ASSERT_EQ(WinMain(nullptr, nullptr, nullptr, SW_SHOWNORMAL), 0) << c.name;
     EXPECT_EQ(Captures(), c.captures) << c.name;
+  }
+}
+
+// A press that falls into a later kept photograph (the screen read takes 30 ms here, so one is
+// tried about every 300 ms, the second one from about 416 ms) leaves the one kept before it as the
+// chord's: wherever the press falls, before or during that photograph, the chord's photograph is
+// the page as it was before the press, never the menu the press opened.
+TEST_F(PressPhotographTest, APressDuringALaterKeptPhotographUsesTheOneBeforeIt) {
+  for (uint64_t at = 400; at < 460; at += 5) {
+    StartAfresh();
+    PaintScreen(kPage);
+    FakeSetCursorPos(kX, kY);
+    FakeSetScreenReadTime(30);
+    ScheduleSteps({{100, VK_LCONTROL, true, 0},
+                   {at, VK_LBUTTON, true, 0},
+                   {at, 0, false, kMenu},
+                   {at + 150, VK_LBUTTON, false, 0}});
+    FakeAt(1000, [] { FakeUserClose(MainWindow()); });
+    ASSERT_EQ(WinMain(nullptr, nullptr, nullptr, SW_SHOWNORMAL), 0) << at;
+    ASSERT_EQ(Captures(), 1) << at;
+    EXPECT_EQ(PhotographPixel(kX, kY), kPage) << "pressed at " << at;
   }
 }

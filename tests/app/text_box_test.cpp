@@ -83,7 +83,7 @@ TEST_F(TextBoxTest, ActivationFocusesTheBoxWhereCtrlASelectsAllAndTheWheelStillZ
           PostMessageA(EditWindow(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA),
                        MAKELPARAM(480, 130));
         });
-        FakeAt(FakeNow() + 80, [&] { zoomAfterWheel = LensZoom.zoom; });
+        FakeAt(FakeNow() + 80, [&] { zoomAfterWheel = App.zoom.zoom; });
       },
       300);
   EXPECT_EQ(focusAfterActivation, EditWindow());

@@ -157,7 +157,7 @@ TEST_F(TickTest, CaptureHidesThePointerRepaintsCapturesAndRestoresInThatOrder) {
       // No pointer pixel in the photograph: the lens's centre holds the screen's own pixel.
       const std::size_t centre = (std::size_t{1079 - 140} * 1920 + 490) * 4;
       const uint32_t want = FakeDefaultPixel(490, 140);
-      const unsigned char* photo = LatestPhoto.pixels.data();
+      const unsigned char* photo = App.photos.latest.pixels.data();
       EXPECT_EQ(photo[centre], want & 0xFF);
       EXPECT_EQ(photo[centre + 1], (want >> 8) & 0xFF);
       EXPECT_EQ(photo[centre + 2], (want >> 16) & 0xFF);
@@ -475,7 +475,7 @@ TEST_F(TickTest, AnEightKScreenIsPhotographedWholeAndReadAtItsBottomEdge) {
       },
       2000);
   ASSERT_EQ(Captures(), 1);
-  EXPECT_EQ(LatestPhoto.frame.rows, kHeight);
+  EXPECT_EQ(App.photos.latest.frame.rows, kHeight);
   EXPECT_EQ(ImageFileSize("out.png"), std::make_pair(kWidth, kHeight));
   const std::string text = FakeText(EditWindow());
   EXPECT_NE(text.find("Bottom of the screen"), std::string::npos) << text;
@@ -534,8 +534,8 @@ TEST_F(TickTest, OnASecondMonitorTheLensStaysOnItAndThePhotographHoldsTheMovedLe
   for (const SecondMonitorCase& c : cases) {
     SCOPED_TRACE(c.name);
     FakeReset();
-    CaptureChord = false;
-    LensZoom = LensState{};
+    App.chord.down = false;
+    App.zoom = LensState{};
     std::filesystem::remove("out.png");
     std::filesystem::remove("cropped.bmp");
     FakeSetOtherMonitors({c.second});
@@ -603,7 +603,7 @@ TEST_F(TickTest, EachCaptureStartsFromZeroedBuffersAfterALargerScreenAndALongerT
         PressChord();
         FakeAt(FakeNow() + 40, [] {
           // The first capture has read two lines from the full 1920 x 1080 screen.
-          ASSERT_GT(std::strlen(TextBuffer), 20U);
+          ASSERT_GT(App.text.size(), 20U);
           FakeSetKeyDown(VK_LBUTTON, false);
           FakeSetScreenSize(800, 600);
           FakeSetScreenPixels([](int, int) { return 0xFFFFFFU; });
@@ -615,11 +615,11 @@ TEST_F(TickTest, EachCaptureStartsFromZeroedBuffersAfterALargerScreenAndALongerT
   // The second capture wrote an 800 x 600 white screen and found no text: nothing of the first
   // screen or the first text is left anywhere in the buffers.
   const size_t frameBytes = size_t{800} * 600 * 4;
-  const unsigned char* photo = LatestPhoto.pixels.data();
+  const unsigned char* photo = App.photos.latest.pixels.data();
   EXPECT_EQ(photo[0], 0xFF);
   EXPECT_EQ(photo[frameBytes - 2], 0xFF);
-  EXPECT_TRUE(AllZero(photo, frameBytes, LatestPhoto.pixels.size()));
-  EXPECT_TRUE(AllZero(reinterpret_cast<const unsigned char*>(TextBuffer), 0, sizeof TextBuffer));
+  EXPECT_TRUE(AllZero(photo, frameBytes, App.photos.latest.pixels.size()));
+  EXPECT_EQ(App.text, "");
 }
 
 // Releases the file but reports the final flush as failed, as a disk that just filled does.
@@ -646,18 +646,16 @@ TEST_F(TickTest, FailedSnapshotWriteSaysWhyInTheBoxAndTheNextGoodCaptureReplaces
   const FailedWriteCase cases[] = {
       // The open fails before anything is touched: the older photograph stays in out.png.
       {"open fails", [] {},
-       [](const char*, int32_t width, int32_t height, unsigned char* pixels, std::size_t capacity,
-          std::string* failure) {
-         return WriteSnapshotPng("no-such-folder/out.png", width, height, pixels, capacity,
-                                 failure);
+       [](const char*, int32_t width, int32_t height, unsigned char* pixels, std::size_t capacity) {
+         return WriteSnapshotPng("no-such-folder/out.png", width, height, pixels, capacity);
        },
        "Error opening no-such-folder/out.png for writing\n", "No such file or directory"},
       // Everything but the final flush went through: out.png may look whole but is not trusted.
       {"final flush fails", [] {},
        [](const char* path, int32_t width, int32_t height, unsigned char* pixels,
-          std::size_t capacity, std::string* failure) {
+          std::size_t capacity) {
          return WriteSnapshotPngWith(path, width, height, pixels, capacity,
-                                     AllocateRowPointersFromHeap, CloseButFailTheFlush, failure);
+                                     AllocateRowPointersFromHeap, CloseButFailTheFlush);
        },
        "Error writing out.png\n", "No space left on device"},
       {"a folder named out.png",
@@ -676,11 +674,11 @@ TEST_F(TickTest, FailedSnapshotWriteSaysWhyInTheBoxAndTheNextGoodCaptureReplaces
       std::memcpy(old.data() + static_cast<std::size_t>(1079 - y) * 1920 * 4,
                   screen.data() + static_cast<std::size_t>(y) * 1920, std::size_t{1920} * 4);
     }
-    ASSERT_TRUE(WriteSnapshotPng("out.png", 1920, 1080, old.data(), old.size()));
+    ASSERT_TRUE(WriteSnapshotPng("out.png", 1920, 1080, old.data(), old.size()).ok());
     std::filesystem::remove("cropped.bmp");
     c.prepare();
     FakeSetScreenImage(screen);
-    CapturePngWriter = c.writer;
+    App.pngWriter = c.writer;
     std::string afterFailure;
     bool cutOutAfterFailure = true;
     testing::internal::CaptureStderr();
@@ -696,13 +694,13 @@ TEST_F(TickTest, FailedSnapshotWriteSaysWhyInTheBoxAndTheNextGoodCaptureReplaces
             // The user clears the way; the next press writes and reads as usual.
             FakeSetKeyDown(VK_LBUTTON, false);
             std::filesystem::remove("out.png");
-            CapturePngWriter = WriteSnapshotPng;
+            App.pngWriter = WriteSnapshotPng;
           });
           FakeAt(FakeNow() + 80, [] { FakeSetKeyDown(VK_LBUTTON, true); });
         },
         400);
     const std::string messages = testing::internal::GetCapturedStderr();
-    CapturePngWriter = WriteSnapshotPng;
+    App.pngWriter = WriteSnapshotPng;
     EXPECT_EQ(afterFailure,
               "Could not write out.png in " + workDirectory_.string() + ": " + c.reason)
         << c.name;
@@ -729,7 +727,8 @@ TEST_F(TickTest, FailedScreenCaptureSaysWhyInTheBoxAndKeepsTheLastPhotograph) {
                   " failed (the screen cannot be read while the session is locked or a secure "
                   "desktop shows). Try again when the screen is back.")
         << call;
-    EXPECT_NE(messages.find(std::string("Could not capture the screen: ") + call + " failed\n"),
+    EXPECT_NE(messages.find(std::string("scrivlume: Could not capture the screen: ") + call +
+                            " failed\n"),
               std::string::npos)
         << messages;
     EXPECT_FALSE(std::filesystem::exists("out.png")) << call << ": a blank photograph was stored";

@@ -48,6 +48,25 @@ TEST_F(WindowTest, ScreenAccessNoticeFillsTheTextBoxAndStandardErrorOnceUntilACa
   EXPECT_EQ(FakeText(EditWindow()).find("No screen"), std::string::npos);
 }
 
+TEST_F(WindowTest, AScreenAccessChangeDuringTheRunReplacesTheBoxTextAndIsPrintedOnce) {
+  if (!LinkTessdata()) GTEST_SKIP() << "English recognition data not installed";
+  FakeAt(150, [] { FakePostScreenAccessChange("Screen sharing ended."); });
+  testing::internal::CaptureStderr();
+  std::string before;
+  std::string after;
+  FakeAt(300, [&] { after = FakeText(EditWindow()); });
+  EXPECT_EQ(RunProgram(
+                100, [&] { before = FakeText(EditWindow()); }, 400),
+            0);
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(before.find("Screen sharing"), std::string::npos) << before;
+  EXPECT_EQ(after, "Screen sharing ended.");
+  const std::string line = "scrivlume: Screen sharing ended.\n";
+  const size_t first = errors.find(line);
+  EXPECT_NE(first, std::string::npos) << errors;
+  EXPECT_EQ(errors.find(line, first + 1), std::string::npos) << errors;
+}
+
 TEST_F(WindowTest, OpensWithTheFixedValuesAndClosesWithExitCodeZero) {
   // With recognition data the box opens with its fixed text; without, with the reason why not.
   const bool engine = LinkTessdata();
@@ -367,8 +386,8 @@ TEST_F(WindowTest, StartUpFailuresShowAMessageBoxAndExitNonZero) {
                           : MB_OK | MB_ICONERROR;
     EXPECT_EQ(box.type, type) << c.name;
     // The engine, created with the window, may have said something before.
-    EXPECT_TRUE(messages.ends_with("\n" + box.text + "\n") || messages == box.text + "\n")
-        << c.name << ": " << messages;
+    const std::string line = "scrivlume: " + box.text + "\n";
+    EXPECT_TRUE(messages.ends_with("\n" + line) || messages == line) << c.name << ": " << messages;
     EXPECT_TRUE(FakeCallsOf("ShowWindow").empty()) << c.name;
     // No tick may run on a half-made window while the box waits for the user.
     const bool timerStarted = !FakeCallsOf("SetTimer").empty();

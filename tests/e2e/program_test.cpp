@@ -1,32 +1,25 @@
-// End-to-end: the real program on a private Xvfb, driven with XTest like a user would.
-// NOTE: GoogleTest comes before the X headers, whose macros (None, Bool) break it otherwise.
-#include <gtest/gtest.h>
+// End-to-end: the behaviours every platform's program shares, run against the program under test
+// (the native program under Xvfb in program_test, the Windows exe under Wine in
+// wine_program_test), driven with real X input like a user would. A row or a step that one
+// platform cannot take says why where it is left out.
+// NOTE: the fixture brings GoogleTest, which must come before the X headers.
+#include "tests/e2e/program_fixture.h"
 // The X headers after it.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <memory>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <system_error>
 #include <vector>
 
+#include "lens/lens.h"
+#include "tests/pipeline/running_text.h"
 #include "tests/pipeline/styled_pages.h"
-#include "tests/support/child_process.h"
 #include "tests/support/image_file.h"
 #include "tests/support/work_folder.h"
 #include "tools/xdrive.h"
@@ -35,465 +28,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Where the sample page shows its two lines, and a pointer position that puts them in the lens.
-constexpr int kPageX = 1000;
-constexpr int kPageY = 300;
-constexpr int kPointerX = 1150;
-constexpr int kPointerY = 350;
-constexpr const char* kPageText = "The quick brown fox\\njumps over 42 dogs";
-
-// A styled page: a panel in the middle of a 720 x 340 window painted as the desktop, and a
-// pointer on its text that centres the lens on the panel, so the lens shows desktop on every side
-// of a panel of up to 480 x 135 and nothing else.
-constexpr int kStyledX = 1000;
-constexpr int kStyledY = 400;
-constexpr int kStyledWidth = 720;
-constexpr int kStyledHeight = 340;
-constexpr int kStyledPointerX = kStyledX + kStyledWidth / 2;
-constexpr int kStyledPointerY = kStyledY + kStyledHeight / 2 + 5;
-// Table cells stand this many pixels apart, as on the pipeline's drawn pages.
-constexpr int kStyledColumn = 112;
-
-// The style of that name from the styled pages the pipeline's accuracy tests draw.
-const TextStyle& StyleNamed(const std::string& name) {
-  for (const TextStyle& style : TextStyles()) {
-    if (name == style.name) return style;
+// The names in `folder`, sorted.
+std::vector<std::string> FolderEntries(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
   }
-  ADD_FAILURE() << "no text style " << name;
-  return TextStyles().front();
+  std::sort(names.begin(), names.end());
+  return names;
 }
-
-// The style's rows as the sample page takes them: cells separated by tabs, lines by "\\n".
-std::string PageText(const TextStyle& style) {
-  std::string text;
-  for (std::size_t row = 0; row < style.rows.size(); ++row) {
-    if (row > 0) text += "\\n";
-    for (std::size_t cell = 0; cell < style.rows[row].size(); ++cell) {
-      if (cell > 0) text += '\t';
-      text += style.rows[row][cell];
-    }
-  }
-  return text;
-}
-
-// The text with each escaped "\\n" turned into a line break.
-std::string WithLineBreaks(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
-      out += '\n';
-      ++i;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
-// 0xRRGGBB as six hex digits.
-std::string Hex(uint32_t rgb) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%06X", rgb & 0xFFFFFFu);
-  return text;
-}
-
-class ProgramTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    display_ = XOpenDisplay(nullptr);
-    ASSERT_NE(display_, nullptr) << "these tests run under scripts/with-xvfb";
-    work_ = MakeTempFolder("scrivlume-e2e-");
-    writes_ = std::make_unique<FileWrites>(work_);
-    ASSERT_TRUE(writes_->Watching());
-  }
-
-  void TearDown() override {
-    if (program_ > 0) {
-      if (const auto box = WaitForWindow(display_, "Scrivlume", 0))
-        RequestClose(display_, box->window);
-      if (!WaitExit(program_, 5000)) Stop(program_);
-    }
-    if (page_ > 0) {
-      kill(page_, SIGTERM);
-      WaitExit(page_, 2000);
-    }
-    for (int key : {XK_Control_L, XK_Control_R}) PressKey(display_, key, false);
-    PressButton(display_, 1, false);
-    writes_.reset();
-    XCloseDisplay(display_);
-    std::error_code ignored;
-    fs::remove_all(work_, ignored);
-  }
-
-  // Shows the sample page with its two known lines, under the X server's default pointer or the
-  // named shape of the X cursor font.
-  void StartPage(const char* pointer = nullptr) {
-    std::vector<std::string> argv = {SCRIVLUME_SAMPLE_PAGE,
-                                     std::to_string(kPageX),
-                                     std::to_string(kPageY),
-                                     "800",
-                                     "400",
-                                     kPageText,
-                                     "24"};
-    if (pointer != nullptr) argv.emplace_back(pointer);
-    ShowPage(argv);
-  }
-
-  // Starts the sample page with `argv` and returns once it is on the screen, drawn.
-  void ShowPage(const std::vector<std::string>& argv) {
-    page_ = Spawn(argv, work_, work_ / "page.err");
-    const auto page = WaitForWindow(display_, "Scrivlume sample page", 10000);
-    ASSERT_TRUE(page.has_value());
-    // NOTE: a mapped window is not yet a drawn one: under the sanitizers on a busy machine the
-    // page was seen blank for over a second after mapping, and a chord then photographed no page.
-    ASSERT_TRUE(WaitUntilDrawn(display_, *page, 30000)) << "the sample page never drew";
-  }
-
-  // Starts the program in the working folder, with or without recognition data.
-  void StartProgram(bool withTessdata = true) {
-    if (withTessdata) {
-      ASSERT_TRUE(LinkEnglishData(work_));
-    }
-    program_ = Spawn({SCRIVLUME_PROGRAM}, work_, work_ / "stderr.txt");
-    const auto box = WaitForWindow(display_, "Scrivlume", 30000);
-    ASSERT_TRUE(box.has_value()) << Stderr();
-    window_ = *box;
-    SleepMs(200);
-  }
-
-  // Everything the program printed on its standard error stream so far.
-  std::string Stderr() const { return ReadText(work_ / "stderr.txt"); }
-
-  // Waits until out.png has been written `count` times in all; false on timeout.
-  bool WaitForCaptures(int count, int timeoutMs = 15000) {
-    return writes_->WaitFor("out.png", count, timeoutMs);
-  }
-
-  // Waits until the text box's contents, copied to the clipboard, are neither empty nor
-  // `previous`; returns the last contents seen then, which are empty for a box that stayed empty
-  // (an empty reading is looked at again: the program may still be busy with a capture and not
-  // have copied yet).
-  std::string WaitForText(const std::string& previous, int timeoutMs = 15000) {
-    std::string text = previous;
-    const auto start = std::chrono::steady_clock::now();
-    const auto elapsed = [&start] {
-      return std::chrono::duration_cast<std::chrono::milliseconds>(
-                 std::chrono::steady_clock::now() - start)
-          .count();
-    };
-    do {
-      SelectAllAndCopy(display_, window_.x + window_.width / 2, window_.y + window_.height * 3 / 4);
-      text = ReadClipboard(display_, 2000).value_or(previous);
-    } while ((text.empty() || text == previous) && elapsed() < timeoutMs);
-    return text;
-  }
-
-  // Captures until cropped.bmp is `expected` in size, at most five times, and returns its last
-  // size: the program lays its children out when GTK next gives them their sizes after the
-  // window moved or was resized, which on a loaded machine may come after a capture asked for
-  // at once.
-  std::optional<std::pair<int, int>> CropOnceTheWindowSettles(std::pair<int, int> expected) {
-    std::optional<std::pair<int, int>> crop;
-    const int before = writes_->Count("cropped.bmp");
-    for (int attempt = 1; attempt <= 5 && crop != expected; ++attempt) {
-      WaitUntilIdle();
-      MovePointer(display_, kPointerX, kPointerY);
-      SleepMs(100);
-      ClickChord(display_);
-      writes_->WaitFor("cropped.bmp", before + attempt, 15000, 50);
-      crop = ImageFileSize(work_ / "cropped.bmp");
-    }
-    return crop;
-  }
-
-  // With left Ctrl already held: presses the left button, holds it 120 ms (moving the pointer to
-  // `releaseAt` first when given), lets it go, then left Ctrl.
-  void ClickAndLetGoOfCtrl(std::optional<std::pair<int, int>> releaseAt = std::nullopt) {
-    PressButton(display_, 1, true);
-    SleepMs(120);
-    if (releaseAt) MovePointer(display_, releaseAt->first, releaseAt->second);
-    SleepMs(releaseAt ? 60 : 0);
-    PressButton(display_, 1, false);
-    SleepMs(60);
-    PressKey(display_, XK_Control_L, false);
-  }
-
-  // Returns once the program answers again: copying from its text box needs its event loop, so
-  // a capture still running holds this up. A tick then sees the keys as they are now.
-  void WaitUntilIdle() {
-    SelectAllAndCopy(display_, window_.x + window_.width / 2, window_.y + window_.height * 3 / 4);
-    ReadClipboard(display_, 30000);
-    SleepMs(100);
-  }
-
-  // Waits until two grabs of the lens 100 ms apart agree: a freshly started page and the lens
-  // following the pointer take several frames to settle on a busy machine (under the sanitizers
-  // a fixed 300 ms was seen to be too short).
-  void WaitForSteadyLens() {
-    std::vector<unsigned long> previous;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      XImage* image = XGetImage(display_, DefaultRootWindow(display_), window_.x, window_.y,
-                                window_.width, window_.height / 2, AllPlanes, ZPixmap);
-      if (image == nullptr) return;
-      std::vector<unsigned long> pixels;
-      pixels.reserve(static_cast<std::size_t>(image->width) * image->height);
-      for (int y = 0; y < image->height; ++y) {
-        for (int x = 0; x < image->width; ++x) pixels.push_back(XGetPixel(image, x, y));
-      }
-      XDestroyImage(image);
-      if (pixels == previous) return;
-      previous = std::move(pixels);
-      SleepMs(100);
-    }
-  }
-
-  // Dark pixels inside the rectangle, read from the screen.
-  int DarkPixels(int x, int y, int width, int height) {
-    XImage* image =
-        XGetImage(display_, DefaultRootWindow(display_), x, y, width, height, AllPlanes, ZPixmap);
-    int dark = 0;
-    for (int row = 0; row < height; ++row) {
-      for (int col = 0; col < width; ++col) {
-        const unsigned long p = XGetPixel(image, col, row);
-        if (((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) < 200) ++dark;
-      }
-    }
-    XDestroyImage(image);
-    return dark;
-  }
-
-  // Width of the dark pixels' horizontal extent in the lens's top rows.
-  int DarkExtentInLens(int rows) {
-    XImage* image = XGetImage(display_, DefaultRootWindow(display_), window_.x, window_.y,
-                              window_.width, rows, AllPlanes, ZPixmap);
-    int left = window_.width;
-    int right = -1;
-    for (int row = 0; row < rows; ++row) {
-      for (int col = 0; col < window_.width; ++col) {
-        const unsigned long p = XGetPixel(image, col, row);
-        if (((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) < 200) {
-          left = std::min(left, col);
-          right = std::max(right, col);
-        }
-      }
-    }
-    XDestroyImage(image);
-    return right - left + 1;
-  }
-
-  // The names in `folder`, sorted.
-  static std::vector<std::string> FolderEntries(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  // The number of mapped top-level windows named `name` (these tests run without a window
-  // manager, so they are the root window's children).
-  int CountWindows(const char* name) {
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    int found = 0;
-    if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) {
-      return 0;
-    }
-    for (unsigned int i = 0; i < count; ++i) {
-      XWindowAttributes attributes{};
-      if (!XGetWindowAttributes(display_, children[i], &attributes) ||
-          attributes.map_state != IsViewable) {
-        continue;
-      }
-      char* windowName = nullptr;
-      if (XFetchName(display_, children[i], &windowName) && windowName != nullptr) {
-        if (std::strcmp(windowName, name) == 0) ++found;
-        XFree(windowName);
-      }
-    }
-    if (children != nullptr) XFree(children);
-    return found;
-  }
-
-  Display* display_ = nullptr;
-  fs::path work_;
-  std::unique_ptr<FileWrites> writes_;
-  pid_t page_ = -1;
-  pid_t program_ = -1;
-  WindowBox window_{};
-};
-
-// The pointer sits on the middle of the text, in the middle of the lens, in one shape after the
-// other. The photograph must be the same whatever the shape (no pointer pixels in it) and read
-// exactly; the live lens in between must still show the pointer.
-TEST_F(ProgramTest, PointerOnTheTextIsLeftOutOfThePhotographButShownInTheLiveLens) {
-  StartProgram();
-  const char* const shapes[] = {nullptr /* the X server's default cross */, "left_ptr", "xterm",
-                                "hand2"};
-  // Left of and above these lens pixels the lens sees past the page, onto the program's own text
-  // box, whose selection the text copying changes: only the page is compared.
-  constexpr int kPageLeft = 2 * (kPageX - (kPointerX - 240)) + 10;
-  constexpr int kPageTop = 2 * (kPageY - (kPointerY - 135 / 2)) + 10;
-  std::vector<uint32_t> firstPhotograph;
-  int captures = 0;
-  for (const char* shape : shapes) {
-    const std::string name = shape != nullptr ? shape : "default cross";
-    if (page_ > 0) {
-      kill(page_, SIGTERM);
-      WaitExit(page_, 2000);
-    }
-    StartPage(shape);
-    MovePointer(display_, kPointerX, kPointerY);
-    WaitForSteadyLens();
-    ClickChord(display_);
-    ASSERT_TRUE(WaitForCaptures(++captures)) << name << Stderr();
-    WaitUntilIdle();
-    EXPECT_EQ(WaitForText(""), "The quick brown fox\r\njumps over 42 dogs\r\n") << name;
-
-    const auto [photograph, width] = ImageFilePixels(work_ / "cropped.bmp");
-    ASSERT_EQ(width, 960) << name;
-    ASSERT_EQ(photograph.size(), std::size_t{960} * 270) << name;
-    if (firstPhotograph.empty()) {
-      firstPhotograph = photograph;
-    } else {
-      int differing = 0;
-      for (int y = kPageTop; y < 270; ++y) {
-        for (int x = kPageLeft; x < 960; ++x) {
-          const std::size_t i = static_cast<std::size_t>(y) * 960 + x;
-          differing += photograph[i] != firstPhotograph[i];
-        }
-      }
-      EXPECT_EQ(differing, 0) << name << ": the photograph holds pointer pixels";
-    }
-
-    // Copying the text moved the pointer: back onto the text, and the lens catches up.
-    MovePointer(display_, kPointerX, kPointerY);
-    WaitForSteadyLens();
-    XImage* live = XGetImage(display_, DefaultRootWindow(display_), window_.x, window_.y, 960, 270,
-                             AllPlanes, ZPixmap);
-    ASSERT_NE(live, nullptr);
-    int pointerPixels = 0;
-    int changedElsewhere = 0;
-    for (int y = kPageTop; y < 270; ++y) {
-      for (int x = kPageLeft; x < 960; ++x) {
-        const uint32_t pixel = static_cast<uint32_t>(XGetPixel(live, x, y)) & 0xFFFFFF;
-        if (pixel == photograph[static_cast<std::size_t>(y) * 960 + x]) continue;
-        // The magnified pointer sits around the lens's centre (480, 135).
-        if (x >= 380 && x < 600 && y >= 35 && y < 235) {
-          ++pointerPixels;
-        } else {
-          ++changedElsewhere;
-        }
-      }
-    }
-    XDestroyImage(live);
-    EXPECT_GT(pointerPixels, 50) << name << ": the live lens lost the pointer";
-    EXPECT_EQ(changedElsewhere, 0) << name;
-  }
-}
-
-struct StyledCase {
-  const char* style;  // one of the pipeline's styled pages: its colours, font size and text
-  uint32_t desktop;   // 0xRRGGBB around the panel
-  const char* title;  // the dialog's title strip, or null for a plain panel
-  const char* text;   // lines separated by "\\n" in place of the style's, or null
-  int panelWidth;
-  int panelHeight;
-  double tolerance;  // the character error rate allowed
-};
-
-// Everyday UI text on panels that the desktop surrounds, shown by a real window and read through
-// the real program with the pointer on the text: white text on a dark-blue dialog on a dark
-// desktop (a large one, and a small one that leaves mostly desktop in the lens, which the engine
-// alone read as an empty box), a table of figures on pale yellow on a mid-gray desktop, and
-// link-blue text on light gray on a dark desktop. Each reads its text with at most a character or
-// two wrong, and never comes back empty.
-TEST_F(ProgramTest, StyledPanelsOnDesktopsReadTheirText) {
-  const StyledCase cases[] = {
-      {"DarkDialog", 0x202020, "Unsaved changes", nullptr, 400, 100, 0.02},
-      {"DarkDialog", 0x202020, "Confirm", "Delete this file?\\nThis cannot be undone.", 240, 80,
-       0.02},
-      {"TintedTable", 0x808080, nullptr, nullptr, 400, 100, 0.02},
-      {"LinkText", 0x202020, nullptr, nullptr, 400, 100, 0.02},
-  };
-  StartProgram();
-  std::string previous = WaitForText("");
-  int captures = 0;
-  for (const StyledCase& c : cases) {
-    const TextStyle& style = StyleNamed(c.style);
-    const std::string name = std::string(c.style) + " " + std::to_string(c.panelWidth) + "x" +
-                             std::to_string(c.panelHeight) + " on " + Hex(c.desktop);
-    const std::string pageText = c.text != nullptr ? c.text : PageText(style);
-    if (page_ > 0) {
-      kill(page_, SIGTERM);
-      WaitExit(page_, 2000);
-    }
-    std::vector<std::string> argv = {SCRIVLUME_SAMPLE_PAGE,
-                                     std::to_string(kStyledX),
-                                     std::to_string(kStyledY),
-                                     std::to_string(kStyledWidth),
-                                     std::to_string(kStyledHeight),
-                                     pageText,
-                                     std::to_string(static_cast<int>(style.size)),
-                                     "--ground=" + Hex(c.desktop),
-                                     "--panel=" + Hex(style.panel) + "," +
-                                         std::to_string((kStyledWidth - c.panelWidth) / 2) + "," +
-                                         std::to_string((kStyledHeight - c.panelHeight) / 2),
-                                     "--ink=" + Hex(style.text),
-                                     "--column=" + std::to_string(kStyledColumn)};
-    if (c.title != nullptr) argv.push_back(std::string("--title=") + c.title);
-    ShowPage(argv);
-    MovePointer(display_, kStyledPointerX, kStyledPointerY);
-    SleepMs(300);
-    ClickChord(display_);
-    ASSERT_TRUE(WaitForCaptures(++captures)) << name << Stderr();
-    WaitUntilIdle();
-    const std::string read = WaitForText(previous);
-    EXPECT_FALSE(read.empty()) << name << ": the box came back empty";
-    EXPECT_NE(read, previous) << name << ": the box still shows the previous case's text";
-    previous = read;
-    const std::string body = WithLineBreaks(c.text != nullptr ? c.text : ExpectedText(style));
-    const std::string expected =
-        (c.title != nullptr ? std::string(c.title) + "\n" : std::string()) + body;
-    const double rate = CharacterErrorRate(expected, read);
-    std::printf("%s: CER %.1f %%, read:\n%s\n", name.c_str(), 100 * rate,
-                CollapseWhitespace(read).c_str());
-    EXPECT_LE(rate, c.tolerance) << name << "\nexpected:\n" << expected << "read:\n" << read;
-  }
-}
-
-TEST_F(ProgramTest, OpensTopLeftAtHalfTheScreenAndReadsTheTextUnderTheLens) {
-  StartPage();
-  StartProgram();
-  EXPECT_EQ(window_.x, 0);
-  EXPECT_EQ(window_.y, 0);
-  EXPECT_EQ(window_.width, 960);
-  EXPECT_EQ(window_.height, 540);
-  const std::string before = WaitForText("");
-  EXPECT_EQ(before, "EditWindow");
-
-  MovePointer(display_, kPointerX, kPointerY);
-  SleepMs(300);
-  ClickChord(display_);
-  ASSERT_TRUE(WaitForCaptures(1)) << Stderr();
-  EXPECT_EQ(WaitForText(before), "The quick brown fox\r\njumps over 42 dogs\r\n");
-  EXPECT_EQ(ImageFileSize(work_ / "out.png"), std::make_pair(1920, 1080));
-  // The cut-out is the lens: the upper half of the 960 x 540 client area.
-  EXPECT_EQ(ImageFileSize(work_ / "cropped.bmp"), std::make_pair(960, 270));
-}
-
-struct ChordCase {
-  const char* name;
-  unsigned long key;
-  bool buttonFirst;
-  bool tap;      // the button pressed and released at once, as a touchpad tap
-  bool swapped;  // left-handed pointer mapping: the chord's button is the physical right one
-  int captures;
-};
 
 // Swaps the pointer mapping's buttons 1 and 3, or puts them back.
 void SwapButtons(Display* display, bool swapped) {
@@ -506,10 +49,55 @@ void SwapButtons(Display* display, bool swapped) {
   XSync(display, False);
 }
 
-TEST_F(ProgramTest, ChordTriggersOncePerPressWithLeftCtrlOnly) {
-  StartPage();
+TEST_F(ProgramTest, OpensTopLeftAtHalfTheScreenAndReadsTheTextUnderTheLens) {
+  ASSERT_TRUE(program().ShowTextPage(kPageX, kPageY));
   StartProgram();
-  MovePointer(display_, kPointerX, kPointerY);
+  EXPECT_EQ(program().WindowRect(), (ScreenBox{0, 0, 960, 540}));
+  const std::string before = WaitForText("");
+  EXPECT_EQ(before, "EditWindow");
+
+  ChordAt(OnTextPage());
+  ASSERT_TRUE(WaitForCaptures(1)) << Stderr();
+  EXPECT_EQ(WaitForText(before), kPageText);
+  const ImageFile out = ReadImageFile(work_ / "out.png");
+  const ImageFile cropped = ReadImageFile(work_ / "cropped.bmp");
+  ASSERT_TRUE(out.Valid());
+  ASSERT_TRUE(cropped.Valid());
+  EXPECT_EQ(out.width, 1920);
+  EXPECT_EQ(out.height, 1080);
+  // The cut-out is the lens: the upper half of the client area.
+  const ScreenBox lens = LensBox();
+  ASSERT_EQ(cropped.width, lens.Width());
+  ASSERT_EQ(cropped.height, lens.Height());
+  // The page is in the photograph: white paper with the dark text on it.
+  int darkOnPage = 0;
+  for (int y = kPageY + 10; y < kPageY + 80; ++y) {
+    for (int x = kPageX + 10; x < kPageX + 300; ++x) darkOnPage += Dark(out.At(x, y)) ? 1 : 0;
+  }
+  EXPECT_GT(darkOnPage, 200);
+  EXPECT_FALSE(Dark(out.At(kPageX + 600, kPageY + 150)));
+  // The cut-out is exactly the lens's part of the photograph.
+  const CutOutCheck check = CompareCutOut(cropped, out, lens.left, lens.top);
+  EXPECT_EQ(check.differing, 0);
+  EXPECT_GT(check.dark, 500) << "the lens showed no magnified text";
+}
+
+struct ChordCase {
+  const char* name;
+  unsigned long key;
+  bool buttonFirst;
+  bool tap;      // the button pressed and released at once, as a touchpad tap
+  bool swapped;  // left-handed pointer mapping: the chord's button is the physical right one
+  int captures;
+};
+
+// Each press captures once, however long it is held (also through the recognition), a tap with
+// it too, and right Ctrl never.
+TEST_F(ProgramTest, ChordTriggersOncePerPressWithLeftCtrlOnly) {
+  ASSERT_TRUE(program().ShowTextPage(kPageX, kPageY));
+  StartProgram();
+  const ScreenPoint at = OnTextPage();
+  program().PointAt(at.x, at.y);
   const ChordCase cases[] = {
       {"left Ctrl then button, held", XK_Control_L, false, false, false, 1},
       {"button then left Ctrl, held", XK_Control_L, true, false, false, 1},
@@ -520,294 +108,51 @@ TEST_F(ProgramTest, ChordTriggersOncePerPressWithLeftCtrlOnly) {
       {"swapped: left Ctrl and the left button never", XK_Control_L, false, false, true, 0},
   };
   for (const ChordCase& c : cases) {
-    WaitUntilIdle();
-    SwapButtons(display_, c.swapped);
-    MovePointer(display_, kPointerX, kPointerY);
+    // NOTE: Wine hides the X server's pointer mapping from Windows programs (it hands them the
+    // mapped buttons and says the buttons are not swapped), so a swapped row there would test
+    // Wine's translation, not the program's reading of a left-handed mouse.
+    if (c.swapped && std::strcmp(program().Platform(), "Wine") == 0) continue;
+    program().WaitUntilIdle();
+    SwapButtons(display(), c.swapped);
+    program().PointAt(at.x, at.y);
     const int start = writes_->Count("out.png");
     const unsigned int button = c.swapped && c.tap ? 3 : 1;
     if (c.tap) {
-      TapChord(display_, c.key, button);
+      TapChord(display(), c.key, button);
     } else {
-      if (c.buttonFirst) PressButton(display_, button, true);
-      if (!c.buttonFirst) PressKey(display_, c.key, true);
+      if (c.buttonFirst) PressButton(display(), button, true);
+      if (!c.buttonFirst) PressKey(display(), c.key, true);
       SleepMs(100);
-      if (c.buttonFirst) PressKey(display_, c.key, true);
-      if (!c.buttonFirst) PressButton(display_, button, true);
+      if (c.buttonFirst) PressKey(display(), c.key, true);
+      if (!c.buttonFirst) PressButton(display(), button, true);
       // Held across many ticks (and through the recognition).
       SleepMs(1500);
-      PressButton(display_, button, false);
-      PressKey(display_, c.key, false);
+      PressButton(display(), button, false);
+      PressKey(display(), c.key, false);
     }
-    WaitUntilIdle();
-    SwapButtons(display_, false);
+    program().WaitUntilIdle();
+    SwapButtons(display(), false);
     EXPECT_EQ(writes_->Count("out.png") - start, c.captures) << c.name;
   }
 }
 
-// The menu the sample page opens at once in answer to Ctrl + click, as a terminal's does: its
-// ground colour and words that are not on the page.
-constexpr uint32_t kMenuGround = 0xFFD27F;
-constexpr const char* kMenuWords[] = {"Secure", "Keyboard", "Redraw", "Signal"};
-// A page whose first line leaves when it scrolls by a line, and a pointer on it that keeps the
-// lens's source clear of our window (which the lens would otherwise show, and the reading read).
-constexpr int kPressPointerX = 1300;
-constexpr const char* kScrollingPage =
-    "Ridge one alpha\\nRiver two bravo\\nMeadow three charlie\\nForest four delta\\n"
-    "Valley five echo\\nHarbor six golf";
-
-// How many pixels of the image file are exactly `rgb`.
-int PixelsOfColour(const fs::path& path, uint32_t rgb) {
-  const auto [pixels, width] = ImageFilePixels(path);
-  return static_cast<int>(std::count(pixels.begin(), pixels.end(), rgb));
-}
-
-struct PressCase {
-  const char* name;
-  int ctrlLeadMs;        // left Ctrl goes down this long before the button
-  bool scrollWhileHeld;  // the page scrolls by a line while Ctrl is held, before the press
-  bool beforeTheMenu;    // the photograph must be the page without the menu
-};
-
-// The chord's click also reaches the page under the pointer, which opens its menu over the text at
-// once; the photograph, out.png and the box hold the page as it was when the button went down,
-// and when the page scrolled while Ctrl was held, as it was after the scroll.
-TEST_F(ProgramTest, PressPhotographLeavesOutTheMenuTheClickOpened) {
-  StartProgram();
-  const PressCase cases[] = {
-      {"Ctrl held 300 ms before the press", 300, false, true},
-      {"the page scrolled while Ctrl was held", 300, true, true},
-      // Nothing was photographed before the press: the chord photographs the screen at the tick
-      // that sees it, as it always did, and the menu may be in it.
-      {"Ctrl and the press 5 ms apart", 5, false, false},
-  };
-  std::string previous = WaitForText("");
-  int captures = 0;
-  for (const PressCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    if (page_ > 0) {
-      kill(page_, SIGTERM);
-      WaitExit(page_, 2000);
-    }
-    ShowPage({SCRIVLUME_SAMPLE_PAGE, std::to_string(kPageX), std::to_string(kPageY), "800", "400",
-              kScrollingPage, "24", "left_ptr", "--menu-on-ctrl-click", "--scroll-on-usr1"});
-    MovePointer(display_, kPressPointerX, kPointerY);
-    WaitForSteadyLens();
-    PressKey(display_, XK_Control_L, true);
-    SleepMs(c.ctrlLeadMs);
-    if (c.scrollWhileHeld) {
-      kill(page_, SIGUSR1);
-      SleepMs(300);
-    }
-    ClickAndLetGoOfCtrl();
-    ASSERT_TRUE(WaitForCaptures(++captures)) << Stderr();
-    const std::string text = WaitForText(previous);
-    previous = text;
-    ASSERT_FALSE(text.empty());
-    if (!c.beforeTheMenu) continue;
-    for (const char* word : kMenuWords) EXPECT_EQ(text.find(word), std::string::npos) << text;
-    EXPECT_EQ(PixelsOfColour(work_ / "out.png", kMenuGround), 0) << "the menu is in out.png";
-    EXPECT_EQ(PixelsOfColour(work_ / "cropped.bmp", kMenuGround), 0);
-    if (c.scrollWhileHeld) {
-      EXPECT_EQ(text.find("alpha"), std::string::npos) << text;
-      EXPECT_NE(text.find("two bravo"), std::string::npos) << text;
-    } else {
-      EXPECT_NE(text.find("one alpha"), std::string::npos) << text;
-    }
-    // The menu stays open a second; the next case starts without it.
-    SleepMs(1100);
-  }
-}
-
-// The words of `text` of at least four letters, lower case, punctuation dropped.
-std::vector<std::string> LongWords(const std::string& text) {
-  std::vector<std::string> words;
-  std::string word;
-  for (const char ch : text + ' ') {
-    if (std::isalpha(static_cast<unsigned char>(ch)) != 0) {
-      word += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    } else {
-      if (word.size() >= 4) words.push_back(word);
-      word.clear();
-    }
-  }
-  return words;
-}
-
-// A real terminal answers Ctrl + left click with its menu ("Main Options": "Secure Keyboard",
-// "Redraw Window", "Send STOP Signal", ...) at once. At three places on a licence text, the box
-// holds the text's words and none of the menu's.
-TEST_F(ProgramTest, PressPhotographLeavesOutTheTerminalsMenu) {
-  const char* licence = "/usr/share/common-licenses/Apache-2.0";
-  ASSERT_TRUE(fs::exists(licence));
-  ASSERT_TRUE(fs::exists("/usr/bin/xterm")) << "scripts/setup installs xterm";
-  page_ = Spawn({"/usr/bin/xterm", "-fa", "DejaVu Sans Mono", "-fs", "11", "-geometry",
-                 "80x34+1000+200", "-T", "Scrivlume terminal", "-e", "sh", "-c",
-                 std::string("sed -n 8,40p ") + licence + "; exec sleep 600"},
-                work_, work_ / "xterm.err");
-  const auto terminal = WaitForWindow(display_, "Scrivlume terminal", 10000);
-  ASSERT_TRUE(terminal.has_value());
-  ASSERT_TRUE(WaitUntilDrawn(display_, *terminal, 30000));
-  StartProgram();
-  std::string licenceText;
-  {
-    std::ifstream file(licence);
-    licenceText.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  }
-  const std::vector<std::string> licenceWords = LongWords(licenceText);
-  std::string previous = WaitForText("");
-  int captures = 0;
-  for (const auto& [x, y] : {std::pair{1300, 330}, std::pair{1500, 470}, std::pair{1400, 600}}) {
-    SCOPED_TRACE("pointer at " + std::to_string(x) + ", " + std::to_string(y));
-    MovePointer(display_, x, y);
-    WaitForSteadyLens();
-    PressKey(display_, XK_Control_L, true);
-    SleepMs(300);
-    // The menu opens under the pointer, and a release over one of its items would carry it out
-    // (one is "Quit"): the button is let go beside the menu, where it chooses nothing.
-    ClickAndLetGoOfCtrl(std::pair{x - 150, y - 100});
-    ASSERT_TRUE(WaitForCaptures(++captures)) << Stderr();
-    const std::string text = WaitForText(previous);
-    previous = text;
-    for (const char* word : {"Secure", "Keyboard", "Redraw", "Signal", "Options"}) {
-      EXPECT_EQ(text.find(word), std::string::npos) << text;
-    }
-    const std::vector<std::string> read = LongWords(text);
-    ASSERT_GE(read.size(), 10U) << "[" << text << "]";
-    const auto known = std::count_if(read.begin(), read.end(), [&](const std::string& w) {
-      return std::find(licenceWords.begin(), licenceWords.end(), w) != licenceWords.end();
-    });
-    EXPECT_GE(static_cast<double>(known) / static_cast<double>(read.size()), 0.9) << text;
-    SleepMs(300);
-  }
-}
-
-// On an 8K screen (7680 x 4320 x 4 bytes, more than a 64 MiB frame buffer holds) the photograph is
-// the whole screen, and text at its bottom edge is read. Runs on an 8K display alone.
-TEST_F(ProgramTest, EightKScreenIsPhotographedWholeAndReadAtItsBottomEdge) {
-  if (DisplayWidth(display_, DefaultScreen(display_)) != 7680) {
-    GTEST_SKIP() << "runs on a 7680 x 4320 display (program_8k_test)";
-  }
-  ShowPage({SCRIVLUME_SAMPLE_PAGE, "5000", "4020", "800", "300", kPageText, "24"});
-  StartProgram();
-  MovePointer(display_, 5150, 4315);
-  WaitForSteadyLens();
-  ClickChord(display_);
-  ASSERT_TRUE(WaitForCaptures(1)) << Stderr();
-  EXPECT_EQ(ImageFileSize(work_ / "out.png"), std::make_pair(7680, 4320));
-  const std::string text = WaitForText("EditWindow");
-  EXPECT_NE(text.find("The quick brown fox"), std::string::npos) << text;
-  EXPECT_NE(text.find("jumps over 42 dogs"), std::string::npos) << text;
-}
-
-// The two-monitor rig's layout (scripts/with-two-monitors sets SCRIVLUME_MONITORS): the
-// monitors in root-window pixels, primary first; empty on a one-monitor display.
-std::vector<WindowBox> RootMonitors() {
-  std::vector<WindowBox> monitors;
-  const char* layout = std::getenv("SCRIVLUME_MONITORS");
-  int left = 0;
-  int top = 0;
-  while (layout != nullptr && *layout != '\0') {
-    WindowBox m{};
-    int used = 0;
-    if (std::sscanf(layout, "%dx%d%d%d%n", &m.width, &m.height, &m.x, &m.y, &used) != 4) break;
-    monitors.push_back(m);
-    left = std::min(left, m.x);
-    top = std::min(top, m.y);
-    layout += used;
-    if (*layout == ',') ++layout;
-  }
-  // Screen coordinates put the primary at (0, 0); the root window starts at the leftmost and
-  // topmost monitor.
-  for (WindowBox& m : monitors) {
-    m.x -= left;
-    m.y -= top;
-  }
-  return monitors;
-}
-
-// Text on the second monitor, right of or left of the primary, read through the lens while our
-// window stays where it opens, at the primary's corner; the photograph is the primary.
-TEST_F(ProgramTest, TextOnTheSecondMonitorReadsExactly) {
-  const std::vector<WindowBox> monitors = RootMonitors();
-  if (monitors.size() < 2) GTEST_SKIP() << "runs under scripts/with-two-monitors";
-  const WindowBox& primary = monitors[0];
-  const WindowBox& second = monitors[1];
-  ShowPage({SCRIVLUME_SAMPLE_PAGE, std::to_string(second.x + 200), "300", "800", "400", kPageText,
-            "24"});
-  const auto page = WaitForWindow(display_, "Scrivlume sample page", 1000);
-  ASSERT_TRUE(page.has_value());
-  ASSERT_GE(page->x, second.x) << "the page is not on the second monitor";
-  StartProgram();
-  EXPECT_GE(window_.x, primary.x);
-  EXPECT_LT(window_.x, primary.x + 50) << "the window opens at the primary's corner";
-
-  MovePointer(display_, page->x + 150, page->y + 50);
-  WaitForSteadyLens();
-  ClickChord(display_);
-  ASSERT_TRUE(WaitForCaptures(1)) << Stderr();
-  EXPECT_EQ(WaitForText("EditWindow"), "The quick brown fox\r\njumps over 42 dogs\r\n");
-  EXPECT_EQ(ImageFileSize(work_ / "out.png"), std::make_pair(primary.width, primary.height));
-  // The window manager's frame has taken its share of the window by now.
-  window_ = WindowGeometry(display_, window_.window);
-  EXPECT_EQ(ImageFileSize(work_ / "cropped.bmp"),
-            std::make_pair(window_.width, window_.height / 2));
-}
-
-// The user drags the window by its title bar onto the second monitor: the photograph is then that
-// monitor, and the box gets what the lens shows there.
-TEST_F(ProgramTest, WindowDraggedToTheSecondMonitorStillReadsWhatItsLensShows) {
-  const std::vector<WindowBox> monitors = RootMonitors();
-  if (monitors.size() < 2) GTEST_SKIP() << "runs under scripts/with-two-monitors";
-  const WindowBox& second = monitors[1];
-  ShowPage({SCRIVLUME_SAMPLE_PAGE, std::to_string(second.x + 300), "660", "800", "340", kPageText,
-            "24"});
-  const auto page = WaitForWindow(display_, "Scrivlume sample page", 1000);
-  ASSERT_TRUE(page.has_value());
-  StartProgram();
-  // Press on the title bar, just above the client area, and drag in steps as a hand does.
-  int x = window_.x + 300;
-  int y = window_.y - 8;
-  MovePointer(display_, x, y);
-  SleepMs(100);
-  PressButton(display_, 1, true);
-  const int targetX = second.x + 100 + 300;
-  const int targetY = 40;
-  for (int step = 1; step <= 20; ++step) {
-    MovePointer(display_, x + (targetX - x) * step / 20, y + (targetY - y) * step / 20);
-    SleepMs(20);
-  }
-  PressButton(display_, 1, false);
-  SleepMs(300);
-  window_ = WindowGeometry(display_, window_.window);
-  ASSERT_GE(window_.x, second.x) << "the window did not reach the second monitor";
-  ASSERT_LE(window_.x + window_.width, second.x + second.width);
-
-  MovePointer(display_, page->x + 150, page->y + 50);
-  WaitForSteadyLens();
-  ClickChord(display_);
-  ASSERT_TRUE(WaitForCaptures(1)) << Stderr();
-  EXPECT_EQ(WaitForText("EditWindow"), "The quick brown fox\r\njumps over 42 dogs\r\n");
-  EXPECT_EQ(ImageFileSize(work_ / "out.png"), std::make_pair(second.width, second.height));
-  EXPECT_EQ(ImageFileSize(work_ / "cropped.bmp"),
-            std::make_pair(window_.width, window_.height / 2));
-}
-
 TEST_F(ProgramTest, ChordPressedAgainDuringRecognitionIsNotQueued) {
-  StartPage();
+  ASSERT_TRUE(program().ShowTextPage(kPageX, kPageY));
   StartProgram();
-  MovePointer(display_, kPointerX, kPointerY);
-  SleepMs(200);
-  PressKey(display_, XK_Control_L, true);
-  PressButton(display_, 1, true);
+  const ScreenPoint at = OnTextPage();
+  program().PointAt(at.x, at.y);
+  WaitForSteadyLens();
+  PressKey(display(), XK_Control_L, true);
+  PressButton(display(), 1, true);
   // cropped.bmp is written just before the engine starts: release and press while it works.
-  writes_->WaitFor("cropped.bmp", 1, 15000, 2);
+  writes_->WaitFor("cropped.bmp", 1, 30000, 2);
   ASSERT_EQ(writes_->Count("cropped.bmp"), 1) << Stderr();
-  PressButton(display_, 1, false);
-  PressButton(display_, 1, true);
+  PressButton(display(), 1, false);
+  PressButton(display(), 1, true);
   SleepMs(1500);
-  PressButton(display_, 1, false);
-  PressKey(display_, XK_Control_L, false);
-  SleepMs(200);
+  PressButton(display(), 1, false);
+  PressKey(display(), XK_Control_L, false);
+  program().WaitUntilIdle();
   EXPECT_EQ(writes_->Count("out.png"), 1);
 }
 
@@ -815,7 +160,7 @@ TEST_F(ProgramTest, ChordPressedAgainDuringRecognitionIsNotQueued) {
 // a plain click made then, with left Ctrl pressed after it for a Ctrl + C, is no chord; a tap
 // made then with left Ctrl held from before is one.
 TEST_F(ProgramTest, ClickMadeWhileTheProgramWaitsIsAChordOnlyWithCtrlHeldBeforeIt) {
-  StartPage();
+  ASSERT_TRUE(program().ShowTextPage(kPageX, kPageY));
   StartProgram();
   struct Case {
     const char* name;
@@ -826,346 +171,298 @@ TEST_F(ProgramTest, ClickMadeWhileTheProgramWaitsIsAChordOnlyWithCtrlHeldBeforeI
       {"a plain click, then Ctrl + C", false, 0},
       {"left Ctrl held, then a tap", true, 1},
   };
+  const ScreenPoint at = OnTextPage();
   for (const Case& c : cases) {
-    WaitUntilIdle();
-    MovePointer(display_, kPointerX, kPointerY);
+    program().WaitUntilIdle();
+    program().PointAt(at.x, at.y);
     SleepMs(100);
     const int start = writes_->Count("out.png");
     if (c.ctrlBefore) {
-      PressKey(display_, XK_Control_L, true);
+      PressKey(display(), XK_Control_L, true);
       SleepMs(150);
     }
-    ASSERT_EQ(kill(program_, SIGSTOP), 0);
-    TapButton(display_, 1);
+    ASSERT_EQ(kill(program().Process(), SIGSTOP), 0);
+    TapButton(display(), 1);
     SleepMs(50);
-    if (!c.ctrlBefore) PressKey(display_, XK_Control_L, true);
+    if (!c.ctrlBefore) PressKey(display(), XK_Control_L, true);
     SleepMs(50);
-    ASSERT_EQ(kill(program_, SIGCONT), 0);
+    ASSERT_EQ(kill(program().Process(), SIGCONT), 0);
     SleepMs(300);
-    PressKey(display_, XK_Control_L, false);
-    WaitUntilIdle();
+    PressKey(display(), XK_Control_L, false);
+    program().WaitUntilIdle();
     EXPECT_EQ(writes_->Count("out.png") - start, c.captures) << c.name;
   }
 }
 
-TEST_F(ProgramTest, WheelNotchOverTheWindowZoomsTheLens) {
-  // One line of text just above the pointer, so the magnified pointer stays below the rows
-  // measured.
-  ShowPage({SCRIVLUME_SAMPLE_PAGE, "1000", "300", "800", "400", "Zoom me please", "32"});
-  StartProgram();
-  const int pointerY = 300 + 20 + 40 + 30;
-  MovePointer(display_, 1150, pointerY);
-  SleepMs(300);
-  const int before = DarkExtentInLens(95);
-  MovePointer(display_, 480, 400);
-  PressButton(display_, 4, true);
-  PressButton(display_, 4, false);
-  SleepMs(100);
-  MovePointer(display_, 1150, pointerY);
-  SleepMs(300);
-  const int after = DarkExtentInLens(95);
-  ASSERT_GT(before, 100);
-  EXPECT_NEAR(static_cast<double>(after) / before, 2.1 / 2.0, 0.02);
-}
-
-TEST_F(ProgramTest, ClosingEndsWithExitCodeZero) {
-  StartProgram();
-  RequestClose(display_, window_.window);
-  EXPECT_EQ(WaitExit(program_, 5000), std::optional<int>(0));
-  program_ = -1;
-}
-
-// `scrivlume --capture` asks the running program to capture as the chord would, and ends with 0
-// only once the capture is done; with no program running, or when another user asks, it ends
-// non-zero with one line of reason, and nothing is captured.
-TEST_F(ProgramTest, CaptureCommandCapturesLikeTheChordForThisUserOnly) {
-  const fs::path runtime = work_ / "run";
-  ASSERT_TRUE(fs::create_directory(runtime));
-  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
-  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-  // Runs the command as `prefix` says (nothing: as this user) and returns its status and the
-  // first line it printed.
-  const auto ask = [this](std::vector<std::string> prefix) {
-    prefix.emplace_back(SCRIVLUME_PROGRAM);
-    prefix.emplace_back("--capture");
-    const pid_t command = Spawn(prefix, work_, work_ / "command.txt");
-    const std::optional<int> status = WaitExit(command, 60000);
-    if (!status.has_value()) Stop(command);
-    const std::string said = ReadText(work_ / "command.txt");
-    fs::remove(work_ / "command.txt");
-    return std::make_pair(status, said.substr(0, said.find('\n')));
-  };
-
-  const auto none = ask({});
-  EXPECT_EQ(none.first, std::optional<int>(1));
-  EXPECT_EQ(none.second, "scrivlume: no Scrivlume of yours runs on this display");
-
-  StartPage();
-  StartProgram();
-  const std::string before = WaitForText("");
-  MovePointer(display_, kPointerX, kPointerY);
-  WaitForSteadyLens();
-  const auto asked = ask({});
-  EXPECT_EQ(asked.first, std::optional<int>(0)) << asked.second;
-  EXPECT_EQ(asked.second, "");
-  // The capture was done when the command ended: the photograph is already written.
-  EXPECT_TRUE(WaitForCaptures(1, 2000)) << Stderr();
-  EXPECT_EQ(WaitForText(before), "The quick brown fox\r\njumps over 42 dogs\r\n");
-  EXPECT_EQ(ImageFileSize(work_ / "out.png"), std::make_pair(1920, 1080));
-
-  // Another user, with this user's runtime folder named, reaches nothing.
-  if (getuid() == 0) {
-    const auto stranger =
-        ask({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
-    EXPECT_EQ(stranger.first, std::optional<int>(1));
-    EXPECT_EQ(stranger.second,
-              "scrivlume: no Scrivlume to ask: the runtime folder " + runtime.string() +
-                  " is not private to this user (it must be yours, with mode 700)");
-    EXPECT_FALSE(WaitForCaptures(2, 2000)) << "another user's request captured";
-  }
-
-  // Once the program has ended, nobody answers.
-  RequestClose(display_, window_.window);
-  EXPECT_EQ(WaitExit(program_, 10000), std::optional<int>(0));
-  program_ = -1;
-  const auto ended = ask({});
-  EXPECT_EQ(ended.first, std::optional<int>(1));
-  EXPECT_EQ(ended.second, "scrivlume: no Scrivlume of yours runs on this display");
-  unsetenv("XDG_RUNTIME_DIR");
-}
-
 TEST_F(ProgramTest, WithoutRecognitionDataTheTextBoxSaysWhyBeforeAndAfterACapture) {
-  StartPage();
+  ASSERT_TRUE(program().ShowTextPage(kPageX, kPageY));
   StartProgram(/*withTessdata=*/false);
-  EXPECT_NE(Stderr().find("Could not initialize tesseract.\n"), std::string::npos);
+  EXPECT_NE(Stderr().find("Could not initialize tesseract.\n"), std::string::npos) << Stderr();
   const std::string notice =
       "Could not initialize tesseract.\r\nThe English recognition data (eng.traineddata) could "
       "not be loaded from " +
-      (work_ / "tessdata").string() + " or " +
-      (fs::path(SCRIVLUME_PROGRAM).parent_path() / "tessdata").string() + ".";
+      program().ShownPath(work_ / "tessdata") + " or " +
+      program().ShownPath(program().ProgramFolder() / "tessdata") + ".";
   EXPECT_EQ(WaitForText(""), notice);
-  MovePointer(display_, kPointerX, kPointerY);
-  ClickChord(display_);
-  ASSERT_TRUE(WaitForCaptures(1));
-  WaitUntilIdle();
+  ChordAt(OnTextPage());
+  ASSERT_TRUE(WaitForCaptures(1)) << Stderr();
+  program().WaitUntilIdle();
   EXPECT_EQ(WaitForText(""), notice);
   EXPECT_EQ(writes_->Count("cropped.bmp"), 0);
   EXPECT_EQ(ImageFileSize(work_ / "out.png"), std::make_pair(1920, 1080));
 }
 
+// A second start in the same folder is refused in a window that names the folder and on stderr,
+// and ends with its own status once the user closes it, leaving nothing behind; a start in
+// another folder runs beside the first, and both capture into their own folders.
 TEST_F(ProgramTest, OneProgramPerFolderAndSideBySideInTwoFolders) {
-  StartPage();
+  ASSERT_TRUE(program().ShowTextPage(kPageX, kPageY));
   StartProgram();
   const auto before = FolderEntries(work_);
 
-  // A second start in the same folder says so on stderr and in a dialog that names the folder;
-  // once the user closes the dialog it ends with its own status.
-  const pid_t second = Spawn({SCRIVLUME_PROGRAM}, work_, work_ / "second.txt");
-  const auto dialog = WaitForWindowOf(display_, "Scrivlume", second, 30000);
-  ASSERT_TRUE(dialog.has_value()) << "no dialog: " << ReadText(work_ / "second.txt");
-  EXPECT_FALSE(WaitExit(second, 500).has_value()) << "it must wait for the user to read it";
-  RequestClose(display_, dialog->window);
-  const std::optional<int> secondStatus = WaitExit(second, 10000);
+  const pid_t second = program().StartAnother(work_, work_ / "second.txt");
+  const SecondStart refusal = program().AnswerSecondStart(second, work_ / "second.txt");
+  if (!refusal.status) Stop(second);
+  ASSERT_TRUE(refusal.shown) << "no refusal: " << ReadText(work_ / "second.txt");
+  if (refusal.waitedForTheUser) {
+    EXPECT_TRUE(*refusal.waitedForTheUser) << "it must wait for the user to read it";
+  }
+  const std::string message =
+      "Scrivlume already runs in the folder " + program().ShownPath(work_) +
+      ". Use the Scrivlume window that is open, or start Scrivlume from another folder.";
+  // A GTK dialog draws its words itself: they are read from stderr alone there.
+  if (refusal.words) {
+    EXPECT_EQ(*refusal.words, message);
+  }
+  // The box is the running window's, topmost and above it, not hidden under it (Windows'
+  // owner and topmost; X11 has neither for another program's window).
+  if (refusal.standing) {
+    EXPECT_EQ(*refusal.standing, "owner program\ntopmost 1\nabove 1\n");
+  }
   // Its first line is the program's; a sanitizer build may add its own report after it.
-  const std::string said = ReadText(work_ / "second.txt");
-  EXPECT_EQ(secondStatus, std::optional<int>(6)) << said;
-  EXPECT_EQ(said.substr(0, said.find('\n') + 1),
-            "Scrivlume already runs in the folder " + work_.string() +
-                ". Use the Scrivlume window that is open, or start Scrivlume from another "
-                "folder.\n");
+  const std::string said = program().ReadStream(work_ / "second.txt");
+  EXPECT_EQ(refusal.status, std::optional<int>(6)) << said;
+  EXPECT_EQ(said.substr(0, said.find('\n') + 1), "scrivlume: " + message + "\n");
   EXPECT_EQ(said.find("Scrivlume already"), said.rfind("Scrivlume already")) << said;
   fs::remove(work_ / "second.txt");
   // Nothing was left behind for the claim.
   EXPECT_EQ(FolderEntries(work_), before);
-  EXPECT_FALSE(WaitExit(program_, 0).has_value()) << "the first program must keep running";
+  EXPECT_FALSE(WaitExit(program().Process(), 0).has_value()) << "the first program must run on";
 
-  // A start in another folder runs beside the first, and both capture into their own folders.
   const fs::path other = MakeTempFolder("scrivlume-e2e-other-");
-  ASSERT_TRUE(LinkEnglishData(other));
-  const pid_t beside = Spawn({SCRIVLUME_PROGRAM}, other, other / "stderr.txt");
-  for (int waited = 0; waited < 30000 && CountWindows("Scrivlume") < 2; waited += 100) SleepMs(100);
-  EXPECT_EQ(CountWindows("Scrivlume"), 2);
-  SleepMs(500);
-  MovePointer(display_, kPointerX, kPointerY);
-  SleepMs(100);
-  ClickChord(display_);
-  EXPECT_TRUE(WaitForCaptures(1)) << Stderr();
-  for (int waited = 0; waited < 15000 && !fs::exists(other / "out.png"); waited += 100) {
+  ASSERT_TRUE(program().LinkRecognitionData(other));
+  const ChildProcess beside(program().StartAnother(other, other / "stderr.txt"));
+  const Window root = DefaultRootWindow(display());
+  const VanishedWindowsIgnored gone(display());
+  for (int waited = 0; waited < 60000 && CountWindows(display(), root, "Scrivlume") < 2;
+       waited += 100) {
     SleepMs(100);
   }
-  EXPECT_TRUE(fs::exists(other / "out.png"));
-  EXPECT_FALSE(WaitExit(beside, 0).has_value());
-  kill(beside, SIGTERM);
-  WaitExit(beside, 5000);
+  EXPECT_EQ(CountWindows(display(), root, "Scrivlume"), 2);
+  // Its first ticks: nothing outside shows when it polls the chord.
+  SleepMs(500);
+  ChordAt(OnTextPage());
+  EXPECT_TRUE(WaitForCaptures(1)) << Stderr();
+  for (int waited = 0; waited < 30000 && !fs::exists(other / "out.png"); waited += 100) {
+    SleepMs(100);
+  }
+  EXPECT_TRUE(fs::exists(other / "out.png")) << ReadText(other / "stderr.txt");
+  EXPECT_FALSE(WaitExit(beside.pid, 0).has_value());
   std::error_code ignored;
   fs::remove_all(other, ignored);
 }
 
-TEST_F(ProgramTest, LosingTheDisplayPrintsOneLineAndEndsNonZero) {
-  // A display of the test's own, which it can take away.
-  const fs::path numberFile = work_ / "display";
-  const pid_t server = Spawn(
-      {"/bin/sh", "-c",
-       "exec Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>'" + numberFile.string() + "'"},
-      work_, work_ / "xvfb.txt");
-  std::string number;
-  for (int waited = 0; waited < 10000 && number.empty(); waited += 50) {
-    SleepMs(50);
-    std::ifstream file(numberFile);
-    std::getline(file, number);
+// Unmounts a read-only mount when it goes.
+struct ScopedMount {
+  ~ScopedMount() {
+    if (!path.empty()) std::system(("umount '" + path + "' 2>/dev/null").c_str());
   }
-  ASSERT_FALSE(number.empty());
-  const std::string name = ":" + number;
-  Display* own = XOpenDisplay(name.c_str());
-  ASSERT_NE(own, nullptr);
-  ASSERT_TRUE(LinkEnglishData(work_));
-  const pid_t program =
-      Spawn({"/usr/bin/env", "DISPLAY=" + name, SCRIVLUME_PROGRAM}, work_, work_ / "stderr.txt");
-  const bool shown = WaitForWindow(own, "Scrivlume", 30000).has_value();
-  XCloseDisplay(own);
-  kill(server, SIGTERM);
-  WaitExit(server, 5000);
-  ASSERT_TRUE(shown) << Stderr();
-  const std::optional<int> status = WaitExit(program, 10000);
-  if (!status) kill(program, SIGKILL);
-  ASSERT_TRUE(status.has_value()) << "the program must end without its display";
-  EXPECT_NE(*status, 0);
-  EXPECT_LT(*status, 128) << "it must end by itself, not by a signal";
-  EXPECT_EQ(Stderr(), "scrivlume: lost the connection to the X display\n");
-}
+  std::string path;
+};
 
+struct UnwritableCase {
+  const char* name;
+  bool readOnlyFolder;  // else a folder named out.png stands in the way
+  const char* reason;   // the reason the box gives, or null for any (the system's own words)
+};
+
+// The photograph cannot be written: the reason stays in the box, nothing is cut out or read,
+// and the program goes on.
 TEST_F(ProgramTest, UnwritableSnapshotIsReportedInTheBoxAndTheProgramGoesOn) {
-  // A folder in the way makes out.png unwritable even for root.
-  fs::create_directory(work_ / "out.png");
-  StartPage();
-  StartProgram();
-  const std::string before = WaitForText("");
-  MovePointer(display_, kPointerX, kPointerY);
-  ClickChord(display_);
-  for (int waited = 0; waited < 10000; waited += 100) {
-    if (Stderr().find("Error opening out.png for writing\n") != std::string::npos) break;
-    SleepMs(100);
-  }
-  EXPECT_NE(Stderr().find("Error opening out.png for writing\n"), std::string::npos);
-  EXPECT_EQ(WaitForText(before),
-            "Could not write out.png in " + work_.string() + ": it is a folder");
-  EXPECT_FALSE(fs::exists(work_ / "cropped.bmp"));
-  EXPECT_FALSE(WaitExit(program_, 0).has_value()) << "the program must keep running";
-  RequestClose(display_, window_.window);
-  EXPECT_EQ(WaitExit(program_, 5000), std::optional<int>(0));
-  program_ = -1;
-}
-
-// A FIFO named out.png would block the program on its open until a reader came (the window hung
-// for good): the capture refuses it, says so in the box, and the program answers as before.
-// A FIFO named like either file used to hang the window for good. The photograph's is refused with
-// its notice alone (nothing to read); the cut-out's gets its notice above the text, still read.
-TEST_F(ProgramTest, FifoNamedLikeEitherFileIsRefusedAndTheWindowKeepsAnswering) {
-  struct FifoCase {
-    const char* file;
-    std::string expected;
+  const UnwritableCase cases[] = {
+      {"a folder in the way", false, "it is a folder"},
+      // As under Program Files, or a folder protected by Controlled Folder Access on Windows.
+      {"a read-only folder", true, nullptr},
   };
-  const std::string reason = ": it is a named pipe (FIFO), not a regular file";
-  const FifoCase cases[] = {
-      {"out.png", "Could not write out.png in " + work_.string() + reason},
-      {"cropped.bmp", "Could not write cropped.bmp in " + work_.string() + reason +
-                          "\r\nThe quick brown fox\r\njumps over 42 dogs\r\n"},
-  };
-  StartPage();
-  for (const FifoCase& c : cases) {
-    fs::remove(work_ / "out.png");
-    fs::remove(work_ / "cropped.bmp");
-    ASSERT_EQ(mkfifo((work_ / c.file).c_str(), 0644), 0) << c.file;
-    fs::remove_all(work_ / "tessdata");
-    StartProgram();
+  ASSERT_TRUE(program().ShowTextPage(kPageX, kPageY));
+  for (const UnwritableCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path folder = work_;
+    ScopedMount mount;
+    if (c.readOnlyFolder) {
+      folder = work_ / "read-only";
+      fs::create_directories(folder);
+      // NOTE: root writes to any folder whatever its mode; a read-only mount stops root as well.
+      if (geteuid() == 0) {
+        ASSERT_EQ(
+            std::system(("mount -t tmpfs -o ro,size=1m tmpfs '" + folder.string() + "'").c_str()),
+            0);
+        mount.path = folder.string();
+      } else {
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+      }
+    } else {
+      fs::create_directory(work_ / "out.png");
+      ASSERT_TRUE(program().LinkRecognitionData(work_));
+    }
+    ASSERT_TRUE(program().Start(folder, work_ / "stderr.txt")) << Stderr();
     const std::string before = WaitForText("");
-    MovePointer(display_, kPointerX, kPointerY);
-    SleepMs(300);
-    ClickChord(display_);
-    EXPECT_EQ(WaitForText(before), c.expected) << c.file;
-    RequestClose(display_, window_.window);
-    EXPECT_EQ(WaitExit(program_, 5000), std::optional<int>(0)) << c.file;
-    program_ = -1;
-    fs::remove(work_ / c.file);
+    ChordAt(OnTextPage());
+    const std::string expected = "Could not write out.png in " + program().ShownPath(folder) + ": ";
+    const std::string text = WaitForText(before);
+    if (c.reason != nullptr) {
+      EXPECT_EQ(text, expected + c.reason);
+    } else {
+      EXPECT_EQ(text.rfind(expected, 0), 0U) << text;
+      EXPECT_GT(text.size(), expected.size()) << "the reason is missing";
+      EXPECT_EQ(text.find('\n'), std::string::npos) << text;
+    }
+    EXPECT_NE(Stderr().find("Error opening out.png for writing\n"), std::string::npos) << Stderr();
+    EXPECT_FALSE(fs::exists(folder / "cropped.bmp"));
+    EXPECT_FALSE(WaitExit(program().Process(), 0).has_value()) << "the program must keep running";
+    EXPECT_EQ(CloseAndWait(), std::optional<int>(0));
+    fs::remove(work_ / "stderr.txt");
   }
-}
-
-TEST_F(ProgramTest, WindowPartlyOffScreenRecognizesOnlyTheVisiblePart) {
-  StartPage();
-  StartProgram();
-  XMoveWindow(display_, window_.window, -480, 0);
-  XSync(display_, False);
-  window_ = WindowGeometry(display_, window_.window);
-  EXPECT_EQ(CropOnceTheWindowSettles({480, 270}), std::make_pair(480, 270));
-}
-
-TEST_F(ProgramTest, ResizedWindowKeepsTheLensInTheUpperHalf) {
-  StartPage();
-  StartProgram();
-  XResizeWindow(display_, window_.window, 800, 601);
-  XSync(display_, False);
-  window_ = WindowGeometry(display_, window_.window);
-  ASSERT_EQ(window_.width, 800);
-  ASSERT_EQ(window_.height, 601);
-  // The lens takes the upper half, rounded down; the text box gets the odd row.
-  EXPECT_EQ(CropOnceTheWindowSettles({800, 300}), std::make_pair(800, 300));
 }
 
 TEST_F(ProgramTest, ZoomAtTheFloorKeepsTheProgramRunning) {
-  StartPage();
+  ASSERT_TRUE(program().ShowTextPage(kPageX, kPageY));
   StartProgram();
-  MovePointer(display_, 480, 400);
   // Past the floor of 1.0, then five up and six down: the floor again, never a zoom below it.
-  for (int i = 0; i < 25; ++i) {
-    PressButton(display_, 5, true);
-    PressButton(display_, 5, false);
-  }
+  program().Wheel(-25);
   SleepMs(200);
-  for (int i = 0; i < 5; ++i) {
-    PressButton(display_, 4, true);
-    PressButton(display_, 4, false);
-  }
-  for (int i = 0; i < 6; ++i) {
-    PressButton(display_, 5, true);
-    PressButton(display_, 5, false);
-  }
-  SleepMs(500);
-  ASSERT_FALSE(WaitExit(program_, 0).has_value()) << Stderr();
-  MovePointer(display_, kPointerX, kPointerY);
-  ClickChord(display_);
+  program().Wheel(5);
+  program().Wheel(-6);
+  program().WaitUntilIdle();
+  ASSERT_FALSE(WaitExit(program().Process(), 0).has_value()) << Stderr();
+  ChordAt(OnTextPage());
   EXPECT_TRUE(WaitForCaptures(1)) << Stderr();
-  EXPECT_FALSE(WaitExit(program_, 300).has_value()) << Stderr();
+  EXPECT_FALSE(WaitExit(program().Process(), 300).has_value()) << Stderr();
 }
 
-struct SessionCase {
-  const char* variable;
-  const char* value;
+struct RunningPlace {
+  const char* name;
+  ScreenBox page;
+  std::vector<ScreenPoint> pointers;
 };
 
-class WaylandSessionTest : public ProgramTest, public ::testing::WithParamInterface<SessionCase> {};
-
-// The display is Xvfb, so the screen can be seen; the program still goes by what the session says
-// it is, tells the user, and then works as usual.
-TEST_P(WaylandSessionTest, NoticeInTheTextBoxAndOnStandardErrorThenCapturesAsUsual) {
-  StartPage();
-  setenv(GetParam().variable, GetParam().value, 1);
+// The lens on a page of running text larger than itself, the pointer visible: the box holds the
+// whole lines and the whole words the lens shows.
+TEST_F(ProgramTest, LensOnRunningTextReadsWholeLinesAndWholeWords) {
   StartProgram();
-  unsetenv(GetParam().variable);
-  const std::string notice = WaitForText("");
-  EXPECT_NE(notice.find("only see the screen in an X11 session"), std::string::npos) << notice;
-  EXPECT_NE(notice.find("choose an Xorg/X11 session at the login screen"), std::string::npos)
-      << notice;
-  EXPECT_NE(Stderr().find("scrivlume: " + notice + "\n"), std::string::npos) << Stderr();
+  // The lens is the upper half of the program's client area, whatever size the manager gave it.
+  const ScreenBox lens = LensBox();
+  const std::optional<ScreenBox> client = program().ClientArea();
+  ASSERT_TRUE(client.has_value());
+  // Our window covers whatever of the page lies under it.
+  const ScreenRect ourWindow{client->left, client->top, client->right, client->bottom};
 
-  MovePointer(display_, kPointerX, kPointerY);
-  SleepMs(300);
-  ClickChord(display_);
-  ASSERT_TRUE(WaitForCaptures(1)) << Stderr();
-  EXPECT_EQ(WaitForText(notice), "The quick brown fox\r\njumps over 42 dogs\r\n");
+  // Pointers over the page's middle, its left part near the lines' starts, and its right part
+  // low on the page; then a page that runs on under our window, the lens's source 60 pixels right
+  // of our window's edge, so that the reading widens into what our window leaves of the strip
+  // beside it. Each pointer is moved off a line or word edge the lens would cut within a pixel or
+  // two.
+  const RunningPlace places[] = {
+      {"beside our window",
+       ScreenBox{980, 560, 1880, 960},
+       {{1420, 640}, {1230, 615}, {1650, 690}}},
+      {"running on under our window",
+       ScreenBox{client->right - 400, 150, client->right + 600, 550},
+       {{client->right + 60 + lens.Width() / 4, 240}}},
+  };
+  std::string previous = "EditWindow";
+  const bool noCut[4] = {false, false, false, false};
+  int captures = 0;
+  for (const RunningPlace& place : places) {
+    SCOPED_TRACE(place.name);
+    const std::vector<DrawnLine> lines =
+        program().ShowRunningTextPage(place.page, work_ / "boxes.txt");
+    ASSERT_EQ(lines.size(), 7U);
+    ASSERT_GT(lines.back().bottom, lines.front().top + 100);
+    for (ScreenPoint pointer : place.pointers) {
+      const LensState zoom;
+      const ScreenRect source = SourceOffEdges(lines, zoom.zoom, &pointer.x, &pointer.y,
+                                               lens.Width(), lens.Height(), 1920, 1080);
+      SCOPED_TRACE("pointer at " + std::to_string(pointer.x) + ", " + std::to_string(pointer.y) +
+                   ", lens " + std::to_string(lens.Width()) + " x " +
+                   std::to_string(lens.Height()));
+      ChordAt(pointer);
+      // The box is read once the capture's cut-out is written.
+      ASSERT_TRUE(writes_->WaitFor("cropped.bmp", ++captures, 60000, 50));
+      const std::string text = WaitForText(previous, 20000);
+      const std::string meant = MeantText(lines, source, noCut, ourWindow);
+      EXPECT_LE(CharacterErrorRate(meant, text), 0.05) << "meant:\n"
+                                                       << CollapseWhitespace(meant) << "read:\n"
+                                                       << CollapseWhitespace(text);
+      previous = text;
+    }
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sessions, WaylandSessionTest,
-                         ::testing::Values(SessionCase{"WAYLAND_DISPLAY", "wayland-0"},
-                                           SessionCase{"XDG_SESSION_TYPE", "wayland"}));
+TEST_F(ProgramTest, ClosingEndsWithExitCodeZero) {
+  StartProgram();
+  EXPECT_EQ(CloseAndWait(), std::optional<int>(0)) << Stderr();
+}
+
+// A page on the second monitor (right of or left of the primary) is read exactly while our
+// window stays where it opens, at the primary's corner, and the photograph is the primary; moved
+// onto that monitor, the window photographs that monitor and reads what its lens shows there.
+TEST_F(ProgramTest, SecondMonitorReadsWhereverTheWindowIs) {
+  const std::vector<ScreenBox> monitors = RootMonitors();
+  if (monitors.size() < 2) GTEST_SKIP() << "runs under scripts/with-two-monitors";
+  const ScreenBox& primary = monitors[0];
+  const ScreenBox& second = monitors[1];
+  const int pageX = second.left + 200;
+  const int pageY = 620;
+  ASSERT_TRUE(program().ShowTextPage(pageX, pageY));
+  StartProgram();
+  const std::optional<ScreenBox> opened = program().WindowRect();
+  ASSERT_TRUE(opened.has_value());
+  EXPECT_EQ(opened->left, primary.left) << "the window opens at the primary's corner";
+  EXPECT_EQ(opened->top, primary.top) << "the window opens at the primary's corner";
+
+  ChordAt(OnTextPage(pageX, pageY));
+  ASSERT_TRUE(WaitForCaptures(1)) << Stderr();
+  EXPECT_EQ(WaitForText("EditWindow"), kPageText);
+  EXPECT_EQ(ImageFileSize(work_ / "out.png"), std::make_pair(primary.Width(), primary.Height()));
+  ScreenBox lens = LensBox();
+  EXPECT_EQ(ImageFileSize(work_ / "cropped.bmp"), std::make_pair(lens.Width(), lens.Height()));
+
+  ASSERT_TRUE(program().MoveWindow(second.left + 100, 40)) << "the window did not move";
+  const std::optional<ScreenBox> moved = program().WindowRect();
+  ASSERT_TRUE(moved.has_value());
+  ASSERT_GE(moved->left, second.left) << "the window did not reach the second monitor";
+  ASSERT_LE(moved->right, second.right) << "the window did not reach the second monitor";
+
+  ChordAt(OnTextPage(pageX, pageY));
+  ASSERT_TRUE(WaitForCaptures(2)) << Stderr();
+  program().WaitUntilIdle();
+  EXPECT_EQ(WaitForText(""), kPageText);
+  const ImageFile out = ReadImageFile(work_ / "out.png");
+  const ImageFile cropped = ReadImageFile(work_ / "cropped.bmp");
+  ASSERT_TRUE(out.Valid());
+  ASSERT_TRUE(cropped.Valid());
+  EXPECT_EQ(out.width, second.Width());
+  EXPECT_EQ(out.height, second.Height());
+  // The cut-out is exactly the lens's part of that photograph, at the lens's place less the
+  // monitor's corner, and shows the magnified text.
+  lens = LensBox();
+  ASSERT_EQ(cropped.width, lens.Width());
+  ASSERT_EQ(cropped.height, lens.Height());
+  const CutOutCheck check =
+      CompareCutOut(cropped, out, lens.left - second.left, lens.top - second.top);
+  EXPECT_EQ(check.differing, 0);
+  EXPECT_GT(check.dark, 500) << "the lens showed no magnified text";
+}
 
 }  // namespace

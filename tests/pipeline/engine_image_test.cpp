@@ -52,14 +52,14 @@ class EngineImageSizeTest : public testing::TestWithParam<SizeCase> {};
 
 TEST_P(EngineImageSizeTest, GrayOfTheSameSizeAndCutOutUntouched) {
   const PixHolder page(TwoPanels(GetParam().width, GetParam().height, 100));
-  const PixHolder copy(pixCopy(nullptr, page.pix));
-  const PixHolder image(MakeEngineImage(page.pix));
-  ASSERT_NE(image.pix, nullptr);
-  EXPECT_EQ(pixGetDepth(image.pix), 8);
-  EXPECT_EQ(pixGetWidth(image.pix), GetParam().width);
-  EXPECT_EQ(pixGetHeight(image.pix), GetParam().height);
+  const PixHolder copy(pixCopy(nullptr, page.get()));
+  const PixHolder image(MakeEngineImage(page.get()));
+  ASSERT_NE(image.get(), nullptr);
+  EXPECT_EQ(pixGetDepth(image.get()), 8);
+  EXPECT_EQ(pixGetWidth(image.get()), GetParam().width);
+  EXPECT_EQ(pixGetHeight(image.get()), GetParam().height);
   l_int32 same = 0;
-  pixEqual(page.pix, copy.pix, &same);
+  pixEqual(page.get(), copy.get(), &same);
   EXPECT_TRUE(same) << "the cut-out itself must stay as the lens showed it";
 }
 
@@ -76,13 +76,13 @@ TEST(EngineImageTest, FlatOrFaintCutOutComesBackAsItsGrayWithoutMessages) {
   for (const l_int32 contrast : {0, 40, 70}) {
     SCOPED_TRACE(contrast);
     const PixHolder page(TwoPanels(960, 270, contrast));
-    const PixHolder gray(pixConvertRGBToLuminance(page.pix));
+    const PixHolder gray(pixConvertRGBToLuminance(page.get()));
     testing::internal::CaptureStderr();
-    const PixHolder image(MakeEngineImage(page.pix));
+    const PixHolder image(MakeEngineImage(page.get()));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    ASSERT_NE(image.pix, nullptr);
+    ASSERT_NE(image.get(), nullptr);
     l_int32 same = 0;
-    pixEqual(image.pix, gray.pix, &same);
+    pixEqual(image.get(), gray.get(), &same);
     EXPECT_TRUE(same);
   }
 }
@@ -90,14 +90,14 @@ TEST(EngineImageTest, FlatOrFaintCutOutComesBackAsItsGrayWithoutMessages) {
 TEST(EngineImageTest, TextOfEitherPolarityIsStretchedToFullContrast) {
   // Bars of only 100 levels against their panels, one light on dark and one dark on light.
   const PixHolder page(TwoPanels(960, 270, 100));
-  const PixHolder image(MakeEngineImage(page.pix));
-  ASSERT_NE(image.pix, nullptr);
+  const PixHolder image(MakeEngineImage(page.get()));
+  ASSERT_NE(image.get(), nullptr);
   const l_int32 half = 480;
   const l_int32 middle = 135;
-  const l_int32 lightBar = Gray(image.pix, half / 2, middle);
-  const l_int32 darkPanel = Gray(image.pix, half / 2, middle - 12);
-  const l_int32 darkBar = Gray(image.pix, half + half / 2, middle);
-  const l_int32 lightPanel = Gray(image.pix, half + half / 2, middle - 12);
+  const l_int32 lightBar = Gray(image.get(), half / 2, middle);
+  const l_int32 darkPanel = Gray(image.get(), half / 2, middle - 12);
+  const l_int32 darkBar = Gray(image.get(), half + half / 2, middle);
+  const l_int32 lightPanel = Gray(image.get(), half + half / 2, middle - 12);
   // Before: 100 levels each. After: most of the range, each polarity kept.
   EXPECT_GE(lightBar - darkPanel, 160) << lightBar << " on " << darkPanel;
   EXPECT_GE(lightPanel - darkBar, 160) << darkBar << " on " << lightPanel;

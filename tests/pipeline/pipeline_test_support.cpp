@@ -131,10 +131,9 @@ std::vector<unsigned char> UniformFrame(int32_t width, int32_t height, unsigned 
   return frame;
 }
 
-bool WriteUniformPhotograph(int32_t width, int32_t height, unsigned char shade,
-                            std::string* failure) {
+Outcome WriteUniformPhotograph(int32_t width, int32_t height, unsigned char shade) {
   std::vector<unsigned char> frame = UniformFrame(width, height, shade);
-  return WriteSnapshotPng("out.png", width, height, frame.data(), frame.size(), failure);
+  return WriteSnapshotPng("out.png", width, height, frame.data(), frame.size());
 }
 
 std::optional<unsigned char> WholeShade(const std::string& bytes) {

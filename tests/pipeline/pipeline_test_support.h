@@ -55,8 +55,7 @@ Frame LoadFixtureFrame(const std::string& name);
 std::vector<unsigned char> UniformFrame(int32_t width, int32_t height, unsigned char shade);
 
 // Writes a `width` x `height` photograph of `shade` as "out.png" with WriteSnapshotPng.
-bool WriteUniformPhotograph(int32_t width, int32_t height, unsigned char shade,
-                            std::string* failure = nullptr);
+Outcome WriteUniformPhotograph(int32_t width, int32_t height, unsigned char shade);
 
 // The shade of a whole photograph of one shade in PNG `bytes`; none when the bytes do not decode
 // to one (cut short, a checksum that fails) or its pixels are not all alike (rows of two).

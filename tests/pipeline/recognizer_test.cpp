@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "pipeline/capture_rehearsal.h"
+#include "pipeline/recognizer_parts.h"
 #include "pipeline/snapshot_png.h"
-#include "pipeline/warm_up.h"
 #include "tests/pipeline/pipeline_test_support.h"
 
 namespace fs = std::filesystem;
@@ -36,11 +37,12 @@ std::pair<int, int> ImageSize(const char* path) {
   return size;
 }
 
-// Recognizes `crop` of "out.png" into a fresh text buffer of `size` bytes and returns its string.
-std::string Recognize(Recognizer* recognizer, ScreenRect crop, std::size_t size = 4096) {
-  std::vector<char> text(size, '\0');
-  EXPECT_EQ(RecognizeLensArea(recognizer, {crop, {}, {}}, text.data(), text.size()), 0);
-  return std::string(text.data());
+// Recognizes `crop` of "out.png" and returns the text.
+std::string Recognize(Recognizer* recognizer, ScreenRect crop) {
+  const Recognition read = RecognizeLensArea(recognizer, {crop, {}, {}});
+  EXPECT_EQ(read.status, RecognizeStatus::kRecognized);
+  EXPECT_TRUE(read.cutOut.ok()) << read.cutOut.reason();
+  return read.text;
 }
 
 // Each test gets its own working folder with a "tessdata" link and its own recognizer.
@@ -120,14 +122,6 @@ TEST_F(RecognizerTest, GlyphsOutsidePrintableAsciiAreNeverProduced) {
   }
 }
 
-TEST_F(RecognizerTest, SmallTextBufferGetsWhatFitsAndNoMore) {
-  SnapshotFixture("paragraph.png");
-  // An exact-size heap block: AddressSanitizer reports any byte written past it.
-  std::unique_ptr<char[]> text(new char[10]);
-  EXPECT_EQ(RecognizeLensArea(recognizer, {{0, 0, 520, 150}, {}, {}}, text.get(), 10), 0);
-  EXPECT_STREQ(text.get(), "The quick");
-}
-
 // A crop that leaves no cut-out, or no photograph to cut from.
 struct NoCutOutCase {
   const char* name;
@@ -145,11 +139,11 @@ TEST_P(RecognizerNoCutOutTest, NoTextAndCroppedBmpKeepsItsContent) {
     std::ofstream old("cropped.bmp", std::ios::binary);
     old << "previous cut-out";
   }
-  std::vector<char> text(64, 'Z');
   testing::internal::CaptureStderr();
-  EXPECT_EQ(RecognizeLensArea(recognizer, {GetParam().crop, {}, {}}, text.data(), text.size()), 0);
+  const Recognition read = RecognizeLensArea(recognizer, {GetParam().crop, {}, {}});
   testing::internal::GetCapturedStderr();  // Leptonica's own complaint; nothing of ours.
-  EXPECT_EQ(text, std::vector<char>(64, 'Z'));
+  EXPECT_EQ(read.status, RecognizeStatus::kRecognized);
+  EXPECT_EQ(read.text, "");
   EXPECT_EQ(ReadFileBytes("cropped.bmp"), "previous cut-out");
 }
 
@@ -180,10 +174,9 @@ TEST(RecognizerWithoutDataTest, CreationFailsAndRecognitionTouchesNothing) {
   Frame frame = LoadFixtureFrame("quadrants.png");
   WriteSnapshotPng("out.png", frame.width, frame.height, frame.bytes.data(), frame.bytes.size());
   const std::string photo = ReadFileBytes("out.png");
-  std::vector<char> text(64, 'Z');
-  EXPECT_EQ(RecognizeLensArea(recognizer, {{0, 0, 320, 120}, {}, {}}, text.data(), text.size()),
-            -1);
-  EXPECT_EQ(text, std::vector<char>(64, 'Z'));
+  const Recognition read = RecognizeLensArea(recognizer, {{0, 0, 320, 120}, {}, {}});
+  EXPECT_EQ(read.status, RecognizeStatus::kNoRecognizer);
+  EXPECT_EQ(read.text, "");
   EXPECT_FALSE(fs::exists("cropped.bmp"));
   EXPECT_EQ(ReadFileBytes("out.png"), photo);
   DestroyRecognizer(recognizer);  // a null handle is ignored

@@ -43,19 +43,16 @@ std::string ReadDescriptor(int descriptor) {
 // One of the two snapshot files and the writer that makes it, with an image of a given shade.
 struct SnapshotKind {
   const char* file;
-  std::function<bool(unsigned char shade, std::string* failure)> write;
+  std::function<Outcome(unsigned char shade)> write;
 };
 
 const SnapshotKind kSnapshots[] = {
-    {"out.png",
-     [](unsigned char shade, std::string* failure) {
-       return WriteUniformPhotograph(64, 48, shade, failure);
-     }},
+    {"out.png", [](unsigned char shade) { return WriteUniformPhotograph(64, 48, shade); }},
     {"cropped.bmp",
-     [](unsigned char shade, std::string* failure) {
+     [](unsigned char shade) {
        PIX* cutOut = pixCreate(64, 48, 32);
        pixSetAllArbitrary(cutOut, static_cast<l_uint32>(shade) << 8);
-       const bool written = WriteCutOutBmp(cutOut, "cropped.bmp", failure);
+       Outcome written = WriteCutOutBmp(cutOut, "cropped.bmp");
        pixDestroy(&cutOut);
        return written;
      }},
@@ -64,7 +61,7 @@ const SnapshotKind kSnapshots[] = {
 // The bytes `snapshot`'s writer gives for `shade` in a folder where nothing stood in its way.
 std::string FreshBytes(const SnapshotKind& snapshot, unsigned char shade) {
   const ScopedWorkingFolder clean(false);
-  EXPECT_TRUE(snapshot.write(shade, nullptr)) << snapshot.file;
+  EXPECT_TRUE(snapshot.write(shade).ok()) << snapshot.file;
   return ReadFileBytes(snapshot.file);
 }
 
@@ -106,13 +103,13 @@ TEST_F(SnapshotFileTest, AnythingButARegularFileOrALinkIsRefusedAtOnceWithTheRea
         ASSERT_NE(geteuid(), 0u) << what;
         continue;
       }
-      std::string failure;
       testing::internal::CaptureStderr();
-      EXPECT_FALSE(snapshot.write(90, &failure)) << what;
+      const Outcome written = snapshot.write(90);
       EXPECT_EQ(testing::internal::GetCapturedStderr(),
                 std::string("Error opening ") + snapshot.file + " for writing\n")
           << what;
-      EXPECT_EQ(failure, c.reason) << what;
+      EXPECT_FALSE(written.ok()) << what;
+      EXPECT_EQ(written.reason(), c.reason) << what;
       EXPECT_EQ(Lstat(snapshot.file).st_mode & S_IFMT, c.type) << what;
     }
     fs::remove_all(snapshot.file);
@@ -158,8 +155,8 @@ TEST_F(SnapshotFileTest, ALinkInTheSnapshotsPlaceIsReplacedAndItsTargetUntouched
       const bool targetExisted = fs::exists(c.target);
       const bool device = c.target == std::string("/dev/full");
       const std::string targetBefore = device ? std::string() : ReadFileBytes(c.target);
-      std::string failure;
-      ASSERT_TRUE(snapshot.write(120, &failure)) << what << ": " << failure;
+      const Outcome outcome = snapshot.write(120);
+      ASSERT_TRUE(outcome.ok()) << what << ": " << outcome.reason();
       const struct stat written = Lstat(snapshot.file);
       EXPECT_TRUE(S_ISREG(written.st_mode)) << what;
       EXPECT_EQ(written.st_nlink, 1u) << what;
@@ -209,10 +206,10 @@ TEST_F(SnapshotFileTest, NewSnapshotsAreTheUsersAloneUnlessTheReplacedFileSaysOt
       fs::remove(snapshot.file);
       fs::remove("target");
       c.make(snapshot.file);
-      ASSERT_TRUE(snapshot.write(40, nullptr)) << what;
+      ASSERT_TRUE(snapshot.write(40).ok()) << what;
       EXPECT_EQ(Lstat(snapshot.file).st_mode & 07777, c.expected) << what;
       // The next capture, over the spare kept from this one, keeps the same permissions.
-      ASSERT_TRUE(snapshot.write(41, nullptr)) << what;
+      ASSERT_TRUE(snapshot.write(41).ok()) << what;
       EXPECT_EQ(Lstat(snapshot.file).st_mode & 07777, c.expected) << what << ", twice";
     }
   }
@@ -222,11 +219,12 @@ TEST_F(SnapshotFileTest, NewSnapshotsAreTheUsersAloneUnlessTheReplacedFileSaysOt
 // A reader that opened out.png and reads it slowly, while more captures are taken, still reads
 // the photograph it opened: its file is never written over.
 TEST_F(SnapshotFileTest, AReaderHoldingThePreviousPhotographKeepsItWholeAcrossCaptures) {
-  ASSERT_TRUE(WriteUniformPhotograph(320, 200, 10));
-  ASSERT_TRUE(WriteUniformPhotograph(320, 200, 20));
+  ASSERT_TRUE(WriteUniformPhotograph(320, 200, 10).ok());
+  ASSERT_TRUE(WriteUniformPhotograph(320, 200, 20).ok());
   const int held = open("out.png", O_RDONLY | O_CLOEXEC);
   ASSERT_GE(held, 0);
-  for (unsigned char shade : {30, 40, 50}) ASSERT_TRUE(WriteUniformPhotograph(320, 200, shade));
+  for (unsigned char shade : {30, 40, 50})
+    ASSERT_TRUE(WriteUniformPhotograph(320, 200, shade).ok());
   EXPECT_EQ(WholeShade(ReadDescriptor(held)), std::optional<unsigned char>(20));
   close(held);
   EXPECT_EQ(WholeShade(ReadFileBytes("out.png")), std::optional<unsigned char>(50));
@@ -253,9 +251,9 @@ TEST_F(SnapshotFileTest, ACaptureKilledAtAChosenRowLeavesThePreviousPhotograph) 
     fs::remove("out.png");
     RemoveSpareSnapshotFile("out.png");
     if (c.spareKept) {
-      ASSERT_TRUE(WriteUniformPhotograph(kWidth, kHeight, 70)) << c.name;
+      ASSERT_TRUE(WriteUniformPhotograph(kWidth, kHeight, 70).ok()) << c.name;
     }
-    ASSERT_TRUE(WriteUniformPhotograph(kWidth, kHeight, 80)) << c.name;
+    ASSERT_TRUE(WriteUniformPhotograph(kWidth, kHeight, 80).ok()) << c.name;
     ASSERT_EQ(fs::exists(SpareSnapshotPath("out.png")), c.spareKept) << c.name;
     const std::string before = ReadFileBytes("out.png");
     std::fflush(nullptr);

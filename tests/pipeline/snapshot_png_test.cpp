@@ -66,7 +66,7 @@ std::string WriteCapturingStderr(const char* path, int32_t width, int32_t height
                                  unsigned char* frame, std::size_t capacity,
                                  bool* written = nullptr) {
   testing::internal::CaptureStderr();
-  const bool result = WriteSnapshotPng(path, width, height, frame, capacity);
+  const bool result = WriteSnapshotPng(path, width, height, frame, capacity).ok();
   if (written != nullptr) *written = result;
   return testing::internal::GetCapturedStderr();
 }
@@ -150,7 +150,7 @@ TEST_F(SnapshotPngTest, WritingTwiceReplacesTheFile) {
 TEST_F(SnapshotPngTest, AReaderLoopDuringCapturesReadsOnlyWholePhotographs) {
   constexpr int32_t kWidth = 1920;
   constexpr int32_t kHeight = 1080;
-  ASSERT_TRUE(WriteUniformPhotograph(kWidth, kHeight, 1));
+  ASSERT_TRUE(WriteUniformPhotograph(kWidth, kHeight, 1).ok());
   std::atomic<bool> writing{true};
   std::atomic<int> reads{0};
   std::atomic<int> mixed{0};
@@ -177,10 +177,10 @@ TEST_F(SnapshotPngTest, AReaderLoopDuringCapturesReadsOnlyWholePhotographs) {
   int captures = 0;
   int failedWrites = 0;
   while (failedWrites == 0 && (captures < 30 || (reads.load() < 60 && captures < 2000))) {
-    std::string failure;
-    if (!WriteUniformPhotograph(kWidth, kHeight, static_cast<unsigned char>(2 + captures % 200),
-                                &failure)) {
-      ADD_FAILURE() << "capture " << captures << ": " << failure;
+    const Outcome written =
+        WriteUniformPhotograph(kWidth, kHeight, static_cast<unsigned char>(2 + captures % 200));
+    if (!written.ok()) {
+      ADD_FAILURE() << "capture " << captures << ": " << written.reason();
       ++failedWrites;
     }
     ++captures;
@@ -210,7 +210,7 @@ class SnapshotPngDegenerateTest : public testing::TestWithParam<DegenerateSize> 
 
 TEST_P(SnapshotPngDegenerateTest, HeaderIsRejectedAndThePreviousPhotographStays) {
   std::vector<unsigned char> previous = TwoByTwoFrame();
-  ASSERT_TRUE(WriteSnapshotPng("out.png", 2, 2, previous.data(), previous.size()));
+  ASSERT_TRUE(WriteSnapshotPng("out.png", 2, 2, previous.data(), previous.size()).ok());
   const std::string before = ReadFileBytes("out.png");
   std::vector<unsigned char> frame = TwoByTwoFrame();
   bool written = true;
@@ -298,9 +298,10 @@ TEST_F(SnapshotPngTest, RowPointerAllocationFailureReportsOneLineAndReleasesEver
   const std::size_t descriptorsBefore = OpenDescriptorCount();
   requestedRowPointers = 0;
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(
-      WriteSnapshotPngWith("out.png", 2, 2, frame.data(), frame.size(), FailToAllocateRowPointers));
+  const Outcome written =
+      WriteSnapshotPngWith("out.png", 2, 2, frame.data(), frame.size(), FailToAllocateRowPointers);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error allocating PNG row pointers\n");
+  EXPECT_EQ(written.reason(), "out of memory");
   EXPECT_EQ(requestedRowPointers, 2u);
   // The file is closed again (the write and info structures are checked by LeakSanitizer).
   EXPECT_EQ(OpenDescriptorCount(), descriptorsBefore);
@@ -321,7 +322,8 @@ TEST_F(SnapshotPngTest, FailedFinalFlushIsReportedAsAFailedWrite) {
   const std::size_t descriptorsBefore = OpenDescriptorCount();
   testing::internal::CaptureStderr();
   EXPECT_FALSE(WriteSnapshotPngWith("out.png", 2, 2, frame.data(), frame.size(),
-                                    AllocateRowPointersFromHeap, CloseButFailTheFlush));
+                                    AllocateRowPointersFromHeap, CloseButFailTheFlush)
+                   .ok());
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error writing out.png\n");
   EXPECT_EQ(OpenDescriptorCount(), descriptorsBefore);
 }
@@ -341,12 +343,11 @@ TEST_F(SnapshotPngTest, FileThatStopsGrowingFailsTheWriteWithOneLineAndTheReason
                             {1920, 1080, "Error during PNG creation\n"}};
   for (const SizeCase& c : cases) {
     std::vector<unsigned char> frame(static_cast<std::size_t>(c.width) * c.height * 4, 200);
-    ASSERT_TRUE(WriteSnapshotPng("out.png", c.width, c.height, frame.data(), frame.size()));
+    ASSERT_TRUE(WriteSnapshotPng("out.png", c.width, c.height, frame.data(), frame.size()).ok());
     const std::string previous = ReadFileBytes("out.png");
     std::fill(frame.begin(), frame.end(), 60);
     const std::size_t descriptorsBefore = OpenDescriptorCount();
-    std::string failure;
-    bool written = true;
+    Outcome written;
     // Into a pipe: the limit would cut a captured file of messages short as well.
     int pipeEnds[2] = {-1, -1};
     ASSERT_EQ(pipe(pipeEnds), 0);
@@ -355,8 +356,7 @@ TEST_F(SnapshotPngTest, FileThatStopsGrowingFailsTheWriteWithOneLineAndTheReason
     dup2(pipeEnds[1], 2);
     {
       const ScopedFileSizeLimit limit(40);
-      written =
-          WriteSnapshotPng("out.png", c.width, c.height, frame.data(), frame.size(), &failure);
+      written = WriteSnapshotPng("out.png", c.width, c.height, frame.data(), frame.size());
     }
     std::fflush(stderr);
     dup2(savedStderr, 2);
@@ -368,8 +368,8 @@ TEST_F(SnapshotPngTest, FileThatStopsGrowingFailsTheWriteWithOneLineAndTheReason
       messages.append(chunk, static_cast<std::size_t>(got));
     }
     close(pipeEnds[0]);
-    EXPECT_FALSE(written) << c.width;
-    EXPECT_EQ(failure, std::strerror(EFBIG)) << c.width;
+    EXPECT_FALSE(written.ok()) << c.width;
+    EXPECT_EQ(written.reason(), std::strerror(EFBIG)) << c.width;
     // libpng may name its own reason first; ours is the last line and the only one of ours.
     ASSERT_GE(messages.size(), std::strlen(c.message)) << messages;
     EXPECT_EQ(messages.substr(messages.size() - std::strlen(c.message)), c.message);

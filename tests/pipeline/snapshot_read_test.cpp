@@ -28,7 +28,7 @@ constexpr int32_t kHeight = 29;
 void WritePatternedSnapshot() {
   std::vector<unsigned char> frame(static_cast<std::size_t>(kWidth) * kHeight * 4);
   for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<unsigned char>(i * 7 + 3);
-  ASSERT_TRUE(WriteSnapshotPng("out.png", kWidth, kHeight, frame.data(), frame.size()));
+  ASSERT_TRUE(WriteSnapshotPng("out.png", kWidth, kHeight, frame.data(), frame.size()).ok());
 }
 
 // True when every pixel of `row` in `pix` is 0.
@@ -63,7 +63,7 @@ class SnapshotReadTest : public testing::Test {
 TEST_F(SnapshotReadTest, RowsAskedForAreThePhotographsAndAllOthersBlack) {
   WritePatternedSnapshot();
   const PixHolder whole(pixRead("out.png"));
-  ASSERT_NE(whole.pix, nullptr);
+  ASSERT_NE(whole.get(), nullptr);
   const std::string bytes = ReadFileBytes("out.png");
   const SpanCase cases[] = {
       {"all", {0, kHeight}, 0, kHeight},
@@ -80,7 +80,7 @@ TEST_F(SnapshotReadTest, RowsAskedForAreThePhotographsAndAllOthersBlack) {
     const PixHolder fromFile(ReadSnapshotRows("out.png", c.asked));
     const PixHolder fromMemory(ReadSnapshotRowsFromMemory(
         reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), c.asked));
-    for (PIX* read : {fromFile.pix, fromMemory.pix}) {
+    for (PIX* read : {fromFile.get(), fromMemory.get()}) {
       ASSERT_NE(read, nullptr) << c.name;
       ASSERT_EQ(pixGetWidth(read), kWidth) << c.name;
       ASSERT_EQ(pixGetHeight(read), kHeight) << c.name;
@@ -88,7 +88,7 @@ TEST_F(SnapshotReadTest, RowsAskedForAreThePhotographsAndAllOthersBlack) {
       EXPECT_EQ(pixGetSpp(read), 4) << c.name;
       for (int32_t y = 0; y < kHeight; ++y) {
         if (y >= c.firstKept && y < c.lastKept) {
-          EXPECT_TRUE(RowsEqual(read, whole.pix, y)) << c.name << ", row " << y;
+          EXPECT_TRUE(RowsEqual(read, whole.get(), y)) << c.name << ", row " << y;
         } else {
           EXPECT_TRUE(RowIsBlank(read, y)) << c.name << ", row " << y;
         }
@@ -101,24 +101,24 @@ TEST_F(SnapshotReadTest, RowsAskedForAreThePhotographsAndAllOthersBlack) {
 TEST_F(SnapshotReadTest, OtherImagesAreReadWholeByTheImageLibrary) {
   WritePatternedSnapshot();
   const PixHolder rgba(pixRead("out.png"));
-  ASSERT_NE(rgba.pix, nullptr);
-  const PixHolder rgb(pixRemoveAlpha(rgba.pix));
-  const PixHolder gray(pixConvertRGBToLuminance(rgba.pix));
+  ASSERT_NE(rgba.get(), nullptr);
+  const PixHolder rgb(pixRemoveAlpha(rgba.get()));
+  const PixHolder gray(pixConvertRGBToLuminance(rgba.get()));
   struct OtherCase {
     const char* name;
     PIX* pix;
     l_int32 format;
   };
-  const OtherCase cases[] = {{"RGB PNG", rgb.pix, IFF_PNG},
-                             {"gray PNG", gray.pix, IFF_PNG},
-                             {"BMP under the PNG's name", rgb.pix, IFF_BMP}};
+  const OtherCase cases[] = {{"RGB PNG", rgb.get(), IFF_PNG},
+                             {"gray PNG", gray.get(), IFF_PNG},
+                             {"BMP under the PNG's name", rgb.get(), IFF_BMP}};
   for (const OtherCase& c : cases) {
     ASSERT_EQ(pixWrite("out.png", c.pix, c.format), 0) << c.name;
     const PixHolder expected(pixRead("out.png"));
     const PixHolder read(ReadSnapshotRows("out.png", {3, 4}));
-    ASSERT_NE(read.pix, nullptr) << c.name;
+    ASSERT_NE(read.get(), nullptr) << c.name;
     l_int32 same = 0;
-    pixEqual(read.pix, expected.pix, &same);
+    pixEqual(read.get(), expected.get(), &same);
     EXPECT_TRUE(same) << c.name;
   }
 }

@@ -56,22 +56,21 @@ class TextStylesTest : public WithRecognizer<testing::TestWithParam<StyleOnDeskt
 TEST_P(TextStylesTest, ReadsTheTextAndStoresTheCutOutAsShown) {
   std::vector<unsigned char> frame = DrawLensPage(GetParam().style, GetParam().desktop);
   WriteSnapshotPng("out.png", kPageWidth, kPageHeight, frame.data(), frame.size());
-  std::vector<char> text(4096, '\0');
-  ASSERT_EQ(RecognizeLensArea(recognizer, {{0, 0, kPageWidth, kPageHeight}, {}, {}}, text.data(),
-                              text.size()),
-            0);
+  const Recognition read = RecognizeLensArea(recognizer, {{0, 0, kPageWidth, kPageHeight}, {}, {}});
+  ASSERT_EQ(read.status, RecognizeStatus::kRecognized);
+  const std::string& text = read.text;
   const std::string expected = ExpectedText(GetParam().style);
-  EXPECT_FALSE(CollapseWhitespace(text.data()).empty());
-  EXPECT_LE(CharacterErrorRate(expected, text.data()), kTolerance) << "expected:\n"
-                                                                   << expected << "read:\n"
-                                                                   << text.data();
+  EXPECT_FALSE(CollapseWhitespace(text).empty());
+  EXPECT_LE(CharacterErrorRate(expected, text), kTolerance) << "expected:\n"
+                                                            << expected << "read:\n"
+                                                            << text;
 
   // The stored cut-out is the page as drawn, colours and all, not what the engine was handed.
   const PixHolder shown(FrameAsPix(frame));
   const PixHolder stored(pixRead("cropped.bmp"));
-  ASSERT_NE(stored.pix, nullptr);
+  ASSERT_NE(stored.get(), nullptr);
   l_int32 same = 0;
-  pixEqual(shown.pix, stored.pix, &same);
+  pixEqual(shown.get(), stored.get(), &same);
   EXPECT_TRUE(same);
 }
 

@@ -15,6 +15,7 @@
 #include "pipeline/holders.h"
 #include "pipeline/reading_region.h"
 #include "pipeline/recognizer.h"
+#include "pipeline/recognizer_parts.h"
 #include "pipeline/snapshot_png.h"
 #include "pipeline/text_normalize.h"
 #include "tests/pipeline/pipeline_test_support.h"
@@ -54,10 +55,11 @@ TEST_F(WholeWordsTest, LensOnRunningTextReadsWholeLinesAndWholeWords) {
     PlacedCase placed = PlaceCase(c);
     DrawnScreen& screen = placed.screen;
     ASSERT_TRUE(WriteSnapshotPng("out.png", kTextScreenWidth, kTextScreenHeight,
-                                 screen.frame.data(), screen.frame.size()));
-    std::vector<char> buffer(65536);
-    ASSERT_EQ(RecognizeLensArea(recognizer, screen.area, buffer.data(), buffer.size()), 0);
-    const std::string text(buffer.data());
+                                 screen.frame.data(), screen.frame.size())
+                    .ok());
+    const Recognition read = RecognizeLensArea(recognizer, screen.area);
+    ASSERT_EQ(read.status, RecognizeStatus::kRecognized);
+    const std::string& text = read.text;
     const std::string& meant = placed.meant;
     const double rate = CharacterErrorRate(meant, text);
     total += rate;
@@ -79,19 +81,20 @@ TEST_F(WholeWordsTest, EngineAloneOnItsImageReadsWhatTheRecognizerReads) {
   PlacedCase placed = PlaceCase(RunningTextCases().front());
   DrawnScreen& screen = placed.screen;
   ASSERT_TRUE(WriteSnapshotPng("out.png", kTextScreenWidth, kTextScreenHeight, screen.frame.data(),
-                               screen.frame.size()));
+                               screen.frame.size())
+                  .ok());
   const PixHolder photo(pixRead("out.png"));
-  ASSERT_NE(photo.pix, nullptr);
+  ASSERT_NE(photo.get(), nullptr);
   for (const LensArea& area : {screen.area, LensArea{screen.area.shown, {}, {}}}) {
-    std::vector<char> buffer(65536);
-    ASSERT_EQ(RecognizeLensArea(recognizer, area, buffer.data(), buffer.size()), 0);
+    const Recognition read = RecognizeLensArea(recognizer, area);
+    ASSERT_EQ(read.status, RecognizeStatus::kRecognized);
     ReadingRegion reading;
-    const PixHolder image(EngineImageFor(photo.pix, area, &reading));
-    ASSERT_NE(image.pix, nullptr);
-    const std::string alone = ReadEngineImage(*recognizer, image.pix, area, reading);
+    const PixHolder image(EngineImageFor(photo.get(), area, &reading));
+    ASSERT_NE(image.get(), nullptr);
+    const std::string alone = ReadEngineImage(*recognizer, image.get(), area, reading);
     EngineOf(*recognizer).Clear();
     EXPECT_FALSE(alone.empty());
-    EXPECT_EQ(NormalizeLineBreaks(alone.c_str()), std::string(buffer.data()));
+    EXPECT_EQ(NormalizeLineBreaks(alone.c_str()), read.text);
   }
 }
 

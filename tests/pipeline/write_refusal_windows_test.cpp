@@ -19,9 +19,9 @@ namespace {
 // Writes a small photograph to `path`; the reason when it fails, empty when it succeeds.
 std::string WriteFails(const char* path) {
   std::vector<unsigned char> pixels(8 * 4 * 4, 0x80);
-  std::string failure;
-  if (WriteSnapshotPng(path, 8, 4, pixels.data(), pixels.size(), &failure)) return {};
-  return failure.empty() ? "(no reason)" : failure;
+  const Outcome written = WriteSnapshotPng(path, 8, 4, pixels.data(), pixels.size());
+  if (written.ok()) return {};
+  return written.reason().empty() ? "(no reason)" : written.reason();
 }
 
 TEST(WriteRefusalTest, InUseAndReadOnlyAreToldApart) {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/screen_capture.h"
 #include "common/screen_types.h"
-#include "pipeline/screen_capture.h"
 #include "platform/fake/fake_platform.h"
 
 namespace {
@@ -166,9 +166,9 @@ TEST_P(CaptureFailureTest, ReportsTheFailedCallLeavesTheBufferZeroAndReleasesEve
   ::testing::internal::CaptureStderr();
   const CapturedFrame frame = CaptureScreen(ScreenRect{0, 0, 40, 30}, buffer.data(), buffer.size());
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            std::string("Could not capture the screen: ") + GetParam() + " failed\n");
-  ASSERT_NE(frame.failedCall, nullptr);
-  EXPECT_STREQ(frame.failedCall, GetParam());
+            std::string("scrivlume: Could not capture the screen: ") + GetParam() + " failed\n");
+  EXPECT_FALSE(frame.outcome.ok());
+  EXPECT_EQ(frame.outcome.reason(), GetParam());
   for (std::size_t i = 0; i < buffer.size(); ++i) {
     ASSERT_EQ(buffer[i], 0) << "byte " << i;
   }

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "tests/support/monitor_layout.h"
+
 namespace {
 
 // Numbers the top-level windows' captions, so a driver can find each by its own.
@@ -53,17 +55,8 @@ std::string ContractTest::CaptionOf(HWND window) const {
 
 std::vector<RECT> ExpectedMonitors() {
   std::vector<RECT> monitors;
-  const char* layout = std::getenv("SCRIVLUME_MONITORS");
-  while (layout != nullptr && *layout != '\0') {
-    int width = 0;
-    int height = 0;
-    int x = 0;
-    int y = 0;
-    int used = 0;
-    if (std::sscanf(layout, "%dx%d%d%d%n", &width, &height, &x, &y, &used) != 4) break;
-    monitors.push_back(RECT{x, y, x + width, y + height});
-    layout += used;
-    if (*layout == ',') ++layout;
+  for (const RigMonitor& m : RigMonitors()) {
+    monitors.push_back(RECT{m.x, m.y, m.x + m.width, m.y + m.height});
   }
   if (monitors.empty()) monitors.push_back(RECT{0, 0, 1920, 1080});
   return monitors;

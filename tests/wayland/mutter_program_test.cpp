@@ -291,10 +291,17 @@ TEST_F(MutterProgramTest, AnEndedCastIsSaidAndTheProgramKeepsRunning) {
       },
       30000))
       << ReadText(work_ / "stderr.txt");
-  // No picture: the next capture fails and says so; the program still runs.
+  // No picture: the next capture fails and says so, and asks the desktop for a new cast (no
+  // portal answers on this bus, which is said too); the program still runs.
   std::string said;
   EXPECT_NE(Capture(&said), 0);
   EXPECT_NE(said.find("the capture failed"), std::string::npos) << said;
+  EXPECT_TRUE(WaitUntil(
+      [this] {
+        return ReadText(work_ / "stderr.txt").find("Screen sharing ended") != std::string::npos;
+      },
+      30000))
+      << ReadText(work_ / "stderr.txt");
   EXPECT_FALSE(WaitExit(program_, 0).has_value());
 }
 

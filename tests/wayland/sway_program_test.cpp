@@ -1,6 +1,7 @@
 // End-to-end on a headless sway session: the program opens a native Wayland window, says at
 // start what this desktop lets it see, and `scrivlume --capture`, run the way a sway key binding
-// runs it (`swaymsg exec`), photographs the screen drawn by another Wayland client.
+// runs it (`swaymsg exec`), photographs the screen drawn by another Wayland client; where the
+// desktop has a GlobalShortcuts portal (the fake one here), its shortcut captures too.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -21,6 +22,11 @@ namespace fs = std::filesystem;
 
 // The desktop colour of the page that fills the screen under the program's window.
 constexpr uint32_t kGround = 0x3366CC;
+
+// Asks the session bus whether a portal owns its name.
+constexpr char kPortalOwned[] =
+    "gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus "
+    "--method org.freedesktop.DBus.NameHasOwner org.freedesktop.portal.Desktop";
 
 // What a shell command printed on its standard output.
 std::string Output(const std::string& command) {
@@ -54,7 +60,7 @@ class SwayProgramTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    for (pid_t* child : {&program_, &page_}) {
+    for (pid_t* child : {&program_, &page_, &portal_}) {
       if (*child > 0) {
         kill(*child, SIGTERM);
         if (!WaitExit(*child, 5000)) Stop(*child);
@@ -72,6 +78,7 @@ class SwayProgramTest : public ::testing::Test {
   fs::path work_;
   pid_t page_ = -1;
   pid_t program_ = -1;
+  pid_t portal_ = -1;
 };
 
 TEST_F(SwayProgramTest, CaptureCommandPhotographsTheScreenOtherClientsDraw) {
@@ -112,6 +119,35 @@ TEST_F(SwayProgramTest, CaptureCommandPhotographsTheScreenOtherClientsDraw) {
   for (const auto& [x, y] : {std::pair{1900, 20}, std::pair{1500, 800}, std::pair{20, 1060}}) {
     EXPECT_EQ(pixels[static_cast<std::size_t>(y) * 1920 + x], kGround) << x << "," << y;
   }
+}
+
+TEST_F(SwayProgramTest, TheDesktopsShortcutPortalBindsTheCaptureAndItsActivationCaptures) {
+  // A desktop with the GlobalShortcuts portal (KDE Plasma, GNOME 48+), stood in for by the fake
+  // portal on this session's bus; the user grants the shortcut in its dialog.
+  portal_ = Spawn({SCRIVLUME_FAKE_PORTAL}, work_, work_ / "portal.txt");
+  ASSERT_TRUE(
+      WaitUntil([] { return Output(kPortalOwned).find("true") != std::string::npos; }, 30000))
+      << ReadText(work_ / "portal.txt");
+  ASSERT_TRUE(LinkEnglishData(work_));
+  page_ = Spawn({SCRIVLUME_SAMPLE_PAGE, "0", "0", "1920", "1080", "Shortcut", "24",
+                 "--ground=3366CC", "--boxes=" + (work_ / "boxes.txt").string()},
+                work_, work_ / "page.txt");
+  ASSERT_TRUE(WaitUntil([this] { return fs::exists(work_ / "boxes.txt"); }, 30000))
+      << ReadText(work_ / "page.txt");
+  program_ = Spawn({SCRIVLUME_PROGRAM}, work_, work_ / "stderr.txt");
+  const std::string bound = "The desktop's shortcut Ctrl+Alt+R reads the text under the lens.";
+  ASSERT_TRUE(WaitUntil(
+      [&] { return ReadText(work_ / "stderr.txt").find(bound) != std::string::npos; }, 30000))
+      << ReadText(work_ / "stderr.txt");
+  EXPECT_FALSE(fs::exists(work_ / "out.png"));
+
+  // The user presses the shortcut: the desktop activates it, and the program captures.
+  ASSERT_EQ(Output("gdbus call --session --dest org.freedesktop.portal.Desktop --object-path "
+                   "/org/scrivlume/FakePortal --method org.scrivlume.FakePortal.Activate capture"),
+            "()\n");
+  ASSERT_TRUE(WaitUntil([this] { return ImageFileSize(work_ / "out.png").has_value(); }, 60000))
+      << ReadText(work_ / "stderr.txt");
+  EXPECT_EQ(ImageFileSize(work_ / "out.png"), std::make_pair(1920, 1080));
 }
 
 }  // namespace

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/screen_capture.h"
 #include "common/screen_types.h"
-#include "pipeline/screen_capture.h"
 #include "platform/seam.h"
 
 // Captures the screen `runs` times after one warm-up capture and prints the figures.

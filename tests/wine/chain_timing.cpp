@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "common/screen_types.h"
@@ -87,7 +88,7 @@ int main(int argc, char** argv) {
   if (recognizer == nullptr) return 1;
 
   std::vector<unsigned char> frame(kFrameBufferSize);
-  std::vector<char> text(kTextBufferSize);
+  std::string text;
   // Per run: the snapshot write, the recognition (read-back, crop, BMP, engine) and both.
   std::vector<double> write, recognize, chain;
   for (int run = 0; run <= runs; ++run) {
@@ -96,8 +97,7 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     WriteSnapshotPng("out.png", kWidth, kHeight, frame.data(), frame.size());
     const auto written = std::chrono::steady_clock::now();
-    std::memset(text.data(), 0, text.size());
-    RecognizeLensArea(recognizer, {kLens, {}, {}}, text.data(), text.size());
+    text = RecognizeLensArea(recognizer, {kLens, {}, {}}).text;
     const auto done = std::chrono::steady_clock::now();
     if (run == 0) continue;  // run 0 warms caches and the engine up
     write.push_back(Millis(written - start));
@@ -108,6 +108,6 @@ int main(int argc, char** argv) {
 
   std::printf("runs %d chain_median_ms %.1f write_median_ms %.1f recognize_median_ms %.1f\n", runs,
               Median(chain), Median(write), Median(recognize));
-  std::printf("%s", text.data());
+  std::printf("%s", text.c_str());
   return 0;
 }

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/screen_capture.h"
 #include "common/screen_types.h"
-#include "pipeline/screen_capture.h"
 #include "platform/seam.h"
 
 namespace {

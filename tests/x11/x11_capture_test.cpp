@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "pipeline/screen_capture.h"
+#include "app/screen_capture.h"
 #include "platform/gtk/gtk_screen.h"
 #include "platform/x11/x11_system.h"
 #include "tests/x11/x11_test_support.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "pipeline/screen_capture.h"
+#include "app/screen_capture.h"
 #include "platform/gtk/gtk_screen.h"
 #include "platform/seam.h"
 #include "platform/x11/x11_system.h"
@@ -28,7 +28,7 @@ TEST(NoDisplay, CaptureFailsAndLeavesTheBufferZero) {
   std::vector<uint8_t> buffer(4096, 0);
   const CapturedFrame frame = CaptureScreen(PrimaryDisplayRect(), buffer.data(), buffer.size());
   EXPECT_EQ(frame.bytes, 0U);
-  EXPECT_NE(frame.failedCall, nullptr);
+  EXPECT_FALSE(frame.outcome.ok());
   EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](uint8_t b) { return b == 0; }));
 }
 

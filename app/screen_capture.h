@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/outcome.h"
 #include "common/screen_types.h"
 
 // What a capture wrote into the frame buffer, so that nobody works it out again.
@@ -13,9 +14,10 @@ struct CapturedFrame {
   int32_t width = 0;      // pixels in a row
   int32_t rows = 0;       // rows kept: the area's height, or the top rows that fit
   std::size_t bytes = 0;  // width x rows x 4, the leading part of the buffer written
-  // The first platform call that failed, or null. After a failure (a locked session, a secure
-  // desktop, no resources) the buffer's first `bytes` are not a photograph.
-  const char* failedCall = nullptr;
+  // A failure's reason is the name of the first platform call that failed. After a failure (a
+  // locked session, a secure desktop, no resources) the buffer's first `bytes` are not a
+  // photograph.
+  Outcome outcome;
 };
 
 // Copies the screen area `area` (a monitor, in screen coordinates: negative left of or above the

@@ -2,3 +2,5 @@
 #include "platform/session_notice.h"
 
 const char* ScreenAccessNotice() { return nullptr; }
+
+const char* TakeScreenAccessChange() { return nullptr; }

@@ -1,5 +1,5 @@
 // The start-up rehearsal of a capture: in memory only, for any screen size.
-#include "pipeline/warm_up.h"
+#include "pipeline/capture_rehearsal.h"
 
 #include <gtest/gtest.h>
 #include <leptonica/allheaders.h>

@@ -1,5 +1,5 @@
 // The rehearsal of a capture's read-back and recognition, run once at start and in memory only.
-#include "pipeline/warm_up.h"
+#include "pipeline/capture_rehearsal.h"
 
 #include <leptonica/allheaders.h>
 
@@ -53,22 +53,20 @@ std::string RehearseCapture(Recognizer* recognizer, int32_t width, int32_t heigh
   }
   {
     PixHolder blank(pixCreate(width, rows, 32));
-    if (blank.pix == nullptr) return {};
-    pixSetAll(blank.pix);
+    if (blank == nullptr) return {};
+    pixSetAll(blank.get());
     const bool sourceKnown = area.source.right > area.source.left;
-    DrawLines(blank.pix, sourceKnown ? area.source : area.shown);
-    if (!CopyImageToFrame(blank.pix, frame, capacity)) return {};
+    DrawLines(blank.get(), sourceKnown ? area.source : area.shown);
+    if (!CopyImageToFrame(blank.get(), frame, capacity)) return {};
   }
   // NOTE: at start our window often covers the screen's middle, where the source is put; with it
   // the region would not be read at all (measured: the rehearsal read the blank cut-out, and the
   // first capture's layout and line recognition ran cold). The drawn photograph shows no window.
   LensArea drawn = area;
   drawn.ownWindow = {};
-  std::vector<char> text(4096);
   // NOTE: the conversion makes its image from the image library's block cache, so one rehearsed
   // conversion leaves the first capture's as fast as later ones.
   const PixHolder photo(PhotographFromFrame({frame, width, rows}, PhotographRowsRead(drawn)));
-  if (photo.pix == nullptr) return {};
-  RecognizePhotograph(recognizer, photo.pix, drawn, nullptr, text.data(), text.size());
-  return std::string(text.data());
+  if (photo == nullptr) return {};
+  return RecognizePhotograph(recognizer, photo.get(), drawn, nullptr).text;
 }

@@ -1,9 +1,10 @@
 // Screen capture through the platform's GDI: a compatible bitmap filled by BitBlt from the screen,
 // read back with GetDIBits. Written once for Windows and our Linux layer alike.
-#include "pipeline/screen_capture.h"
+#include "app/screen_capture.h"
 
-#include <cstdio>
+#include <string>
 
+#include "common/report.h"
 #include "common/screen_types.h"
 #include "platform/seam.h"
 
@@ -20,9 +21,9 @@ CapturedFrame CaptureScreen(ScreenRect area, unsigned char* frameBuffer, std::si
   // partial photograph beats none.
   const int rows = RowsThatFit(width, height, capacity);
   if (width > 0 && rows < height) {
-    std::fprintf(stderr,
-                 "Screen %dx%d is larger than the frame buffer; captured the top %d rows only.\n",
-                 width, height, rows);
+    ReportError("Screen " + std::to_string(width) + "x" + std::to_string(height) +
+                " is larger than the frame buffer; captured the top " + std::to_string(rows) +
+                " rows only.");
   }
   RECT rect;
   SetRect(&rect, 0, 0, width, rows);
@@ -64,8 +65,10 @@ CapturedFrame CaptureScreen(ScreenRect area, unsigned char* frameBuffer, std::si
   frame.width = rows > 0 ? width : 0;
   frame.rows = rows;
   frame.bytes = static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(rows) * 4;
-  frame.failedCall = failed;
-  if (failed != nullptr) std::fprintf(stderr, "Could not capture the screen: %s failed\n", failed);
+  if (failed != nullptr) {
+    ReportError(std::string("Could not capture the screen: ") + failed + " failed");
+    frame.outcome = Outcome::Failed(failed);
+  }
   return frame;
 }
 

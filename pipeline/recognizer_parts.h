@@ -1,0 +1,30 @@
+// The recognizer's parts taken one by one, for the benchmarks that time the engine alone on the
+// work a capture gives it and the tests that look at the engine's configuration. The program
+// itself only goes through pipeline/recognizer.h.
+#pragma once
+
+#include <leptonica/allheaders.h>
+
+#include <string>
+
+#include "pipeline/reading_region.h"
+#include "pipeline/recognizer.h"
+
+namespace tesseract {
+class TessBaseAPI;
+}
+
+// The configured engine, for the benchmarks that time it alone as a reference.
+tesseract::TessBaseAPI& EngineOf(Recognizer& recognizer);
+
+// The two halves of RecognizePhotograph's reading, for the benchmarks that time the engine alone
+// on the work a capture gives it. EngineImageFor builds the image the engine reads for `area` of
+// `photo` (the region around the source magnified as the lens magnified it, or the lens's
+// cut-out; evened out either way) and says in `reading` where the source lies in it; null when
+// the lens area is not on the photograph. The caller destroys the image.
+PIX* EngineImageFor(PIX* photo, const LensArea& area, ReadingRegion* reading);
+// Runs the engine alone over such an image: layout analysis and recognition of the qualifying
+// lines, or of the whole image when the source is unknown. Returns the text as the engine gives
+// it (LF breaks) and leaves the engine's results in place until the caller clears them.
+std::string ReadEngineImage(Recognizer& recognizer, PIX* image, const LensArea& area,
+                            const ReadingRegion& reading);
