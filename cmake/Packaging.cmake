@@ -34,10 +34,11 @@ half a text box. Left Ctrl + click photographs the screen, cuts out what
 the lens shows, reads the English text in it with Tesseract and puts the text
 in the box, ready to copy.
 
-It works fully in an X11 session. On Wayland desktops with wlroots' screen
-copy (sway) it photographs the screen when scrivlume --capture is run, but
-its lens cannot follow the pointer; elsewhere under Wayland it cannot see the
-screen.")
+It works fully in an X11 session. On GNOME and KDE Plasma under Wayland it
+sees the screen through the desktop's screen-sharing portal (the desktop
+asks once) and the capture is a shortcut. On wlroots desktops (sway) it
+photographs the screen when scrivlume --capture is run, but its lens cannot
+follow the pointer.")
 # The libraries come from what the program links (dpkg-shlibdeps); the recognition data is read
 # at run time, so it is named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
