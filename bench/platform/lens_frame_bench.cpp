@@ -5,6 +5,7 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
+#include "bench/platform/bench_lens.h"
 #include "platform/gtk/gtk_magnifier_paint.h"
 #include "platform/gtk/gtk_screen.h"
 #include "platform/gtk/gtk_windows.h"
@@ -13,37 +14,12 @@
 
 namespace {
 
-constexpr int kLensWidth = 960;
-constexpr int kLensHeight = 270;
-constexpr RECT kSource{800, 400, 800 + kLensWidth / 2, 400 + kLensHeight / 2};
+constexpr int kLensWidth = kBenchLensWidth;
+constexpr int kLensHeight = kBenchLensHeight;
+constexpr RECT kSource = kBenchLensSource;
 
-LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcA(window, message, wParam, lParam);
-}
-
-// The program's layout: a 960 x 540 window whose upper half is the lens, aimed and shown.
-HWND MakeLens() {
-  static HWND lens = nullptr;
-  if (lens != nullptr) return lens;
-  WNDCLASSEXA windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = FrameProc;
-  windowClass.lpszClassName = "LensFrameBench";
-  RegisterClassExA(&windowClass);
-  MagInitialize();
-  HWND frame = CreateWindowExA(WS_EX_TOPMOST, "LensFrameBench", "bench", WS_OVERLAPPEDWINDOW, 0, 0,
-                               kLensWidth, 2 * kLensHeight, nullptr, nullptr, nullptr, nullptr);
-  lens = CreateWindowExA(0, WC_MAGNIFIER, "lens", WS_CHILD | WS_VISIBLE | MS_SHOWMAGNIFIEDCURSOR, 0,
-                         0, kLensWidth, kLensHeight, frame, nullptr, nullptr, nullptr);
-  MAGTRANSFORM transform{};
-  transform.v[0][0] = transform.v[1][1] = 2.0F;
-  transform.v[2][2] = 1.0F;
-  MagSetWindowTransform(lens, &transform);
-  MagSetWindowSource(lens, kSource);
-  ShowWindow(frame, SW_SHOWNORMAL);
-  UpdateWindow(frame);
-  return lens;
-}
+// The benchmarks' lens.
+HWND MakeLens() { return MakeBenchLens("LensFrameBench"); }
 
 // Grab, scale, pointer and present, the way GTK paints the control, until the server is done.
 void BM_LensFrame(benchmark::State& state) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "bench/platform/bench_lens.h"
 #include "platform/gtk/gtk_screen.h"
 #include "platform/gtk/gtk_windows.h"
 #include "platform/seam.h"
@@ -15,35 +16,13 @@
 
 namespace {
 
-constexpr int kLensWidth = 960;
-constexpr int kLensHeight = 270;
-constexpr RECT kSource{800, 400, 800 + kLensWidth / 2, 400 + kLensHeight / 2};
+constexpr int kLensWidth = kBenchLensWidth;
+constexpr int kLensHeight = kBenchLensHeight;
+constexpr RECT kSource = kBenchLensSource;
 
-LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcA(window, message, wParam, lParam);
-}
-
-// The program's layout: a 960 x 540 window whose upper half is the lens, aimed and shown.
+// The benchmarks' lens, once the compositor shows it and, with a cast, its first frame has come.
 HWND MakeLens() {
-  static HWND lens = nullptr;
-  if (lens != nullptr) return lens;
-  WNDCLASSEXA windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = FrameProc;
-  windowClass.lpszClassName = "WaylandLensBench";
-  RegisterClassExA(&windowClass);
-  MagInitialize();
-  HWND frame = CreateWindowExA(WS_EX_TOPMOST, "WaylandLensBench", "bench", WS_OVERLAPPEDWINDOW, 0,
-                               0, kLensWidth, 2 * kLensHeight, nullptr, nullptr, nullptr, nullptr);
-  lens = CreateWindowExA(0, WC_MAGNIFIER, "lens", WS_CHILD | WS_VISIBLE | MS_SHOWMAGNIFIEDCURSOR, 0,
-                         0, kLensWidth, kLensHeight, frame, nullptr, nullptr, nullptr);
-  MAGTRANSFORM transform{};
-  transform.v[0][0] = transform.v[1][1] = 2.0F;
-  transform.v[2][2] = 1.0F;
-  MagSetWindowTransform(lens, &transform);
-  MagSetWindowSource(lens, kSource);
-  ShowWindow(frame, SW_SHOWNORMAL);
-  UpdateWindow(frame);
+  HWND lens = MakeBenchLens("WaylandLensBench");
   // Until the compositor has shown the window and, with a cast, the first frame has come.
   for (int i = 0; i < 100; ++i) {
     while (g_main_context_iteration(nullptr, FALSE)) {

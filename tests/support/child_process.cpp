@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -49,6 +50,17 @@ void Stop(pid_t pid) {
   if (pid <= 0 || WaitExit(pid, 0)) return;
   kill(pid, SIGKILL);
   WaitExit(pid, 5000);
+}
+
+std::string CommandOutput(const std::string& command) {
+  std::string text;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return text;
+  char buffer[4096];
+  std::size_t got = 0;
+  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, got);
+  pclose(pipe);
+  return text;
 }
 
 std::string ReadText(const std::filesystem::path& path) {

@@ -3,10 +3,12 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Starts `argv` as a child process in `directory`, its standard error going to `errorFile`.
@@ -28,6 +30,19 @@ struct ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
   pid_t pid;
 };
+
+// What a shell command printed on its standard output; empty when it could not be run.
+std::string CommandOutput(const std::string& command);
+
+// Waits until `ready` holds, checking every 50 ms for up to `timeoutMs`; false on timeout.
+template <typename Ready>
+bool WaitUntil(Ready ready, int timeoutMs) {
+  for (int waited = 0; waited <= timeoutMs; waited += 50) {
+    if (ready()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
 
 // The whole text of a file; empty when it cannot be read.
 std::string ReadText(const std::filesystem::path& path);

@@ -47,28 +47,6 @@ struct Rect {
   long bottom = 0;
 };
 
-// What a shell command printed on its standard output.
-std::string Output(const std::string& command) {
-  std::string text;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return text;
-  char buffer[4096];
-  std::size_t got = 0;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, got);
-  pclose(pipe);
-  return text;
-}
-
-// Waits until `ready` holds, checking every 50 ms for up to `timeoutMs`; false on timeout.
-template <typename Ready>
-bool WaitUntil(Ready ready, int timeoutMs) {
-  for (int waited = 0; waited <= timeoutMs; waited += 50) {
-    if (ready()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
-}
-
 // The lens and its source from the last "area" line of the capture times file.
 std::optional<std::pair<Rect, Rect>> LastLensArea(const fs::path& times) {
   std::istringstream lines(ReadText(times));
@@ -175,8 +153,8 @@ class MutterProgramTest : public ::testing::Test {
   // `said`.
   int Capture(std::string* said = nullptr) {
     const fs::path message = work_ / "command.txt";
-    const std::string status =
-        Output(std::string(SCRIVLUME_PROGRAM) + " --capture 2>" + message.string() + "; echo $?");
+    const std::string status = CommandOutput(std::string(SCRIVLUME_PROGRAM) + " --capture 2>" +
+                                             message.string() + "; echo $?");
     if (said != nullptr) *said = ReadText(message);
     return std::atoi(status.c_str());
   }

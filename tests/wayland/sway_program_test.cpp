@@ -28,28 +28,6 @@ constexpr char kPortalOwned[] =
     "gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus "
     "--method org.freedesktop.DBus.NameHasOwner org.freedesktop.portal.Desktop";
 
-// What a shell command printed on its standard output.
-std::string Output(const std::string& command) {
-  std::string text;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return text;
-  char buffer[4096];
-  std::size_t got = 0;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, got);
-  pclose(pipe);
-  return text;
-}
-
-// Waits until `ready` holds, checking every 50 ms for up to `timeoutMs`; false on timeout.
-template <typename Ready>
-bool WaitUntil(Ready ready, int timeoutMs) {
-  for (int waited = 0; waited <= timeoutMs; waited += 50) {
-    if (ready()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
-}
-
 class SwayProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -72,7 +50,8 @@ class SwayProgramTest : public ::testing::Test {
 
   // True when sway's tree holds a window named `name`.
   static bool WindowShown(const std::string& name) {
-    return Output("swaymsg -t get_tree").find("\"name\": \"" + name + "\"") != std::string::npos;
+    return CommandOutput("swaymsg -t get_tree").find("\"name\": \"" + name + "\"") !=
+           std::string::npos;
   }
 
   fs::path work_;
@@ -94,7 +73,8 @@ TEST_F(SwayProgramTest, CaptureCommandPhotographsTheScreenOtherClientsDraw) {
   ASSERT_TRUE(WaitUntil([] { return WindowShown("Scrivlume"); }, 30000))
       << ReadText(work_ / "stderr.txt");
   // A native Wayland window, not an XWayland one (sway here has no XWayland at all).
-  EXPECT_NE(Output("swaymsg -t get_tree").find("\"shell\": \"xdg_shell\""), std::string::npos);
+  EXPECT_NE(CommandOutput("swaymsg -t get_tree").find("\"shell\": \"xdg_shell\""),
+            std::string::npos);
   const std::string said = ReadText(work_ / "stderr.txt");
   EXPECT_NE(said.find("On this Wayland desktop Scrivlume photographs the screen, but it is not "
                       "told where the pointer is"),
@@ -106,7 +86,7 @@ TEST_F(SwayProgramTest, CaptureCommandPhotographsTheScreenOtherClientsDraw) {
   const std::string command = "sh -c '" + std::string(SCRIVLUME_PROGRAM) + " --capture 2>" +
                               (work_ / "command.txt").string() + "; echo \\$? >" + status.string() +
                               "'";
-  ASSERT_NE(Output("swaymsg exec \"" + command + "\"").find("\"success\": true"),
+  ASSERT_NE(CommandOutput("swaymsg exec \"" + command + "\"").find("\"success\": true"),
             std::string::npos);
   ASSERT_TRUE(WaitUntil([&] { return !ReadText(status).empty(); }, 60000));
   EXPECT_EQ(ReadText(status), "0\n") << ReadText(work_ / "command.txt");
@@ -125,8 +105,8 @@ TEST_F(SwayProgramTest, TheDesktopsShortcutPortalBindsTheCaptureAndItsActivation
   // A desktop with the GlobalShortcuts portal (KDE Plasma, GNOME 48+), stood in for by the fake
   // portal on this session's bus; the user grants the shortcut in its dialog.
   portal_ = Spawn({SCRIVLUME_FAKE_PORTAL}, work_, work_ / "portal.txt");
-  ASSERT_TRUE(
-      WaitUntil([] { return Output(kPortalOwned).find("true") != std::string::npos; }, 30000))
+  ASSERT_TRUE(WaitUntil(
+      [] { return CommandOutput(kPortalOwned).find("true") != std::string::npos; }, 30000))
       << ReadText(work_ / "portal.txt");
   ASSERT_TRUE(LinkEnglishData(work_));
   page_ = Spawn({SCRIVLUME_SAMPLE_PAGE, "0", "0", "1920", "1080", "Shortcut", "24",
@@ -142,9 +122,10 @@ TEST_F(SwayProgramTest, TheDesktopsShortcutPortalBindsTheCaptureAndItsActivation
   EXPECT_FALSE(fs::exists(work_ / "out.png"));
 
   // The user presses the shortcut: the desktop activates it, and the program captures.
-  ASSERT_EQ(Output("gdbus call --session --dest org.freedesktop.portal.Desktop --object-path "
-                   "/org/scrivlume/FakePortal --method org.scrivlume.FakePortal.Activate capture"),
-            "()\n");
+  ASSERT_EQ(
+      CommandOutput("gdbus call --session --dest org.freedesktop.portal.Desktop --object-path "
+                    "/org/scrivlume/FakePortal --method org.scrivlume.FakePortal.Activate capture"),
+      "()\n");
   ASSERT_TRUE(WaitUntil([this] { return ImageFileSize(work_ / "out.png").has_value(); }, 60000))
       << ReadText(work_ / "stderr.txt");
   EXPECT_EQ(ImageFileSize(work_ / "out.png"), std::make_pair(1920, 1080));
