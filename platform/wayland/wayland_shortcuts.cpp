@@ -11,7 +11,7 @@ namespace {
 constexpr char kGlobalShortcuts[] = "org.freedesktop.portal.GlobalShortcuts";
 constexpr char kShortcutId[] = "capture";
 constexpr char kShortcutDescription[] = "Read the text under the lens";
-// Left Ctrl + Alt + R, written as the shortcuts specification writes triggers.
+// Ctrl + Alt + R, in the XDG shortcut-trigger form the GlobalShortcuts portal takes.
 constexpr char kPreferredTrigger[] = "CTRL+ALT+r";
 
 // Everything the client keeps about the shortcut.
