@@ -50,14 +50,22 @@ bool X11MagnifierGrabRect(const X11Magnifier& magnifier, X11Rect* rect) {
   return true;
 }
 
+void X11PaintPointerSurface(cairo_t* cr, const X11Magnifier& magnifier, cairo_surface_t* surface,
+                            double left, double top) {
+  cairo_save(cr);
+  cairo_scale(cr, magnifier.scaleX, magnifier.scaleY);
+  cairo_set_source_surface(cr, surface, left, top);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+  cairo_paint(cr);
+  cairo_restore(cr);
+}
+
 void X11PaintMagnifier(HWND window, cairo_t* cr) {
   cairo_set_source_rgb(cr, 0, 0, 0);
   cairo_paint(cr);
   const X11Magnifier& magnifier = window->magnifier;
   X11Rect grab{};
   if (!X11MagnifierGrabRect(magnifier, &grab)) return;
-  const long long left = grab.x;
-  const long long top = grab.y;
   X11Image image{};
   if (!GrabScreen(X11GrabSlot::kLens, grab.x, grab.y, grab.width, grab.height, &image)) return;
   // NOTE: cairo only reads a source surface; the const_cast does not lead to a write.
@@ -66,8 +74,8 @@ void X11PaintMagnifier(HWND window, cairo_t* cr) {
       image.stride);
   cairo_save(cr);
   cairo_scale(cr, magnifier.scaleX, magnifier.scaleY);
-  cairo_translate(cr, static_cast<double>(left - magnifier.source.left),
-                  static_cast<double>(top - magnifier.source.top));
+  cairo_translate(cr, static_cast<double>(grab.x - magnifier.source.left),
+                  static_cast<double>(grab.y - magnifier.source.top));
   cairo_set_source_surface(cr, surface, 0, 0);
   // Smooth scaling reads better (and recognizes better) than blocky pixels; padding keeps the
   // outermost pixels from fading into the black around them.

@@ -210,6 +210,11 @@ void X11PlaceChild(HWND window);
 // none does (the lens is all black).
 bool X11MagnifierGrabRect(const X11Magnifier& magnifier, X11Rect* rect);
 
+// Draws the pointer image `surface` over the magnifier's view, its top-left corner at (`left`,
+// `top`) in the source's pixels, magnified smoothly as the view is.
+void X11PaintPointerSurface(cairo_t* cr, const X11Magnifier& magnifier, cairo_surface_t* surface,
+                            double left, double top);
+
 // Paints the magnifier into its window at once and has the server draw it (UpdateWindow);
 // false when there is nothing on the screen to paint (hidden, minimized or of zero size).
 bool X11PaintMagnifierNow(HWND window);

@@ -44,12 +44,7 @@ void WaylandPaintPointer(cairo_t* cr, const X11Magnifier& magnifier) {
   if (kept.surface == nullptr) return;
   const double left = pointer.position.x - kept.hotSpot.x - magnifier.source.left;
   const double top = pointer.position.y - kept.hotSpot.y - magnifier.source.top;
-  cairo_save(cr);
-  cairo_scale(cr, magnifier.scaleX, magnifier.scaleY);
-  cairo_set_source_surface(cr, kept.surface, left, top);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-  cairo_paint(cr);
-  cairo_restore(cr);
+  X11PaintPointerSurface(cr, magnifier, kept.surface, left, top);
 }
 
 void WaylandForgetPointerImage() {

@@ -70,12 +70,7 @@ void X11PaintPointer(cairo_t* cr, const X11Magnifier& magnifier) {
   const double left = hotSpot.x - cache.xhot - magnifier.source.left;
   const double top = hotSpot.y - cache.yhot - magnifier.source.top;
   XFree(image);
-  cairo_save(cr);
-  cairo_scale(cr, magnifier.scaleX, magnifier.scaleY);
-  cairo_set_source_surface(cr, cache.surface, left, top);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-  cairo_paint(cr);
-  cairo_restore(cr);
+  X11PaintPointerSurface(cr, magnifier, cache.surface, left, top);
 }
 
 void X11ForgetPointerImage() { ReleaseCursorCache(&X11WindowsState().cursor); }
