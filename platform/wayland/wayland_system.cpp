@@ -170,22 +170,24 @@ bool LensUnchanged(HWND window) {
               last.pointerVisible == now.pointerVisible && last.pointer.x == now.pointer.x &&
               last.pointer.y == now.pointer.y && last.pointerImage == now.pointerImage &&
               last.grabbed == now.grabbed && SameRect(last.rect, now.rect);
+  for (int row = 0; same && now.grabbed && row < now.rect.height; ++row) {
+    same = std::memcmp(last.pixels.data() + rowBytes * row,
+                       image.pixels + static_cast<std::size_t>(row) * image.stride, rowBytes) == 0;
+  }
+  if (same) return true;
+  // NOTE: the last picture's pixels are kept in place, so an unchanged lens (most ticks) costs a
+  // comparison and no allocation or copy.
+  now.pixels = std::move(last.pixels);
   if (now.grabbed) {
     now.pixels.resize(rowBytes * now.rect.height);
     for (int row = 0; row < now.rect.height; ++row) {
-      const uint8_t* in = image.pixels + static_cast<std::size_t>(row) * image.stride;
-      uint8_t* kept = now.pixels.data() + rowBytes * row;
-      if (same && std::memcmp(kept - now.pixels.data() + last.pixels.data(), in, rowBytes) != 0) {
-        same = false;
-      }
-      std::memcpy(kept, in, rowBytes);
+      std::memcpy(now.pixels.data() + rowBytes * row,
+                  image.pixels + static_cast<std::size_t>(row) * image.stride, rowBytes);
     }
   }
-  if (!same) {
-    KeptLensGrab() = LensGrab{now.grabbed, now.rect, image};
-    last = std::move(now);
-  }
-  return same;
+  KeptLensGrab() = LensGrab{now.grabbed, now.rect, image};
+  last = std::move(now);
+  return false;
 }
 
 // The pointer from the cast's metadata, where it sends it.
