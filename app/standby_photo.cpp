@@ -1,23 +1,41 @@
-// The photograph kept while left Ctrl is held.
+// The photograph kept while left Ctrl is held, and its reading ahead of the chord.
 #include "app/standby_photo.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "app/app_state.h"
 #include "app/capture_chord.h"
-#include "app/elapsed.h"
+#include "app/lens_area.h"
 #include "app/photograph.h"
+#include "app/read_ahead.h"
+#include "pipeline/reading_region.h"
 
 namespace {
+
+// What one tick may spend photographing the screen, in microseconds: with the lens's own paint a
+// tick stays well inside one period, so the lens keeps its pace while Ctrl is held.
+constexpr double kBandMicroseconds = 5000;
+// The first band's rows, before anything says what a row costs.
+constexpr int32_t kFirstBandRows = 64;
+// The fewest rows a band takes: each band makes a handful of GDI calls of its own.
+constexpr int32_t kFewestBandRows = 16;
 
 // True when the two rectangles are the same.
 bool SameRect(const ScreenRect& a, const ScreenRect& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
-// When the latest photograph of this hold was taken: the spare holds it when it was not kept.
+// True when the two lens areas are the same.
+bool SameArea(const LensArea& a, const LensArea& b) {
+  return SameRect(a.shown, b.shown) && SameRect(a.source, b.source) &&
+         SameRect(a.ownWindow, b.ownWindow);
+}
+
+// When the latest photograph of this hold was begun: the spare holds it when it was not kept.
 DWORD LatestTry() {
   const DWORD kept = App.photos.standby.takenAt;
   const DWORD spare = App.photos.spare.takenAt;
@@ -33,38 +51,150 @@ bool StandbyDue(const ScreenRect& source, DWORD now) {
          !SameRect(source, App.photos.standby.lensOnScreen.source);
 }
 
+// The rows the next band takes, from what the latest band cost a row.
+int32_t NextBandRows() {
+  const double perRow = App.photos.rowMicroseconds;
+  if (perRow < 0) return kFirstBandRows;
+  if (perRow == 0) return App.photos.inProgress.rows;
+  const double rows = std::floor(kBandMicroseconds / perRow);
+  return static_cast<int32_t>(std::clamp<double>(rows, kFewestBandRows, 1 << 20));
+}
+
+// Takes one band of the kept photograph being taken into the spare, timing it.
+bool TakeBand() {
+  PhotographInProgress& progress = App.photos.inProgress;
+  const int32_t doneBefore = progress.done;
+  const int64_t costBefore = progress.microseconds;
+  const bool whole = TakePhotographBand(&App.photos.spare, &progress, NextBandRows());
+  const int32_t rows = progress.done - doneBefore;
+  if (rows > 0) {
+    App.photos.rowMicroseconds =
+        static_cast<double>(progress.microseconds - costBefore) / static_cast<double>(rows);
+  }
+  return whole;
+}
+
+// True when the rows the reading of `area` needs hold the same pixels in both photographs.
+bool SameReading(const Photograph& a, const Photograph& b, const LensArea& area) {
+  if (a.frame.width != b.frame.width || a.frame.rows != b.frame.rows) return false;
+  const RowSpan rows = PhotographRowsRead(area);
+  const int32_t top = std::clamp(rows.top, 0, a.frame.rows);
+  const int32_t bottom = std::clamp(rows.bottom, top, a.frame.rows);
+  const std::size_t stride = static_cast<std::size_t>(a.frame.width) * 4;
+  const std::size_t offset = static_cast<std::size_t>(a.frame.rows - bottom) * stride;
+  return std::memcmp(a.pixels.data() + offset, b.pixels.data() + offset,
+                     static_cast<std::size_t>(bottom - top) * stride) == 0;
+}
+
+// Keeps the photograph just taken into the spare in place of the one kept before it. A reading
+// ahead of the one before stands for the new one when what it read has not changed.
+void KeepNewPhotograph() {
+  Photograph& fresh = App.photos.spare;
+  Photograph& kept = App.photos.standby;
+  fresh.id = ++App.photos.lastId;
+  if (ReadAheadPhotograph() != 0) {
+    const LensArea area = InPhotograph(fresh.lensOnScreen, fresh.frame);
+    const bool same = kept.held && ReadAheadPhotograph() == kept.id &&
+                      SameArea(area, InPhotograph(kept.lensOnScreen, kept.frame)) &&
+                      SameReading(fresh, kept, area);
+    if (same) {
+      MoveReadAheadTo(fresh.id);
+    } else {
+      DropReadAhead();
+    }
+  }
+  std::swap(kept, fresh);
+  kept.held = true;
+  fresh.held = false;
+}
+
+// Begins reading the kept photograph on the worker when the lens has stood still over it, once
+// per photograph whose reading region differs from the last one read.
+void ReadKeptPhotographAhead(const ScreenRect& source, DWORD now) {
+  const Photograph& kept = App.photos.standby;
+  if (App.recognizer == nullptr || !kept.held || ReadAheadPhotograph() == kept.id) return;
+  if (!SameRect(source, kept.lensOnScreen.source) ||
+      now - App.photos.lensStillSince < kStillBeforeReading) {
+    return;
+  }
+  if (ReadAheadBusy()) return;
+  const LensArea area = InPhotograph(kept.lensOnScreen, kept.frame);
+  // The page changing under a still lens (a blinking caret, a video) is read again only after
+  // ten times what the last reading took, so that it costs at most a tenth of a core.
+  if (SameArea(area, App.photos.lastReadArea) &&
+      now - App.photos.lastReadAt < 10 * LastReadAheadMilliseconds()) {
+    return;
+  }
+  StartReadAhead(App.recognizer, PhotographView(kept), area, kept.id);
+  App.photos.lastReadArea = area;
+  App.photos.lastReadAt = now;
+  ++App.readings;
+}
+
+// Forgets everything kept for this hold of left Ctrl.
+void DropHold() {
+  App.photos.standby.held = false;
+  App.photos.standbyTried = false;
+  App.photos.inProgress.active = false;
+  App.photos.lastReadArea = LensArea{};
+  DropReadAhead();
+}
+
 }  // namespace
 
 void KeepStandbyPhoto(HWND window, const ScreenRect& source, DWORD now) {
   if (!ChordKeyHeld()) {
-    App.photos.standby.held = false;
-    App.photos.standbyTried = false;
+    DropHold();
     return;
   }
-  // NOTE: the button's state is asked right before the photograph and again right after it; a
-  // press in between (or during the repaint and the compositor's present before it) may already
+  if (!SameRect(source, App.photos.lensSource)) {
+    App.photos.lensSource = source;
+    App.photos.lensStillSince = now;
+  }
+  // NOTE: the button's state is asked right before each band and again right after it; a press
+  // in between (or during the repaint and the compositor's present before the first) may already
   // have changed the screen. So the new photograph is taken into the spare and kept only when the
-  // button stayed up; otherwise the one kept before it, from before the press, stays the chord's.
-  // On a loaded machine a photograph takes long enough for presses to fall into it often.
-  if (PrimaryButtonActive() || !StandbyDue(source, now)) return;
-  const LARGE_INTEGER start = ClockNow();
-  TakePhotograph(window, source, now, &App.photos.spare);
-  const LARGE_INTEGER end = ClockNow();
-  App.photos.standbyTried = true;
-  App.photos.standbyGap = std::max(kStandbyShortestGap, 10 * MillisecondsBetween(start, end));
+  // button stayed up throughout; otherwise the one kept before it, from before the press, stays
+  // the chord's. On a loaded machine a photograph takes long enough for presses to fall into it
+  // often.
   if (PrimaryButtonActive()) {
+    App.photos.inProgress.active = false;
+    return;
+  }
+  if (!App.photos.inProgress.active) {
+    if (!StandbyDue(source, now)) {
+      ReadKeptPhotographAhead(source, now);
+      return;
+    }
+    BeginPhotograph(window, source, now, &App.photos.spare, &App.photos.inProgress);
+    App.photos.standbyTried = true;
+  } else if (!SameRect(App.photos.lensSource, App.photos.spare.lensOnScreen.source) &&
+             App.photos.inProgress.done <
+                 App.photos.spare.lensOnScreen.shown.bottom - App.photos.spare.lensOnScreen.shown.top) {
+    // The lens moved before its own rows were taken: they would show another source than the
+    // one recorded. Begun again when due.
+    App.photos.inProgress.active = false;
+    return;
+  }
+  const bool whole = TakeBand();
+  if (PrimaryButtonActive()) {
+    App.photos.inProgress.active = false;
     NotePressDuringPhotograph();
     return;
   }
+  if (!whole) return;
+  App.photos.standbyGap = std::max<DWORD>(
+      kStandbyShortestGap,
+      static_cast<DWORD>(10 * ((App.photos.inProgress.microseconds + 999) / 1000)));
   if (!App.photos.spare.frame.outcome.ok()) return;
-  std::swap(App.photos.standby, App.photos.spare);
-  App.photos.standby.held = true;
-  App.photos.spare.held = false;
+  KeepNewPhotograph();
+  ReadKeptPhotographAhead(source, now);
 }
 
 // A kept photograph was taken with the button up and not pressed since the poll before it, so
-// the press that made this chord came after it.
+// the press that made this chord came after it. A photograph still being taken is given up.
 bool UseStandbyPhoto() {
+  App.photos.inProgress.active = false;
   if (!App.photos.standby.held) return false;
   std::swap(App.photos.latest, App.photos.standby);
   App.photos.standby.held = false;
