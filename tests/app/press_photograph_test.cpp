@@ -300,3 +300,49 @@ TEST_F(PressPhotographTest, APressDuringALaterKeptPhotographUsesTheOneBeforeIt) 
     EXPECT_EQ(PhotographPixel(kX, kY), kPage) << "pressed at " << at;
   }
 }
+
+// The kept photograph is taken a band of rows per tick (the whole screen takes 100 ms to read
+// here, a band about 5 ms: the first photograph from 110 to about 430 ms, the next from 1141 to
+// about 1520 ms, with a band at 1204 and one at 1313). A press
+// while the second one is being taken, between its bands or within one, leaves the first as the
+// chord's; once the second is whole, it is the chord's.
+TEST_F(PressPhotographTest, AKeptPhotographTakenInBandsIsTheChordsOnlyOnceWhole) {
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    uint64_t rawInputDelay;
+    uint32_t photographed;
+  };
+  const Case cases[] = {
+      {"a press between two bands",
+       {{1310, VK_LBUTTON, true, 0}, {1310, 0, false, kMenu}, {1400, VK_LBUTTON, false, 0}},
+       0,
+       kPage},
+      // Its raw input comes once the second photograph would be whole, after Ctrl is up: only the
+      // band it fell in tells of it.
+      {"a tap within a band, read late",
+       {{1205, VK_LBUTTON, true, 0},
+        {1205, 0, false, kMenu},
+        {1206, VK_LBUTTON, false, 0},
+        {1590, VK_LCONTROL, false, 0}},
+       400,
+       kPage},
+      {"a press after the second one is whole",
+       {{1600, VK_LBUTTON, true, 0}, {1600, 0, false, kMenu}, {1700, VK_LBUTTON, false, 0}},
+       0,
+       kScrolledPage},
+  };
+  for (const Case& c : cases) {
+    StartAfresh();
+    PaintScreen(kPage);
+    FakeSetCursorPos(kX, kY);
+    FakeSetScreenReadTime(100);
+    FakeSetRawInputDelay(c.rawInputDelay);
+    ScheduleSteps({{100, VK_LCONTROL, true, 0}, {600, 0, false, kScrolledPage}});
+    ScheduleSteps(c.steps);
+    FakeAt(1900, [] { FakeUserClose(MainWindow()); });
+    ASSERT_EQ(WinMain(nullptr, nullptr, nullptr, SW_SHOWNORMAL), 0) << c.name;
+    ASSERT_EQ(Captures(), 1) << c.name;
+    EXPECT_EQ(PhotographPixel(kX, kY), c.photographed) << c.name;
+  }
+}
