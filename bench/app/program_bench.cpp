@@ -150,6 +150,43 @@ double EngineOnRegionMs(Recognizer* recognizer, const fs::path& photoPath, const
   return Median(times);
 }
 
+// The longest time, in ms, between two changes of the lens's picture over `ms` milliseconds while
+// the pointer glides to and fro over the page (a pixel every 4 ms, so that every lens frame
+// differs from the one before), with left Ctrl held or not. Only a strip across the middle of the
+// lens is grabbed, so that the watching does not load the X server the program draws through.
+double LongestLensGapMs(Display* display, int boxX, int boxY, int boxWidth, int lensHeight,
+                        bool ctrlHeld, int ms) {
+  const int stripTop = boxY + lensHeight / 2 - 20;
+  MovePointer(display, 1100, 380);
+  SleepMs(200);
+  if (ctrlHeld) PressKey(display, XK_Control_L, true);
+  SleepMs(200);
+  std::vector<unsigned long> shown = Snapshot(display, boxX, stripTop, boxWidth, 40);
+  const Clock::time_point start = Clock::now();
+  Clock::time_point changed = start;
+  Clock::time_point moved = start;
+  double longest = 0;
+  int x = 1100;
+  int step = 1;
+  while (Ms(start, Clock::now()) < ms) {
+    if (Ms(moved, Clock::now()) >= 4) {
+      x += step;
+      if (x >= 1400 || x <= 1100) step = -step;
+      MovePointer(display, x, 380);
+      moved = Clock::now();
+    }
+    std::vector<unsigned long> now = Snapshot(display, boxX, stripTop, boxWidth, 40);
+    if (now != shown) {
+      const Clock::time_point at = Clock::now();
+      longest = std::max(longest, Ms(changed, at));
+      changed = at;
+      shown = std::move(now);
+    }
+  }
+  if (ctrlHeld) PressKey(display, XK_Control_L, false);
+  return longest;
+}
+
 }  // namespace
 
 // Usage: program_bench PROGRAM SAMPLE_PAGE [CAPTURES]
@@ -235,6 +272,13 @@ int main(int argc, char** argv) {
   const double heldShare = cpuShareOverFiveSeconds();
   PressKey(display, XK_Control_L, false);
   SleepMs(500);
+  // The lens's pace with left Ctrl held, while kept photographs are taken, against its pace
+  // without.
+  const double gapUp = LongestLensGapMs(display, box->x, box->y, box->width, lensHeight, false, 3000);
+  const double gapHeld =
+      LongestLensGapMs(display, box->x, box->y, box->width, lensHeight, true, 3000);
+  MovePointer(display, targets[0][0], targets[0][1]);
+  SleepMs(500);
   // How long left Ctrl goes down before the button at each chord (SCRIVLUME_BENCH_CTRL_LEAD_MS,
   // default 0: both at once, so the chord photographs the screen itself).
   const char* leadText = std::getenv("SCRIVLUME_BENCH_CTRL_LEAD_MS");
@@ -294,6 +338,30 @@ int main(int argc, char** argv) {
     }
     SleepMs(40);
   }
+  // Left Ctrl held over a still lens 400 ms before each press: the kept photograph has been read
+  // ahead by the press.
+  std::vector<double> stillHeldToText;
+  const int stillCaptures = std::min(captures, 20);
+  for (int i = 0; i < stillCaptures; ++i) {
+    const int* target = targets[i % 2];
+    MovePointer(display, target[0], target[1]);
+    SleepMs(60);
+    const std::vector<unsigned long> before =
+        Snapshot(display, box->x, textY, box->width, stripHeight);
+    PressKey(display, XK_Control_L, true);
+    SleepMs(400);
+    const Clock::time_point pressed = Clock::now();
+    PressButton(display, 1, true);
+    while (Snapshot(display, box->x, textY, box->width, stripHeight) == before &&
+           Ms(pressed, Clock::now()) < 10000) {
+      SleepMs(1);
+    }
+    stillHeldToText.push_back(Ms(pressed, Clock::now()));
+    PressButton(display, 1, false);
+    PressKey(display, XK_Control_L, false);
+    if (printEach) std::printf("still-held capture %d: key %.1f ms\n", i + 1, stillHeldToText.back());
+    SleepMs(40);
+  }
   const long rssAfter = RssKib(program);
   DestroyRecognizer(engine);
 
@@ -301,6 +369,16 @@ int main(int argc, char** argv) {
   std::printf("start to first lens frame: %.0f ms\n", firstFrame);
   std::printf("idle CPU (5 s, no capture): %.2f %% of one core\n", idleShare);
   std::printf("left Ctrl held (5 s, no click): %.2f %% of one core\n", heldShare);
+  std::printf("longest gap between lens frames, pointer gliding (3 s): %.1f ms with left Ctrl "
+              "up, %.1f ms with it held (tick 16 ms)\n",
+              gapUp, gapHeld);
+  if (!stillHeldToText.empty()) {
+    std::printf("left Ctrl held still 400 ms before the press: key press to text %.1f ms "
+                "(median of %zu; %.1f to %.1f ms)\n",
+                Median(stillHeldToText), stillHeldToText.size(),
+                *std::min_element(stillHeldToText.begin(), stillHeldToText.end()),
+                *std::max_element(stillHeldToText.begin(), stillHeldToText.end()));
+  }
   std::printf("left Ctrl down before each press: %d ms\n", ctrlLead);
   std::printf("resident memory before the first capture: %ld KiB\n", rssBefore);
   std::printf("resident memory after %d captures: %ld KiB (%+.1f %%)\n", captures, rssAfter,
