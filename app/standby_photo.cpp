@@ -74,16 +74,52 @@ bool TakeBand() {
   return whole;
 }
 
-// True when the rows the reading of `area` needs hold the same pixels in both photographs.
+// True when the pixels `a` and `b` hold in the columns from `left` to `right` of the top-down row
+// `y` are the same.
+bool SameRowPart(const Photograph& a, const Photograph& b, int32_t y, int32_t left, int32_t right) {
+  if (right <= left) return true;
+  const std::size_t at = (static_cast<std::size_t>(a.frame.rows - 1 - y) *
+                              static_cast<std::size_t>(a.frame.width) +
+                          static_cast<std::size_t>(left)) *
+                         4;
+  return std::memcmp(a.pixels.data() + at, b.pixels.data() + at,
+                     static_cast<std::size_t>(right - left) * 4) == 0;
+}
+
+// True when what the engine reads for `area` is the same in both photographs: the region around
+// the source but for our window's part of it, which is painted over before reading, or the lens's
+// cut-out when that is what is read.
 bool SameReading(const Photograph& a, const Photograph& b, const LensArea& area) {
   if (a.frame.width != b.frame.width || a.frame.rows != b.frame.rows) return false;
-  const RowSpan rows = PhotographRowsRead(area);
-  const int32_t top = std::clamp(rows.top, 0, a.frame.rows);
-  const int32_t bottom = std::clamp(rows.bottom, top, a.frame.rows);
-  const std::size_t stride = static_cast<std::size_t>(a.frame.width) * 4;
-  const std::size_t offset = static_cast<std::size_t>(a.frame.rows - bottom) * stride;
-  return std::memcmp(a.pixels.data() + offset, b.pixels.data() + offset,
-                     static_cast<std::size_t>(bottom - top) * stride) == 0;
+  const int32_t width = a.frame.width;
+  const int32_t height = a.frame.rows;
+  const ScreenRect cut{std::clamp(area.shown.left, 0, width), std::clamp(area.shown.top, 0, height),
+                       std::clamp(area.shown.right, 0, width),
+                       std::clamp(area.shown.bottom, 0, height)};
+  const ReadingRegion reading = ChooseReadingRegion(area, width, height, cut.right - cut.left,
+                                                    cut.bottom - cut.top);
+  const ScreenRect read = reading.fromPhotograph ? reading.region : cut;
+  ScreenRect skip{};
+  if (reading.fromPhotograph) {
+    skip = {read.left + reading.blanked.left, read.top + reading.blanked.top,
+            read.left + reading.blanked.right, read.top + reading.blanked.bottom};
+  }
+  const int32_t top = std::clamp(read.top, 0, height);
+  const int32_t bottom = std::clamp(read.bottom, top, height);
+  const int32_t left = std::clamp(read.left, 0, width);
+  const int32_t right = std::clamp(read.right, left, width);
+  for (int32_t y = top; y < bottom; ++y) {
+    const bool skipped = y >= skip.top && y < skip.bottom && skip.right > skip.left;
+    if (!skipped) {
+      if (!SameRowPart(a, b, y, left, right)) return false;
+      continue;
+    }
+    if (!SameRowPart(a, b, y, left, std::clamp(skip.left, left, right)) ||
+        !SameRowPart(a, b, y, std::clamp(skip.right, left, right), right)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // Keeps the photograph just taken into the spare in place of the one kept before it. A reading

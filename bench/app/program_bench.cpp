@@ -154,10 +154,12 @@ double EngineOnRegionMs(Recognizer* recognizer, const fs::path& photoPath, const
 // the pointer glides to and fro over the page (a pixel every 4 ms, so that every lens frame
 // differs from the one before), with left Ctrl held or not. Only a strip across the middle of the
 // lens is grabbed, so that the watching does not load the X server the program draws through.
-double LongestLensGapMs(Display* display, int boxX, int boxY, int boxWidth, int lensHeight,
-                        bool ctrlHeld, int ms) {
+double LongestLensGapMs(Display* display, int pageX, int boxX, int boxY, int boxWidth,
+                        int lensHeight, bool ctrlHeld, int ms) {
   const int stripTop = boxY + lensHeight / 2 - 20;
-  MovePointer(display, 1100, 380);
+  const int from = pageX + 100;
+  const int to = pageX + 400;
+  MovePointer(display, from, 380);
   SleepMs(200);
   if (ctrlHeld) PressKey(display, XK_Control_L, true);
   SleepMs(200);
@@ -166,12 +168,12 @@ double LongestLensGapMs(Display* display, int boxX, int boxY, int boxWidth, int 
   Clock::time_point changed = start;
   Clock::time_point moved = start;
   double longest = 0;
-  int x = 1100;
+  int x = from;
   int step = 1;
   while (Ms(start, Clock::now()) < ms) {
     if (Ms(moved, Clock::now()) >= 4) {
       x += step;
-      if (x >= 1400 || x <= 1100) step = -step;
+      if (x >= to || x <= from) step = -step;
       MovePointer(display, x, 380);
       moved = Clock::now();
     }
@@ -214,7 +216,10 @@ int main(int argc, char** argv) {
 
   // Two pages of ordinary 15 px screen text, one above the other; the lens, magnifying twice,
   // is full of text on each, and alternates between them so that every capture changes the box.
-  const pid_t page = Spawn({argv[2], "1000", "300", "520", "160",
+  // The pages lie right of the program's window, which takes the screen's top left quarter.
+  const int pageX = std::max(1000, DisplayWidth(display, DefaultScreen(display)) / 2 + 40);
+  const std::string pageLeft = std::to_string(pageX);
+  const pid_t page = Spawn({argv[2], pageLeft.c_str(), "300", "520", "160",
                             "Scrivlume keeps a small window on top of the others.\\n"
                             "Its upper half is a lens that follows the pointer,\\n"
                             "and its lower half is a text box. Hold left Ctrl and\\n"
@@ -224,7 +229,7 @@ int main(int argc, char** argv) {
                             "over the window to zoom in or out, a step a notch.",
                             "15"},
                            work, "/dev/null");
-  const pid_t page2 = Spawn({argv[2], "1000", "650", "520", "160",
+  const pid_t page2 = Spawn({argv[2], pageLeft.c_str(), "650", "520", "160",
                              "The quick brown fox jumps over the lazy dog while\\n"
                              "five dozen liquor jugs pack my box. Sphinx of black\\n"
                              "quartz, judge my vow: 42 wizards quickly jinx the\\n"
@@ -236,7 +241,7 @@ int main(int argc, char** argv) {
                             work, "/dev/null");
   WaitForWindow(display, "Scrivlume sample page", 10000);
   SleepMs(500);
-  const int targets[2][2] = {{1250, 380}, {1250, 730}};
+  const int targets[2][2] = {{pageX + 250, 380}, {pageX + 250, 730}};
   MovePointer(display, targets[0][0], targets[0][1]);
 
   const Clock::time_point started = Clock::now();
@@ -274,9 +279,9 @@ int main(int argc, char** argv) {
   SleepMs(500);
   // The lens's pace with left Ctrl held, while kept photographs are taken, against its pace
   // without.
-  const double gapUp = LongestLensGapMs(display, box->x, box->y, box->width, lensHeight, false, 3000);
+  const double gapUp = LongestLensGapMs(display, pageX, box->x, box->y, box->width, lensHeight, false, 3000);
   const double gapHeld =
-      LongestLensGapMs(display, box->x, box->y, box->width, lensHeight, true, 3000);
+      LongestLensGapMs(display, pageX, box->x, box->y, box->width, lensHeight, true, 3000);
   MovePointer(display, targets[0][0], targets[0][1]);
   SleepMs(500);
   // How long left Ctrl goes down before the button at each chord (SCRIVLUME_BENCH_CTRL_LEAD_MS,
@@ -343,7 +348,8 @@ int main(int argc, char** argv) {
   std::vector<double> stillHeldToText;
   const int stillCaptures = std::min(captures, 20);
   for (int i = 0; i < stillCaptures; ++i) {
-    const int* target = targets[i % 2];
+    // Every capture moves the lens to the other page, so that every one changes the box.
+    const int* target = targets[(captures + i + 1) % 2];
     MovePointer(display, target[0], target[1]);
     SleepMs(60);
     const std::vector<unsigned long> before =
