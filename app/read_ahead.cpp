@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/app_state.h"
+#include "pipeline/engine_threads.h"
 #include "pipeline/frame_reading.h"
 
 struct ReadAheadWorker {
@@ -38,6 +39,9 @@ namespace {
 
 // Reads what the tick asks, one reading at a time, until it is stopped.
 void Work(ReadAheadWorker* worker) {
+  // NOTE: OpenMP's limit on parallel levels belongs to the thread that sets it: this thread, too,
+  // keeps the engine's parallel regions on itself, or a reading ahead busies several cores.
+  KeepEngineOnCallingThread();
   std::unique_lock<std::mutex> held(worker->lock);
   for (;;) {
     worker->changed.wait(held, [worker] { return worker->stopping || worker->queued; });
