@@ -94,8 +94,8 @@ void TakePhotograph(HWND window, const ScreenRect& source, DWORD now, Photograph
   photo->takenAt = now;
 }
 
-void BeginPhotograph(HWND window, const ScreenRect& source, DWORD now, Photograph* photo,
-                     PhotographInProgress* progress) {
+void BeginPhotograph(HWND window, const ScreenRect& source, DWORD now, bool lensShown,
+                     Photograph* photo, PhotographInProgress* progress) {
   WaitReadAheadLetGoOfPhotograph();
   photo->lensOnScreen = LensAreaOnScreen(window, source);
   const ScreenRect monitor =
@@ -130,7 +130,7 @@ void BeginPhotograph(HWND window, const ScreenRect& source, DWORD now, Photograp
   }
   const int32_t lensTop = photo->lensOnScreen.shown.top - monitor.top;
   progress->firstRow = progress->rows > 0 ? std::clamp(lensTop, 0, progress->rows - 1) : 0;
-  RepaintLensNow();
+  if (!lensShown) RepaintLensNow();
   photo->takenAt = now;
 }
 

@@ -57,11 +57,12 @@ void MakeRoomFor(Photograph* photo, const ScreenRect& area);
 void TakePhotograph(HWND window, const ScreenRect& source, DWORD now, Photograph* photo);
 
 // Begins a photograph of the monitor that holds the lens into `photo`, as TakePhotograph takes
-// one, to be taken by TakePhotographBand: the lens is repainted at `source` and the repaint
-// reaches the screen, and its place and `now` are recorded. For a lens that already leaves the
-// magnified pointer out (ShowPointerInLens).
-void BeginPhotograph(HWND window, const ScreenRect& source, DWORD now, Photograph* photo,
-                     PhotographInProgress* progress);
+// one, to be taken by TakePhotographBand: unless `lensShown` (the lens has shown `source` since an
+// earlier tick), the lens is repainted at `source` and the repaint reaches the screen; its place
+// and `now` are recorded. For a lens that already leaves the magnified pointer out
+// (ShowPointerInLens).
+void BeginPhotograph(HWND window, const ScreenRect& source, DWORD now, bool lensShown,
+                     Photograph* photo, PhotographInProgress* progress);
 
 // Takes the next band of at most `maxRows` rows of the photograph begun in `progress`; true when
 // the photograph is whole, its frame then set as CaptureScreen would have set it.

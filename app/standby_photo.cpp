@@ -173,6 +173,8 @@ void DropHold() {
   App.photos.standbyTried = false;
   App.photos.inProgress.active = false;
   App.photos.lastReadArea = LensArea{};
+  // The next hold's first tick counts as a move of the lens.
+  App.photos.lensSource = ScreenRect{};
   DropReadAhead();
 }
 
@@ -202,7 +204,12 @@ void KeepStandbyPhoto(HWND window, const ScreenRect& source, DWORD now) {
       ReadKeptPhotographAhead(source, now);
       return;
     }
-    BeginPhotograph(window, source, now, &App.photos.spare, &App.photos.inProgress);
+    // NOTE: while Ctrl is held the lens leaves the pointer out at every tick, and its paint after
+    // a tick reaches the screen before the next one (the message loop paints before it takes the
+    // timer's message, and Wine copies the pixels out while the loop waits). A lens that stood at
+    // `source` at the previous tick of this hold shows it already, and is not painted again.
+    const bool lensShown = App.photos.lensStillSince != now;
+    BeginPhotograph(window, source, now, lensShown, &App.photos.spare, &App.photos.inProgress);
     App.photos.standbyTried = true;
   } else if (!SameRect(App.photos.lensSource, App.photos.spare.lensOnScreen.source) &&
              App.photos.inProgress.done <
