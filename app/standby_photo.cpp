@@ -18,7 +18,7 @@ namespace {
 
 // What one tick may spend photographing the screen, in microseconds: with the lens's own paint a
 // tick stays well inside one period, so the lens keeps its pace while Ctrl is held.
-constexpr double kBandMicroseconds = 5000;
+constexpr double kBandMicroseconds = 4000;
 // The first band's rows, before anything says what a row costs.
 constexpr int32_t kFirstBandRows = 64;
 // The fewest rows a band takes: each band makes a handful of GDI calls of its own.
@@ -68,8 +68,14 @@ bool TakeBand() {
   const bool whole = TakePhotographBand(&App.photos.spare, &progress, NextBandRows());
   const int32_t rows = progress.done - doneBefore;
   if (rows > 0) {
-    App.photos.rowMicroseconds =
+    // NOTE: what a row costs varies from band to band by a factor of three or more on a loaded
+    // machine (measured under Wine at load 25: 6 to 21 us a row), and sizing the next band by a
+    // cheap one made it take three times the budget. So a costlier band counts at once and a
+    // cheaper one lowers the estimate a fifth at a time.
+    const double measured =
         static_cast<double>(progress.microseconds - costBefore) / static_cast<double>(rows);
+    const double before = App.photos.rowMicroseconds;
+    App.photos.rowMicroseconds = before < 0 ? measured : std::max(measured, 0.8 * before);
   }
   return whole;
 }

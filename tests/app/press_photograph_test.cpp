@@ -302,8 +302,8 @@ TEST_F(PressPhotographTest, APressDuringALaterKeptPhotographUsesTheOneBeforeIt) 
 }
 
 // The kept photograph is taken a band of rows per tick (the whole screen takes 100 ms to read
-// here, a band about 5 ms: the first photograph from 110 to about 430 ms, the next from 1141 to
-// about 1520 ms, with a band at 1204 and one at 1313). A press
+// here, a band about 4 ms: the first photograph from 110 to about 500 ms, the next from 1141 to
+// about 1570 ms, with a band at 1204 and one at 1313). A press
 // while the second one is being taken, between its bands or within one, leaves the first as the
 // chord's; once the second is whole, it is the chord's.
 TEST_F(PressPhotographTest, AKeptPhotographTakenInBandsIsTheChordsOnlyOnceWhole) {
