@@ -14,11 +14,19 @@
 #include "bench/app/screen_snapshot.h"
 #include "tools/xdrive.h"
 
+// What the lens's pace came to: the longest time between two changes of its picture, how many
+// changes were seen and how many came more than two ticks (32 ms) after the one before.
+struct LensGaps {
+  double longestMs = 0;
+  int frames = 0;
+  int overTwoTicks = 0;
+};
+
 // The longest time, in ms, between two changes of the lens's picture over `ms` milliseconds while
 // the pointer glides to and fro over the page (a pixel every 4 ms, so that every lens frame
 // differs from the one before), with left Ctrl held or not. Only a strip across the middle of the
 // lens is grabbed, so that the watching does not load the X server the program draws through.
-inline double LongestLensGapMs(Display* display, int pageX, int boxX, int boxY, int boxWidth,
+inline LensGaps LongestLensGapMs(Display* display, int pageX, int boxX, int boxY, int boxWidth,
                         int lensHeight, bool ctrlHeld, int ms) {
   const int stripTop = boxY + lensHeight / 2 - 20;
   const int from = pageX + 100;
@@ -31,7 +39,7 @@ inline double LongestLensGapMs(Display* display, int pageX, int boxX, int boxY, 
   const Clock::time_point start = Clock::now();
   Clock::time_point changed = start;
   Clock::time_point moved = start;
-  double longest = 0;
+  LensGaps gaps;
   int x = from;
   int step = 1;
   while (Ms(start, Clock::now()) < ms) {
@@ -44,12 +52,15 @@ inline double LongestLensGapMs(Display* display, int pageX, int boxX, int boxY, 
     std::vector<unsigned long> now = Snapshot(display, boxX, stripTop, boxWidth, 40);
     if (now != shown) {
       const Clock::time_point at = Clock::now();
-      longest = std::max(longest, Ms(changed, at));
+      const double gap = Ms(changed, at);
+      gaps.longestMs = std::max(gaps.longestMs, gap);
+      ++gaps.frames;
+      if (gap > 32) ++gaps.overTwoTicks;
       changed = at;
       shown = std::move(now);
     }
   }
   if (ctrlHeld) PressKey(display, XK_Control_L, false);
-  return longest;
+  return gaps;
 }
 

@@ -241,8 +241,8 @@ int main(int argc, char** argv) {
   SleepMs(500);
   // The lens's pace with left Ctrl held, while kept photographs are taken, against its pace
   // without.
-  const double gapUp = LongestLensGapMs(display, pageX, box->x, box->y, box->width, lensHeight, false, 3000);
-  const double gapHeld =
+  const LensGaps gapUp = LongestLensGapMs(display, pageX, box->x, box->y, box->width, lensHeight, false, 3000);
+  const LensGaps gapHeld =
       LongestLensGapMs(display, pageX, box->x, box->y, box->width, lensHeight, true, 3000);
   MovePointer(display, targets[0][0], targets[0][1]);
   SleepMs(500);
@@ -338,8 +338,9 @@ int main(int argc, char** argv) {
   std::printf("idle CPU (5 s, no capture): %.2f %% of one core\n", idleShare);
   std::printf("left Ctrl held (5 s, no click): %.2f %% of one core\n", heldShare);
   std::printf("longest gap between lens frames, pointer gliding (3 s): %.1f ms with left Ctrl "
-              "up, %.1f ms with it held (tick 16 ms)\n",
-              gapUp, gapHeld);
+              "up (%d of %d frames over 32 ms), %.1f ms with it held (%d of %d) (tick 16 ms)\n",
+              gapUp.longestMs, gapUp.overTwoTicks, gapUp.frames, gapHeld.longestMs,
+              gapHeld.overTwoTicks, gapHeld.frames);
   if (!stillHeldToText.empty()) {
     std::printf("left Ctrl held still 400 ms before the press: key press to text %.1f ms "
                 "(median of %zu; %.1f to %.1f ms)\n",

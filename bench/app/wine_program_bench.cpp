@@ -75,9 +75,9 @@ std::vector<double> MeasureProgram(Display* display, const std::vector<std::stri
   }
   // The lens's pace with left Ctrl up and held (the kept photograph taken meanwhile), and key
   // press to text after left Ctrl was held still 400 ms.
-  const double gapUp =
+  const LensGaps gapUp =
       LongestLensGapMs(display, 1000, box->x, box->y, box->width, box->height / 2, false, 3000);
-  const double gapHeld =
+  const LensGaps gapHeld =
       LongestLensGapMs(display, 1000, box->x, box->y, box->width, box->height / 2, true, 3000);
   std::vector<double> still;
   for (int i = 0; i < 6; ++i) {
@@ -98,9 +98,12 @@ std::vector<double> MeasureProgram(Display* display, const std::vector<std::stri
     PressKey(display, XK_Control_L, false);
     SleepMs(60);
   }
-  std::printf("  %s: longest lens gap, pointer gliding 3 s: %.1f ms Ctrl up, %.1f ms Ctrl held; "
-              "key press to text after a 0.4 s still hold: %.1f ms (median of %zu; %.1f to %.1f)\n",
-              argv.size() > 1 ? "Wine" : "native", gapUp, gapHeld, Median(still), still.size(),
+  std::printf("  %s: longest lens gap, pointer gliding 3 s: %.1f ms Ctrl up (%d of %d frames over "
+              "32 ms), %.1f ms Ctrl held (%d of %d); key press to text after a 0.4 s still hold: "
+              "%.1f ms (median of %zu; %.1f to %.1f)\n",
+              argv.size() > 1 ? "Wine" : "native", gapUp.longestMs, gapUp.overTwoTicks,
+              gapUp.frames, gapHeld.longestMs, gapHeld.overTwoTicks, gapHeld.frames, Median(still),
+              still.size(),
               *std::min_element(still.begin(), still.end()),
               *std::max_element(still.begin(), still.end()));
   RequestClose(display, box->window);
