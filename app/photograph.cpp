@@ -1,11 +1,10 @@
 // Photographing the monitor that holds the lens.
 #include "app/photograph.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <stdexcept>
-
-#include <algorithm>
 #include <string>
 
 #include "app/app_state.h"
@@ -145,7 +144,8 @@ bool TakePhotographBand(Photograph* photo, PhotographInProgress* progress, int32
     const int32_t count = std::clamp(maxRows, 1, end - start);
     const std::size_t stride = static_cast<std::size_t>(width) * 4;
     // Bottom-up: the band's rows, its own bottom row first, lie together in the buffer.
-    unsigned char* at = photo->pixels.data() + static_cast<std::size_t>(rows - start - count) * stride;
+    unsigned char* at =
+        photo->pixels.data() + static_cast<std::size_t>(rows - start - count) * stride;
     const LARGE_INTEGER before = ClockNow();
     const CapturedFrame band = CaptureScreen(
         ScreenRect{monitor.left, monitor.top + start, monitor.right, monitor.top + start + count},

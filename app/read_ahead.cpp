@@ -61,8 +61,8 @@ void Work(ReadAheadWorker* worker) {
     held.lock();
     worker->holdsPhotograph = false;
     worker->result = worker->dropped ? Recognition{} : std::move(read);
-    worker->milliseconds = static_cast<uint32_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(took).count());
+    worker->milliseconds =
+        static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count());
     worker->reading = false;
     worker->changed.notify_all();
   }

@@ -84,10 +84,10 @@ bool TakeBand() {
 // `y` are the same.
 bool SameRowPart(const Photograph& a, const Photograph& b, int32_t y, int32_t left, int32_t right) {
   if (right <= left) return true;
-  const std::size_t at = (static_cast<std::size_t>(a.frame.rows - 1 - y) *
-                              static_cast<std::size_t>(a.frame.width) +
-                          static_cast<std::size_t>(left)) *
-                         4;
+  const std::size_t at =
+      (static_cast<std::size_t>(a.frame.rows - 1 - y) * static_cast<std::size_t>(a.frame.width) +
+       static_cast<std::size_t>(left)) *
+      4;
   return std::memcmp(a.pixels.data() + at, b.pixels.data() + at,
                      static_cast<std::size_t>(right - left) * 4) == 0;
 }
@@ -102,8 +102,8 @@ bool SameReading(const Photograph& a, const Photograph& b, const LensArea& area)
   const ScreenRect cut{std::clamp(area.shown.left, 0, width), std::clamp(area.shown.top, 0, height),
                        std::clamp(area.shown.right, 0, width),
                        std::clamp(area.shown.bottom, 0, height)};
-  const ReadingRegion reading = ChooseReadingRegion(area, width, height, cut.right - cut.left,
-                                                    cut.bottom - cut.top);
+  const ReadingRegion reading =
+      ChooseReadingRegion(area, width, height, cut.right - cut.left, cut.bottom - cut.top);
   const ScreenRect read = reading.fromPhotograph ? reading.region : cut;
   ScreenRect skip{};
   if (reading.fromPhotograph) {
@@ -218,8 +218,8 @@ void KeepStandbyPhoto(HWND window, const ScreenRect& source, DWORD now) {
     BeginPhotograph(window, source, now, lensShown, &App.photos.spare, &App.photos.inProgress);
     App.photos.standbyTried = true;
   } else if (!SameRect(App.photos.lensSource, App.photos.spare.lensOnScreen.source) &&
-             App.photos.inProgress.done <
-                 App.photos.spare.lensOnScreen.shown.bottom - App.photos.spare.lensOnScreen.shown.top) {
+             App.photos.inProgress.done < App.photos.spare.lensOnScreen.shown.bottom -
+                                              App.photos.spare.lensOnScreen.shown.top) {
     // The lens moved before its own rows were taken: they would show another source than the
     // one recorded. Begun again when due.
     App.photos.inProgress.active = false;
@@ -232,9 +232,9 @@ void KeepStandbyPhoto(HWND window, const ScreenRect& source, DWORD now) {
     return;
   }
   if (!whole) return;
-  App.photos.standbyGap = std::max<DWORD>(
-      kStandbyShortestGap,
-      static_cast<DWORD>(10 * ((App.photos.inProgress.microseconds + 999) / 1000)));
+  App.photos.standbyGap =
+      std::max<DWORD>(kStandbyShortestGap,
+                      static_cast<DWORD>(10 * ((App.photos.inProgress.microseconds + 999) / 1000)));
   if (!App.photos.spare.frame.outcome.ok()) return;
   KeepNewPhotograph();
   ReadKeptPhotographAhead(source, now);

@@ -49,8 +49,8 @@ Outcome WriteFrameCutOut(FrameView frame, const LensArea& area, const char* path
   const int32_t bottom = std::clamp(shown.bottom, top, std::max(frame.rows, 0));
   if (frame.pixels == nullptr || frame.width <= 0 || bottom <= top) return {};
   FrameView rows = frame;
-  rows.pixels += static_cast<std::size_t>(frame.rows - bottom) *
-                 static_cast<std::size_t>(frame.width) * 4;
+  rows.pixels +=
+      static_cast<std::size_t>(frame.rows - bottom) * static_cast<std::size_t>(frame.width) * 4;
   rows.rows = bottom - top;
   const PixHolder photo(PhotographFromFrame(rows, RowSpan{0, rows.rows}));
   if (photo == nullptr) return Outcome::Failed("out of memory");

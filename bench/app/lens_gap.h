@@ -27,7 +27,7 @@ struct LensGaps {
 // differs from the one before), with left Ctrl held or not. Only a strip across the middle of the
 // lens is grabbed, so that the watching does not load the X server the program draws through.
 inline LensGaps LongestLensGapMs(Display* display, int pageX, int boxX, int boxY, int boxWidth,
-                        int lensHeight, bool ctrlHeld, int ms) {
+                                 int lensHeight, bool ctrlHeld, int ms) {
   const int stripTop = boxY + lensHeight / 2 - 20;
   const int from = pageX + 100;
   const int to = pageX + 400;
@@ -63,4 +63,3 @@ inline LensGaps LongestLensGapMs(Display* display, int pageX, int boxX, int boxY
   if (ctrlHeld) PressKey(display, XK_Control_L, false);
   return gaps;
 }
-

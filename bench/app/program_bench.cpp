@@ -241,7 +241,8 @@ int main(int argc, char** argv) {
   SleepMs(500);
   // The lens's pace with left Ctrl held, while kept photographs are taken, against its pace
   // without.
-  const LensGaps gapUp = LongestLensGapMs(display, pageX, box->x, box->y, box->width, lensHeight, false, 3000);
+  const LensGaps gapUp =
+      LongestLensGapMs(display, pageX, box->x, box->y, box->width, lensHeight, false, 3000);
   const LensGaps gapHeld =
       LongestLensGapMs(display, pageX, box->x, box->y, box->width, lensHeight, true, 3000);
   MovePointer(display, targets[0][0], targets[0][1]);
@@ -327,7 +328,8 @@ int main(int argc, char** argv) {
     stillHeldToText.push_back(Ms(pressed, Clock::now()));
     PressButton(display, 1, false);
     PressKey(display, XK_Control_L, false);
-    if (printEach) std::printf("still-held capture %d: key %.1f ms\n", i + 1, stillHeldToText.back());
+    if (printEach)
+      std::printf("still-held capture %d: key %.1f ms\n", i + 1, stillHeldToText.back());
     SleepMs(40);
   }
   const long rssAfter = RssKib(program);
@@ -337,16 +339,18 @@ int main(int argc, char** argv) {
   std::printf("start to first lens frame: %.0f ms\n", firstFrame);
   std::printf("idle CPU (5 s, no capture): %.2f %% of one core\n", idleShare);
   std::printf("left Ctrl held (5 s, no click): %.2f %% of one core\n", heldShare);
-  std::printf("longest gap between lens frames, pointer gliding (3 s): %.1f ms with left Ctrl "
-              "up (%d of %d frames over 32 ms), %.1f ms with it held (%d of %d) (tick 16 ms)\n",
-              gapUp.longestMs, gapUp.overTwoTicks, gapUp.frames, gapHeld.longestMs,
-              gapHeld.overTwoTicks, gapHeld.frames);
+  std::printf(
+      "longest gap between lens frames, pointer gliding (3 s): %.1f ms with left Ctrl "
+      "up (%d of %d frames over 32 ms), %.1f ms with it held (%d of %d) (tick 16 ms)\n",
+      gapUp.longestMs, gapUp.overTwoTicks, gapUp.frames, gapHeld.longestMs, gapHeld.overTwoTicks,
+      gapHeld.frames);
   if (!stillHeldToText.empty()) {
-    std::printf("left Ctrl held still 400 ms before the press: key press to text %.1f ms "
-                "(median of %zu; %.1f to %.1f ms)\n",
-                Median(stillHeldToText), stillHeldToText.size(),
-                *std::min_element(stillHeldToText.begin(), stillHeldToText.end()),
-                *std::max_element(stillHeldToText.begin(), stillHeldToText.end()));
+    std::printf(
+        "left Ctrl held still 400 ms before the press: key press to text %.1f ms "
+        "(median of %zu; %.1f to %.1f ms)\n",
+        Median(stillHeldToText), stillHeldToText.size(),
+        *std::min_element(stillHeldToText.begin(), stillHeldToText.end()),
+        *std::max_element(stillHeldToText.begin(), stillHeldToText.end()));
   }
   std::printf("left Ctrl down before each press: %d ms\n", ctrlLead);
   std::printf("resident memory before the first capture: %ld KiB\n", rssBefore);

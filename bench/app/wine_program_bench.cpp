@@ -98,14 +98,13 @@ std::vector<double> MeasureProgram(Display* display, const std::vector<std::stri
     PressKey(display, XK_Control_L, false);
     SleepMs(60);
   }
-  std::printf("  %s: longest lens gap, pointer gliding 3 s: %.1f ms Ctrl up (%d of %d frames over "
-              "32 ms), %.1f ms Ctrl held (%d of %d); key press to text after a 0.4 s still hold: "
-              "%.1f ms (median of %zu; %.1f to %.1f)\n",
-              argv.size() > 1 ? "Wine" : "native", gapUp.longestMs, gapUp.overTwoTicks,
-              gapUp.frames, gapHeld.longestMs, gapHeld.overTwoTicks, gapHeld.frames, Median(still),
-              still.size(),
-              *std::min_element(still.begin(), still.end()),
-              *std::max_element(still.begin(), still.end()));
+  std::printf(
+      "  %s: longest lens gap, pointer gliding 3 s: %.1f ms Ctrl up (%d of %d frames over "
+      "32 ms), %.1f ms Ctrl held (%d of %d); key press to text after a 0.4 s still hold: "
+      "%.1f ms (median of %zu; %.1f to %.1f)\n",
+      argv.size() > 1 ? "Wine" : "native", gapUp.longestMs, gapUp.overTwoTicks, gapUp.frames,
+      gapHeld.longestMs, gapHeld.overTwoTicks, gapHeld.frames, Median(still), still.size(),
+      *std::min_element(still.begin(), still.end()), *std::max_element(still.begin(), still.end()));
   RequestClose(display, box->window);
   if (!WaitExit(program, 10000)) Stop(program);
   return times;

@@ -66,4 +66,3 @@ std::vector<uint32_t> TextImage(int width, int height, double size,
   cairo_surface_destroy(surface);
   return pixels;
 }
-

@@ -1,6 +1,8 @@
 // Left Ctrl held over a still lens has the kept photograph read before the chord: the chord whose
 // photograph it is takes that text, any other chord reads its own, and nothing of it outlives the
 // hold.
+#include "app/read_ahead.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,7 +14,6 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "app/read_ahead.h"
 #include "platform/fake/fake_platform.h"
 #include "tests/app/app_test_support.h"
 
