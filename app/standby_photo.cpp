@@ -19,6 +19,11 @@ namespace {
 // What one tick may spend photographing the screen, in microseconds: with the lens's own paint a
 // tick stays well inside one period, so the lens keeps its pace while Ctrl is held.
 constexpr double kBandMicroseconds = 4000;
+// The same for the first photograph of a hold, while there is none a chord could use: a chord
+// soon after Ctrl went down then still finds the screen as it was before its press (an 8K
+// monitor, 100 ms and more to read, is whole in about ten ticks), and a tick still ends within
+// one period.
+constexpr double kFirstBandMicroseconds = 10000;
 // The first band's rows, before anything says what a row costs.
 constexpr int32_t kFirstBandRows = 64;
 // The fewest rows a band takes: each band makes a handful of GDI calls of its own.
@@ -56,7 +61,8 @@ int32_t NextBandRows() {
   const double perRow = App.photos.rowMicroseconds;
   if (perRow < 0) return kFirstBandRows;
   if (perRow == 0) return App.photos.inProgress.rows;
-  const double rows = std::floor(kBandMicroseconds / perRow);
+  const double budget = App.photos.standby.held ? kBandMicroseconds : kFirstBandMicroseconds;
+  const double rows = std::floor(budget / perRow);
   return static_cast<int32_t>(std::clamp<double>(rows, kFewestBandRows, 1 << 20));
 }
 
