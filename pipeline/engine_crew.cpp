@@ -31,6 +31,8 @@ struct Shared {
   std::atomic<bool> failed{false};
   std::string failure;
   std::mutex failureLock;
+  // How many engines took a line.
+  std::atomic<int> engines{0};
 };
 
 // A helper's state, guarded by the crew's lock except for its engine, which only its thread uses
@@ -47,9 +49,12 @@ struct Helper {
 // Reads lines of `shared` with `engine` until none is left or an engine has failed.
 void TakeLines(tesseract::TessBaseAPI& engine, Shared& shared) {
   const std::size_t count = shared.order.size();
+  bool tookOne = false;
   while (!shared.failed.load()) {
     const std::size_t at = shared.next.fetch_add(1);
     if (at >= count) return;
+    if (!tookOne) shared.engines.fetch_add(1);
+    tookOne = true;
     const std::size_t line = shared.order[at];
     // NOTE: the engine throws on some inputs (std::bad_alloc, std::length_error); one line's
     // failure ends the whole reading, as it does on one engine, and must not end the program.
@@ -186,6 +191,7 @@ CrewReading ReadLinesWithCrew(EngineCrew* crew, tesseract::TessBaseAPI& own, PIX
   }
   reading.failed = shared.failed.load();
   reading.failure = shared.failure;
+  reading.engines = shared.engines.load();
   return reading;
 }
 

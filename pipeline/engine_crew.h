@@ -44,6 +44,8 @@ struct CrewReading {
   // Empty, or what an engine threw while reading (the texts are then not all read).
   std::string failure;
   bool failed = false;
+  // How many engines read at least one line, the caller's included.
+  int engines = 0;
 };
 
 // Reads every line of `lines` of `image`, which `own` already holds, with `own` on the calling

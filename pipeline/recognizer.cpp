@@ -30,6 +30,8 @@ struct Recognizer {
   tesseract::TessBaseAPI engine;
   // The helper engines that read lines beside `engine`; null when there are none.
   EngineCrew* crew = nullptr;
+  // How many engines read the lines of the last reading that read lines one by one.
+  int lastEngines = 0;
 };
 
 namespace {
@@ -235,7 +237,7 @@ std::vector<Span> QualifyingLines(tesseract::TessBaseAPI& engine, const ReadingR
 // `engine` alone), and returns their text, one line each in order; empty, said on the standard
 // error stream, when an engine failed.
 std::string ReadLines(tesseract::TessBaseAPI& engine, EngineCrew* crew,
-                      const std::vector<Span>& lines, PIX* image) {
+                      const std::vector<Span>& lines, PIX* image, int* engines) {
   const int imageWidth = pixGetWidth(image);
   const int imageHeight = pixGetHeight(image);
   std::vector<LineRect> rects;
@@ -249,6 +251,7 @@ std::string ReadLines(tesseract::TessBaseAPI& engine, EngineCrew* crew,
     rects.push_back({left, top, right - left, bottom - top});
   }
   const CrewReading read = ReadLinesWithCrew(crew, engine, image, rects);
+  *engines = read.engines;
   if (read.failed) {
     ReportError(read.failure.empty() ? std::string("Recognition failed.")
                                      : "Recognition failed: " + read.failure);
@@ -264,28 +267,29 @@ std::string ReadLines(tesseract::TessBaseAPI& engine, EngineCrew* crew,
 // Runs the engine over `image` and returns the text the reading keeps; the qualifying lines are
 // spread over the helpers of `crew` too (null: the engine alone).
 std::string Read(tesseract::TessBaseAPI& engine, EngineCrew* crew, PIX* image,
-                 const LensArea& area, const ReadingRegion& reading) {
+                 const LensArea& area, const ReadingRegion& reading, int* engines) {
   engine.SetImage(image);
   const bool sourceKnown =
       area.source.right > area.source.left && area.source.bottom > area.source.top;
   if (!sourceKnown) {
-    // Nothing is known beyond the lens area: all of it is read as it is.
+    // Nothing is known beyond the lens area: all of it is read as it is, on the one engine.
+    *engines = 1;
     const EngineText text(engine.GetUTF8Text());
     return text != nullptr ? std::string(text.get()) : std::string();
   }
   const int width = pixGetWidth(image);
   const int height = pixGetHeight(image);
-  return ReadLines(engine, crew, QualifyingLines(engine, reading, width, height), image);
+  return ReadLines(engine, crew, QualifyingLines(engine, reading, width, height), image, engines);
 }
 
 // Read, with an exception the engine throws while recognizing ending this capture only, not the
 // program: the text is then empty.
 std::string ReadCaught(tesseract::TessBaseAPI& engine, EngineCrew* crew, PIX* image,
-                       const LensArea& area, const ReadingRegion& reading) {
+                       const LensArea& area, const ReadingRegion& reading, int* engines) {
   // Whichever thread reads: the one that created the recognizer, or another.
   KeepEngineOnCallingThread();
   try {
-    return Read(engine, crew, image, area, reading);
+    return Read(engine, crew, image, area, reading, engines);
   } catch (const std::exception& error) {
     ReportError(std::string("Recognition failed: ") + error.what());
   } catch (...) {
@@ -345,7 +349,8 @@ Recognition RecognizePhotograph(Recognizer* recognizer, PIX* photo, const LensAr
   const PixHolder engineImage(EngineImage(photo, cutOut.get(), area, &reading));
   const std::string text =
       ReadCaught(recognizer->engine, recognizer->crew,
-                 engineImage != nullptr ? engineImage.get() : cutOut.get(), area, reading);
+                 engineImage != nullptr ? engineImage.get() : cutOut.get(), area, reading,
+                 &recognizer->lastEngines);
   recognition.text = NormalizeLineBreaks(text.c_str());
   // Drops the image and the results but keeps the engine initialized for the next capture.
   recognizer->engine.Clear();
@@ -372,7 +377,9 @@ std::string ReadEngineImage(Recognizer& recognizer, PIX* image, const LensArea& 
                             const ReadingRegion& reading, EngineUse use) {
   EngineCrew* crew = use == EngineUse::kAllEngines ? recognizer.crew : nullptr;
   KeepEngineOnCallingThread();
-  return Read(recognizer.engine, crew, image, area, reading);
+  return Read(recognizer.engine, crew, image, area, reading, &recognizer.lastEngines);
 }
+
+int EnginesOfLastReading(const Recognizer& recognizer) { return recognizer.lastEngines; }
 
 int WaitForEngines(Recognizer& recognizer) { return 1 + WaitForEngineCrew(recognizer.crew); }

@@ -24,6 +24,10 @@ Recognizer* CreateRecognizerWith(const char* dataPath, int engines);
 // with, its own included.
 int WaitForEngines(Recognizer& recognizer);
 
+// How many engines read at least one line in the recognizer's last reading (1 for a lens area read
+// as it is, 0 when there was no line to read).
+int EnginesOfLastReading(const Recognizer& recognizer);
+
 // Which engines ReadEngineImage reads the lines with.
 enum class EngineUse {
   kOwnEngine,
