@@ -250,6 +250,19 @@ std::string ReadLines(tesseract::TessBaseAPI& engine, EngineCrew* crew,
     const int bottom = std::min(imageHeight, line.bottom + pad);
     rects.push_back({left, top, right - left, bottom - top});
   }
+  std::string text;
+  if (crew == nullptr) {
+    // One engine, one line after the other.
+    const tesseract::PageSegMode mode = engine.GetPageSegMode();
+    engine.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+    for (const LineRect& rect : rects) {
+      const std::string line = ReadLineRect(engine, rect);
+      if (!line.empty()) text.append(line).push_back('\n');
+    }
+    engine.SetPageSegMode(mode);
+    *engines = rects.empty() ? 0 : 1;
+    return text;
+  }
   const CrewReading read = ReadLinesWithCrew(crew, engine, image, rects);
   *engines = read.engines;
   if (read.failed) {
@@ -257,7 +270,6 @@ std::string ReadLines(tesseract::TessBaseAPI& engine, EngineCrew* crew,
                                      : "Recognition failed: " + read.failure);
     return {};
   }
-  std::string text;
   for (const std::string& line : read.texts) {
     if (!line.empty()) text.append(line).push_back('\n');
   }

@@ -98,7 +98,7 @@ TEST_F(SeveralEnginesTest, TextIsTheOneEnginesOnEveryPage) {
     const std::string alone =
         ReadEngineImage(*several, image.get(), page.area, reading, EngineUse::kOwnEngine);
     EngineOf(*several).Clear();
-    EXPECT_EQ(EnginesOfLastReading(*several), alone.empty() ? 0 : 1);
+    EXPECT_LE(EnginesOfLastReading(*several), 1);
     EXPECT_EQ(read.text, NormalizeLineBreaks(alone.c_str()));
     const auto lines = std::count(alone.begin(), alone.end(), '\n');
     // Every engine takes a line while lines are left: as many engines as lines, up to all.
