@@ -12,7 +12,6 @@
 #include <limits>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/report.h"
@@ -25,6 +24,7 @@
 #include "pipeline/recognizer_parts.h"
 #include "pipeline/snapshot_read.h"
 #include "pipeline/text_normalize.h"
+#include "pipeline/usable_cores.h"
 
 struct Recognizer {
   tesseract::TessBaseAPI engine;
@@ -104,10 +104,7 @@ bool PrepareHelperEngine(tesseract::TessBaseAPI& engine, const char* dataPath) {
 }
 
 // How many engines a recognizer reads with on this machine: one a core, at most kMostEngines.
-int EnginesForThisMachine() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return std::clamp(static_cast<int>(cores), 1, kMostEngines);
-}
+int EnginesForThisMachine() { return std::clamp(UsableCores(), 1, kMostEngines); }
 
 // Paints `reading.blanked` of `region` over with the page's colour: the middle value of the
 // source's own pixels, which our window never covers.
