@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstring>
@@ -83,12 +84,21 @@ struct EngineCrew {
 namespace {
 
 // A helper's thread: prepares its engine, then reads its share of each reading it is handed.
-void RunHelper(EngineCrew* crew, Helper* helper, std::string dataPath, PrepareEngine prepare) {
+void RunHelper(EngineCrew* crew, Helper* helper, std::string dataPath, PrepareEngine prepare,
+               int delayMs) {
+  bool stopped = false;
+  if (delayMs > 0) {
+    std::unique_lock<std::mutex> guard(crew->lock);
+    stopped = crew->changed.wait_for(guard, std::chrono::milliseconds(delayMs),
+                                     [&] { return crew->stopping; });
+  }
   bool ready = false;
-  try {
-    ready = prepare(helper->engine, dataPath.c_str());
-  } catch (...) {
-    ready = false;
+  if (!stopped) {
+    try {
+      ready = prepare(helper->engine, dataPath.c_str());
+    } catch (...) {
+      ready = false;
+    }
   }
   if (ready) helper->engine.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
   std::unique_lock<std::mutex> guard(crew->lock);
@@ -130,13 +140,14 @@ std::string ReadLineRect(tesseract::TessBaseAPI& engine, const LineRect& line) {
   return std::string(text.get(), length);
 }
 
-EngineCrew* StartEngineCrew(int helpers, const std::string& dataPath, PrepareEngine prepare) {
+EngineCrew* StartEngineCrew(int helpers, const std::string& dataPath, PrepareEngine prepare,
+                            int delayMs) {
   if (helpers < 1) return nullptr;
   auto* crew = new EngineCrew();
   for (int i = 0; i < helpers; ++i) crew->helpers.push_back(std::make_unique<Helper>());
   // Each thread starts only once every helper exists, so none sees the list change.
   for (const std::unique_ptr<Helper>& helper : crew->helpers) {
-    helper->thread = std::thread(RunHelper, crew, helper.get(), dataPath, prepare);
+    helper->thread = std::thread(RunHelper, crew, helper.get(), dataPath, prepare, delayMs);
   }
   return crew;
 }

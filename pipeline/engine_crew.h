@@ -30,9 +30,11 @@ using PrepareEngine = bool (*)(tesseract::TessBaseAPI& engine, const char* dataP
 // the line break and spaces it ends with.
 std::string ReadLineRect(tesseract::TessBaseAPI& engine, const LineRect& line);
 
-// Starts `helpers` threads, each preparing an engine of its own with `prepare`, and returns at
-// once: the caller does not wait for any engine. None for a count below 1.
-EngineCrew* StartEngineCrew(int helpers, const std::string& dataPath, PrepareEngine prepare);
+// Starts `helpers` threads, each preparing an engine of its own with `prepare` once `delayMs` have
+// passed (or at once for 0), and returns at once: the caller does not wait for any engine. None
+// for a count below 1.
+EngineCrew* StartEngineCrew(int helpers, const std::string& dataPath, PrepareEngine prepare,
+                            int delayMs);
 
 // Waits until every helper has prepared its engine or failed to; how many are ready.
 int WaitForEngineCrew(EngineCrew* crew);

@@ -49,6 +49,15 @@ constexpr std::array<char, 96> kWhitelist = PrintableAscii();
 // each engine costs 13-16 MB of memory and 30-60 ms of a core to start.
 constexpr int kMostEngines = 4;
 
+// How long after the recognizer's creation its helpers start their engines.
+// NOTE: the program creates the recognizer as its window is made, before the start-up rehearsal
+// and the first lens frame. On 2 cores, helpers started at once put the first lens frame at
+// 312-392 ms against 309-320 ms with one engine (three runs each, load 8-14): the engine's start
+// takes memory by the megabyte while the main thread faults in the photographs' buffers. Half a
+// second later it is done before the first lens frame's second, long before a reader's first
+// chord.
+constexpr int kHelpersAfterMs = 500;
+
 // A word or line touching a cut side within this many engine pixels may go on beyond it.
 constexpr int kTouching = 2;
 
@@ -312,10 +321,10 @@ std::string ReadCaught(tesseract::TessBaseAPI& engine, EngineCrew* crew, PIX* im
 Recognizer* CreateRecognizer() { return CreateRecognizerFrom("tessdata"); }
 
 Recognizer* CreateRecognizerFrom(const char* dataPath) {
-  return CreateRecognizerWith(dataPath, EnginesForThisMachine());
+  return CreateRecognizerWith(dataPath, EnginesForThisMachine(), kHelpersAfterMs);
 }
 
-Recognizer* CreateRecognizerWith(const char* dataPath, int engines) {
+Recognizer* CreateRecognizerWith(const char* dataPath, int engines, int helpersAfterMs) {
   KeepEngineOnCallingThread();
   auto* recognizer = new Recognizer();
   if (InitEngine(&recognizer->engine, dataPath) != 0) {
@@ -326,7 +335,7 @@ Recognizer* CreateRecognizerWith(const char* dataPath, int engines) {
   recognizer->engine.SetVariable("tessedit_char_whitelist", kWhitelist.data());
   // The helpers start their engines on their own threads, from the data this one found usable:
   // the caller goes on at once, and a reading uses those that are ready by then.
-  recognizer->crew = StartEngineCrew(engines - 1, dataPath, PrepareHelperEngine);
+  recognizer->crew = StartEngineCrew(engines - 1, dataPath, PrepareHelperEngine, helpersAfterMs);
   return recognizer;
 }
 

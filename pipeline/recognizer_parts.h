@@ -17,9 +17,10 @@ class TessBaseAPI;
 // The configured engine, for the benchmarks that time it alone as a reference.
 tesseract::TessBaseAPI& EngineOf(Recognizer& recognizer);
 
-// CreateRecognizerFrom with `engines` engines in all (1: its own alone) instead of one a core, for
-// the tests and benchmarks that compare one engine with several.
-Recognizer* CreateRecognizerWith(const char* dataPath, int engines);
+// CreateRecognizerFrom with `engines` engines in all (1: its own alone) instead of one a core, the
+// helpers starting their engines `helpersAfterMs` after creation, for the tests and benchmarks
+// that compare one engine with several.
+Recognizer* CreateRecognizerWith(const char* dataPath, int engines, int helpersAfterMs = 0);
 // Waits until every helper engine has started or failed to; how many engines the recognizer reads
 // with, its own included.
 int WaitForEngines(Recognizer& recognizer);
