@@ -84,7 +84,7 @@ struct EngineCrew {
 namespace {
 
 // A helper's thread: prepares its engine, then reads its share of each reading it is handed.
-void RunHelper(EngineCrew* crew, Helper* helper, std::string dataPath, PrepareEngine prepare,
+void RunHelper(EngineCrew* crew, Helper* helper, const std::string& dataPath, PrepareEngine prepare,
                int delayMs) {
   bool stopped = false;
   if (delayMs > 0) {

@@ -284,8 +284,8 @@ std::string ReadLines(tesseract::TessBaseAPI& engine, EngineCrew* crew,
 
 // Runs the engine over `image` and returns the text the reading keeps; the qualifying lines are
 // spread over the helpers of `crew` too (null: the engine alone).
-std::string Read(tesseract::TessBaseAPI& engine, EngineCrew* crew, PIX* image,
-                 const LensArea& area, const ReadingRegion& reading, int* engines) {
+std::string Read(tesseract::TessBaseAPI& engine, EngineCrew* crew, PIX* image, const LensArea& area,
+                 const ReadingRegion& reading, int* engines) {
   engine.SetImage(image);
   const bool sourceKnown =
       area.source.right > area.source.left && area.source.bottom > area.source.top;
@@ -365,10 +365,9 @@ Recognition RecognizePhotograph(Recognizer* recognizer, PIX* photo, const LensAr
   recognition.cutOut = WriteCutOutBmp(cutOut.get(), cutOutPath);
   ReadingRegion reading;
   const PixHolder engineImage(EngineImage(photo, cutOut.get(), area, &reading));
-  const std::string text =
-      ReadCaught(recognizer->engine, recognizer->crew,
-                 engineImage != nullptr ? engineImage.get() : cutOut.get(), area, reading,
-                 &recognizer->lastEngines);
+  const std::string text = ReadCaught(recognizer->engine, recognizer->crew,
+                                      engineImage != nullptr ? engineImage.get() : cutOut.get(),
+                                      area, reading, &recognizer->lastEngines);
   recognition.text = NormalizeLineBreaks(text.c_str());
   // Drops the image and the results but keeps the engine initialized for the next capture.
   recognizer->engine.Clear();

@@ -322,8 +322,8 @@ int main(int argc, char** argv) {
     return r;
   };
   const std::size_t n = chordToText.size();
-  std::printf("%d engines on the region against one, in this process: first capture %.2fx",
-              engines, severalRegion[0] / engineRegion[0]);
+  std::printf("%d engines on the region against one, in this process: first capture %.2fx", engines,
+              severalRegion[0] / engineRegion[0]);
   if (n > 1) {
     std::printf("; later captures %.2fx (median of %zu)",
                 Median(ratios(severalRegion, engineRegion, 1, n)), n - 1);

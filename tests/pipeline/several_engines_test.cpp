@@ -48,8 +48,11 @@ std::vector<Page> Pages() {
   }
   const ScreenRect whole{0, 0, kPageWidth, kPageHeight};
   for (const TextStyle& style : TextStyles()) {
-    pages.push_back({std::string(style.name) + " on " + Desktops().front().name, kPageWidth,
-                     kPageHeight, DrawLensPage(style, Desktops().front()), {whole, whole, {}}});
+    pages.push_back({std::string(style.name) + " on " + Desktops().front().name,
+                     kPageWidth,
+                     kPageHeight,
+                     DrawLensPage(style, Desktops().front()),
+                     {whole, whole, {}}});
   }
   return pages;
 }
