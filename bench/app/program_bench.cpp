@@ -296,9 +296,9 @@ int main(int argc, char** argv) {
     if (printEach) {
       std::printf(
           "capture %d: key %.1f ms, tick %.1f ms, engine on region %.1f ms (%d engines %.1f ms), "
-          "on crop %.1f ms\n",
+          "on crop %.1f ms; resident %ld KiB\n",
           i + 1, chordToText.back(), edgeToText.back(), engineRegion.back(), engines,
-          severalRegion.back(), engineCrop.back());
+          severalRegion.back(), engineCrop.back(), RssKib(program));
     }
     SleepMs(40);
   }
