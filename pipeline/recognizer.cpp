@@ -52,10 +52,10 @@ constexpr int kMostEngines = 4;
 // How long after the recognizer's creation its helpers start their engines.
 // NOTE: the program creates the recognizer as its window is made, before the start-up rehearsal
 // and the first lens frame. On 2 cores, helpers started at once put the first lens frame at
-// 312-392 ms against 309-320 ms with one engine (three runs each, load 8-14): the engine's start
-// takes memory by the megabyte while the main thread faults in the photographs' buffers. Half a
-// second later it is done before the first lens frame's second, long before a reader's first
-// chord.
+// 312-392 ms against 309-320 ms with one engine (three runs each, load 8-14): each engine's start
+// takes its memory by the megabyte while the main thread faults in the photographs' buffers.
+// Started half a second later (313-330 ms against 310-319 ms), they are ready well before a
+// reader's first chord.
 constexpr int kHelpersAfterMs = 500;
 
 // A word or line touching a cut side within this many engine pixels may go on beyond it.
