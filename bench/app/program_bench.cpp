@@ -135,7 +135,7 @@ double EngineOnCropMs(Recognizer* recognizer, const fs::path& image, int runs) {
 // `runs` times: the recognizer's own image for the region is built first, untimed, then the
 // engine's layout analysis and recognition of the qualifying lines are timed. The median in ms.
 double EngineOnRegionMs(Recognizer* recognizer, const fs::path& photoPath, const LensArea& area,
-                        int runs) {
+                        int runs, EngineUse use = EngineUse::kOwnEngine) {
   PixHolder photo(pixRead(photoPath.c_str()));
   if (photo == nullptr) return -1;
   ReadingRegion reading;
@@ -144,7 +144,7 @@ double EngineOnRegionMs(Recognizer* recognizer, const fs::path& photoPath, const
   std::vector<double> times;
   for (int i = 0; i < runs; ++i) {
     const Clock::time_point start = Clock::now();
-    const std::string text = ReadEngineImage(*recognizer, image.get(), area, reading);
+    const std::string text = ReadEngineImage(*recognizer, image.get(), area, reading, use);
     times.push_back(Ms(start, Clock::now()));
     EngineOf(*recognizer).Clear();
   }
@@ -172,9 +172,12 @@ int main(int argc, char** argv) {
   }
   fs::current_path(work);
   // The engine alone, configured as the program's, runs in this process right after each capture
-  // on that capture's work, so that both figures of a pair see the machine in the same state.
-  Recognizer* engine = CreateRecognizer();
-  if (engine == nullptr) return 1;
+  // on that capture's work, so that both figures of a pair see the machine in the same state; so
+  // do as many engines as the program reads with on this machine, on the same lines.
+  Recognizer* engine = CreateRecognizerWith("tessdata", 1);
+  Recognizer* several = CreateRecognizer();
+  if (engine == nullptr || several == nullptr) return 1;
+  const int engines = WaitForEngines(*several);
 
   // Two pages of ordinary 15 px screen text, one above the other; the lens, magnifying twice,
   // is full of text on each, and alternates between them so that every capture changes the box.
@@ -266,6 +269,7 @@ int main(int argc, char** argv) {
   std::vector<double> chordToText;
   std::vector<double> edgeToText;
   std::vector<double> engineRegion;
+  std::vector<double> severalRegion;
   std::vector<double> engineCrop;
   const bool printEach = std::getenv("SCRIVLUME_BENCH_EACH") != nullptr;
   // NOTE: the poll watches the first line of the text box only: both pages start differently,
@@ -297,12 +301,16 @@ int main(int argc, char** argv) {
     // run.
     const int runs = i == 0 ? 3 : 1;
     engineRegion.push_back(EngineOnRegionMs(engine, work / "out.png", noted.area, runs));
+    severalRegion.push_back(
+        EngineOnRegionMs(several, work / "out.png", noted.area, runs, EngineUse::kAllEngines));
     engineCrop.push_back(EngineOnCropMs(engine, work / "cropped.bmp", runs));
     PinToCpu(0, pollCpu);
     if (printEach) {
       std::printf(
-          "capture %d: key %.1f ms, tick %.1f ms, engine on region %.1f ms, on crop %.1f ms\n",
-          i + 1, chordToText.back(), edgeToText.back(), engineRegion.back(), engineCrop.back());
+          "capture %d: key %.1f ms, tick %.1f ms, engine on region %.1f ms (%d engines %.1f ms), "
+          "on crop %.1f ms; resident %ld KiB\n",
+          i + 1, chordToText.back(), edgeToText.back(), engineRegion.back(), engines,
+          severalRegion.back(), engineCrop.back(), RssKib(program));
     }
     SleepMs(40);
   }
@@ -334,8 +342,10 @@ int main(int argc, char** argv) {
   }
   const long rssAfter = RssKib(program);
   DestroyRecognizer(engine);
+  DestroyRecognizer(several);
 
   std::printf("cores: %ld\n", sysconf(_SC_NPROCESSORS_ONLN));
+  std::printf("engines the program reads with: %d\n", engines);
   std::printf("start to first lens frame: %.0f ms\n", firstFrame);
   std::printf("idle CPU (5 s, no capture): %.2f %% of one core\n", idleShare);
   std::printf("left Ctrl held (5 s, no click): %.2f %% of one core\n", heldShare);
@@ -363,6 +373,13 @@ int main(int argc, char** argv) {
     return r;
   };
   const std::size_t n = chordToText.size();
+  std::printf("%d engines on the region against one, in this process: first capture %.2fx", engines,
+              severalRegion[0] / engineRegion[0]);
+  if (n > 1) {
+    std::printf("; later captures %.2fx (median of %zu)",
+                Median(ratios(severalRegion, engineRegion, 1, n)), n - 1);
+  }
+  std::printf("\n");
   std::printf(
       "first capture: engine alone on the region %.1f ms (on its crop %.1f ms); "
       "key press to text %.1f ms: %.2fx (%.2fx of the crop); "
