@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/gtk/display_system.h"
 #include "platform/gtk/gtk_screen.h"
 #include "platform/gtk/gtk_windows.h"
 
@@ -222,6 +223,7 @@ void X11CreateTopLevelWidgets(HWND window) {
   const int scale = X11ScaleFactor();
   const POINT root = X11RootFromScreen(window->x, window->y);
   gtk_window_move(GTK_WINDOW(top), root.x / scale, root.y / scale);
+  window->placedBySystem = ActiveDisplaySystem().placeTopLevel(window);
   // Until a window manager reports its frame, the outer size is the client size.
   window->outerWidth = window->width;
   window->outerHeight = window->height;
@@ -233,6 +235,13 @@ void X11RequestClientSize(HWND window, int width, int height) {
   const int logicalWidth = std::max(1, width / scale);
   const int logicalHeight = std::max(1, height / scale);
   gtk_window_resize(GTK_WINDOW(window->widget), logicalWidth, logicalHeight);
+  // NOTE: the window's content (a GtkLayout) asks for no size, and a layer surface sized only by
+  // gtk_window_resize is configured and acknowledged but never given a buffer (measured on sway
+  // 1.7 with gtk-layer-shell 0.8): the size request is what makes it draw. It is also the
+  // smallest size GTK allows, so an ordinary window, which the user resizes, has none.
+  if (window->placedBySystem) {
+    gtk_widget_set_size_request(window->widget, logicalWidth, logicalHeight);
+  }
   window->pendingSizes.emplace_back(logicalWidth, logicalHeight);
   window->lastSizeRequest = g_get_monotonic_time();
 }

@@ -62,8 +62,9 @@ struct WaylandScreencopy {
   wl_shm* shm = nullptr;
   zwlr_screencopy_manager_v1* manager = nullptr;
   std::vector<WaylandOutput> outputs;
-  WaylandShmBuffer slots[2];
-  std::vector<uint8_t> images[2];  // what the grab hands out: B, G, R, X, top-down
+  // The capture's, the lens's and the pointer search's.
+  WaylandShmBuffer slots[3];
+  std::vector<uint8_t> images[3];  // what the grabs hand out: B, G, R, X, top-down
 };
 
 // The one instance.
@@ -243,17 +244,10 @@ void CopyPixels(const WaylandFrame& frame, const WaylandShmBuffer& buffer, uint8
   }
 }
 
-}  // namespace
-
-bool WaylandCanCopyScreen() { return Connect(); }
-
-bool WaylandGrabScreen(X11GrabSlot slot, int x, int y, int width, int height, X11Image* out) {
-  // NOTE: where the compositor has no screen copy the screen comes only from a portal cast; a
-  // capture that finds none asks for a new one here (the grab fails: the answer comes later).
-  if (slot == X11GrabSlot::kCapture && !WaylandCanCopyScreen()) WaylandOfferCastAtCapture();
+// Copies the screen rectangle into slot `index`'s image, the pointer drawn in when `withPointer`.
+bool GrabInto(int index, bool withPointer, int x, int y, int width, int height, X11Image* out) {
   if (out == nullptr || width <= 0 || height <= 0 || !Connect()) return false;
   WaylandScreencopy& state = Screencopy();
-  const int index = slot == X11GrabSlot::kCapture ? 0 : 1;
   std::vector<uint8_t>& image = state.images[index];
   image.assign(static_cast<std::size_t>(width) * height * 4, 0);
   // NOTE: screen coordinates are the layout's pixels, the primary (first) output at (0, 0).
@@ -267,8 +261,8 @@ bool WaylandGrabScreen(X11GrabSlot slot, int x, int y, int width, int height, X1
     WaylandFrame frame;
     frame.target = &state.slots[index];
     zwlr_screencopy_frame_v1* handle = zwlr_screencopy_manager_v1_capture_output_region(
-        state.manager, 0, output.output, left - output.x, top - output.y, right - left,
-        bottom - top);
+        state.manager, withPointer ? 1 : 0, output.output, left - output.x, top - output.y,
+        right - left, bottom - top);
     zwlr_screencopy_frame_v1_add_listener(handle, &kFrameListener, &frame);
     const bool copied = WaitForFrame(frame);
     zwlr_screencopy_frame_v1_destroy(handle);
@@ -279,4 +273,34 @@ bool WaylandGrabScreen(X11GrabSlot slot, int x, int y, int width, int height, X1
   }
   *out = X11Image{image.data(), width, height, width * 4};
   return true;
+}
+
+}  // namespace
+
+bool WaylandCanCopyScreen() { return Connect(); }
+
+bool WaylandGrabScreen(X11GrabSlot slot, int x, int y, int width, int height, X11Image* out) {
+  // NOTE: where the compositor has no screen copy the screen comes only from a portal cast; a
+  // capture that finds none asks for a new one here (the grab fails: the answer comes later).
+  if (slot == X11GrabSlot::kCapture && !WaylandCanCopyScreen()) WaylandOfferCastAtCapture();
+  if (slot == X11GrabSlot::kCapture) return GrabInto(0, false, x, y, width, height, out);
+  // The lens shows the pointer as the compositor draws it, and its copy, centred on the pointer,
+  // is where the pointer is looked for first.
+  if (!GrabInto(1, true, x, y, width, height, out)) return false;
+  WaylandLookForPointer(*out, x, y);
+  return true;
+}
+
+bool WaylandGrabWithPointer(int x, int y, int width, int height, X11Image* out) {
+  return GrabInto(2, true, x, y, width, height, out);
+}
+
+std::vector<X11Rect> WaylandOutputRects() {
+  std::vector<X11Rect> rects;
+  if (!Connect()) return rects;
+  const POINT corner = X11RootFromScreen(0, 0);
+  for (const WaylandOutput& output : Screencopy().outputs) {
+    rects.push_back(X11Rect{output.x - corner.x, output.y - corner.y, output.width, output.height});
+  }
+  return rects;
 }

@@ -190,10 +190,14 @@ bool LensUnchanged(HWND window) {
   return false;
 }
 
-// The pointer from the cast's metadata, where it sends it.
-// NOTE: without a cast Wayland tells a client where the pointer is only while it is over that
-// client's own surfaces; outside them there is no answer, and the call fails rather than guess.
-bool CursorPos(POINT* point) { return WaylandCastPointerPosition(point); }
+// The pointer from the cast's metadata, where it sends it; without a cast, found in screen copies
+// where the compositor offers them.
+// NOTE: Wayland tells a client where the pointer is only while it is over that client's own
+// surfaces; where neither a cast nor a screen copy shows it, the call fails rather than guess.
+bool CursorPos(POINT* point) {
+  if (WaylandCastStateNow() != WaylandCastState::kNone) return WaylandCastPointerPosition(point);
+  return WaylandCanCopyScreen() && WaylandFindPointer(point);
+}
 
 // The rectangle all monitors span, from the layout's origin, in physical pixels.
 X11Rect RootArea() {
@@ -230,8 +234,13 @@ bool No() { return false; }
 // The compositor draws any frame around the window itself and does not say how wide it is.
 FrameExtents NoFrame(HWND /*window*/) { return FrameExtents{}; }
 
-// NOTE: a Wayland client is never told where its windows are on the screen.
-bool NoOrigin(HWND /*window*/, POINT* /*origin*/) { return false; }
+// Where the program placed its layer surface; there is no frame around it.
+// NOTE: a Wayland client is never told where an ordinary window of its own is on the screen.
+bool ClientOrigin(HWND window, POINT* origin) {
+  if (!window->placedBySystem) return false;
+  *origin = POINT{window->x, window->y};
+  return true;
+}
 
 // The compositor manages every window.
 bool Yes() { return true; }
@@ -308,7 +317,8 @@ constexpr DisplaySystem kWaylandSystem{.name = "Wayland",
                                        .listenForButtons = No,
                                        .readPendingButtons = Nothing,
                                        .frameExtents = NoFrame,
-                                       .clientOrigin = NoOrigin,
+                                       .clientOrigin = ClientOrigin,
+                                       .placeTopLevel = WaylandPlaceOnOverlay,
                                        .windowManagerRunning = Yes,
                                        .raise = NoRaise,
                                        .keepAbove = KeepAbove,
