@@ -5,8 +5,10 @@
 #include <X11/Xcursor/Xcursor.h>
 #include <glib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -32,9 +34,23 @@ struct OpaquePixel {
   uint32_t rgb = 0;
 };
 
-// A pointer image as its opaque pixels around the hot spot, and how far they reach.
+// One pixel of a pointer image that covers what lies under it, wholly or in part: its place from
+// the hot spot, its alpha and its premultiplied colour.
+struct CoveringPixel {
+  int dx = 0;
+  int dy = 0;
+  uint32_t argb = 0;
+};
+
+// A pointer image as its opaque pixels around the hot spot, how far they reach, and every pixel
+// that is not transparent.
 struct PointerShape {
   std::vector<OpaquePixel> pixels;
+  std::vector<CoveringPixel> covering;
+  std::vector<uint32_t> image;  // the whole image, premultiplied ARGB, for the lens to draw
+  int width = 0;
+  int height = 0;
+  POINT hotSpot{0, 0};
   int left = 0;  // the smallest dx
   int top = 0;   // the smallest dy
   int right = 0;
@@ -47,6 +63,7 @@ struct PointerFinder {
   std::vector<PointerShape> shapes;
   bool known = false;
   POINT last{0, 0};        // screen pixels
+  std::size_t shape = 0;   // which of `shapes` was seen there
   bool looked = false;     // a copy was searched since the last question
   bool seen = false;       // ... and it showed the pointer, at `last`
   gint64 lastSearch = 0;   // the last whole-layout search
@@ -64,9 +81,10 @@ PointerShape ShapeOf(const XcursorImage& image) {
   for (int y = 0; y < static_cast<int>(image.height); ++y) {
     for (int x = 0; x < static_cast<int>(image.width); ++x) {
       const uint32_t argb = image.pixels[static_cast<std::size_t>(y) * image.width + x];
-      if ((argb >> 24) != 0xFF) continue;
       const int dx = x - static_cast<int>(image.xhot);
       const int dy = y - static_cast<int>(image.yhot);
+      if ((argb >> 24) != 0) shape.covering.push_back(CoveringPixel{dx, dy, argb});
+      if ((argb >> 24) != 0xFF) continue;
       if (shape.pixels.empty()) {
         shape.left = shape.right = dx;
         shape.top = shape.bottom = dy;
@@ -79,6 +97,10 @@ PointerShape ShapeOf(const XcursorImage& image) {
     }
   }
   if (shape.pixels.size() < 8) shape.pixels.clear();
+  shape.image.assign(image.pixels, image.pixels + static_cast<std::size_t>(image.width) * image.height);
+  shape.width = static_cast<int>(image.width);
+  shape.height = static_cast<int>(image.height);
+  shape.hotSpot = POINT{static_cast<LONG>(image.xhot), static_cast<LONG>(image.yhot)};
   return shape;
 }
 
@@ -118,10 +140,13 @@ bool ShapeAt(const PointerShape& shape, const X11Image& image, int x, int y) {
 
 // Searches the image (a copy of the screen at (originX, originY), pointer drawn in) for a
 // pointer image; the hot spot nearest `near`, in screen pixels, or false when none is there.
-bool SearchImage(const X11Image& image, int originX, int originY, POINT near, POINT* found) {
+bool SearchImage(const X11Image& image, int originX, int originY, POINT near, POINT* found,
+                 std::size_t* which) {
   LoadShapes();
   long best = std::numeric_limits<long>::max();
-  for (const PointerShape& shape : Finder().shapes) {
+  const std::vector<PointerShape>& shapes = Finder().shapes;
+  for (std::size_t index = 0; index < shapes.size(); ++index) {
+    const PointerShape& shape = shapes[index];
     for (int y = -shape.top; y < image.height - shape.bottom; ++y) {
       for (int x = -shape.left; x < image.width - shape.right; ++x) {
         if (!ShapeAt(shape, image, x, y)) continue;
@@ -130,6 +155,7 @@ bool SearchImage(const X11Image& image, int originX, int originY, POINT near, PO
         if (dx * dx + dy * dy >= best) continue;
         best = dx * dx + dy * dy;
         *found = POINT{originX + x, originY + y};
+        *which = index;
       }
     }
   }
@@ -137,10 +163,19 @@ bool SearchImage(const X11Image& image, int originX, int originY, POINT near, PO
 }
 
 // Copies the rectangle with the pointer drawn in and searches it.
-bool SearchScreen(int x, int y, int width, int height, POINT near, POINT* found) {
+bool SearchScreen(int x, int y, int width, int height, POINT near, POINT* found,
+                  std::size_t* which) {
   X11Image image{};
   return WaylandGrabWithPointer(x, y, width, height, &image) &&
-         SearchImage(image, x, y, near, found);
+         SearchImage(image, x, y, near, found, which);
+}
+
+// What lay under a pointer pixel drawn over it with premultiplied `argb`, one channel.
+uint8_t Unblend(uint8_t shown, uint32_t argb, int shift) {
+  const int alpha = static_cast<int>(argb >> 24);
+  const int source = static_cast<int>((argb >> shift) & 0xFF);
+  const int under = (static_cast<int>(shown) - source) * 255 / (255 - alpha);
+  return static_cast<uint8_t>(std::clamp(under, 0, 255));
 }
 
 }  // namespace
@@ -148,11 +183,52 @@ bool SearchScreen(int x, int y, int width, int height, POINT near, POINT* found)
 void WaylandLookForPointer(const X11Image& image, int x, int y) {
   PointerFinder& state = Finder();
   POINT found{};
+  std::size_t which = 0;
   state.looked = true;
-  state.seen = SearchImage(image, x, y, state.last, &found);
+  state.seen = SearchImage(image, x, y, state.last, &found, &which);
   if (!state.seen) return;
   state.known = true;
   state.last = found;
+  state.shape = which;
+}
+
+void WaylandTakePointerOut(uint8_t* pixels, int width, int height, int x, int y) {
+  PointerFinder& state = Finder();
+  if (!state.known || state.shape >= state.shapes.size()) return;
+  const PointerShape& shape = state.shapes[state.shape];
+  const int hotX = state.last.x - x;
+  const int hotY = state.last.y - y;
+  if (hotX + shape.left < 0 || hotY + shape.top < 0 || hotX + shape.right >= width ||
+      hotY + shape.bottom >= height) {
+    return;
+  }
+  const X11Image image{pixels, width, height, width * 4};
+  if (!ShapeAt(shape, image, hotX, hotY)) return;  // the pointer is not in this copy
+  // The pixels the pointer covers in part show what lies under them again; those it covers
+  // wholly take the colour of the nearest pixel left of them in the row that it does not.
+  std::vector<bool> covered(static_cast<std::size_t>(width) * height, false);
+  for (const CoveringPixel& pixel : shape.covering) {
+    const int px = hotX + pixel.dx;
+    const int py = hotY + pixel.dy;
+    if (px < 0 || py < 0 || px >= width || py >= height) continue;
+    uint8_t* at = pixels + (static_cast<std::size_t>(py) * width + px) * 4;
+    if ((pixel.argb >> 24) == 0xFF) {
+      covered[static_cast<std::size_t>(py) * width + px] = true;
+      continue;
+    }
+    at[0] = Unblend(at[0], pixel.argb, 0);
+    at[1] = Unblend(at[1], pixel.argb, 8);
+    at[2] = Unblend(at[2], pixel.argb, 16);
+  }
+  for (const CoveringPixel& pixel : shape.covering) {
+    const int px = hotX + pixel.dx;
+    const int py = hotY + pixel.dy;
+    if ((pixel.argb >> 24) != 0xFF || px < 0 || py < 0 || px >= width || py >= height) continue;
+    int from = px;
+    while (from > 0 && covered[static_cast<std::size_t>(py) * width + from]) --from;
+    std::memcpy(pixels + (static_cast<std::size_t>(py) * width + px) * 4,
+                pixels + (static_cast<std::size_t>(py) * width + from) * 4, 4);
+  }
 }
 
 bool WaylandFindPointer(POINT* point) {
@@ -161,11 +237,12 @@ bool WaylandFindPointer(POINT* point) {
   state.looked = false;
   state.seen = false;
   POINT found{};
+  std::size_t which = state.shape;
   if (lookedAndSaw) {
     found = state.last;
   } else if (state.known &&
              SearchScreen(state.last.x - kNearRadius, state.last.y - kNearRadius, 2 * kNearRadius,
-                          2 * kNearRadius, state.last, &found)) {
+                          2 * kNearRadius, state.last, &found, &which)) {
   } else {
     // Lost: the whole layout, output by output, now and then (a copy of every output and a
     // search of it is costly).
@@ -174,7 +251,8 @@ bool WaylandFindPointer(POINT* point) {
     if (now - state.lastSearch >= kLostSearchInterval) {
       state.lastSearch = now;
       for (const X11Rect& output : WaylandOutputRects()) {
-        seen = SearchScreen(output.x, output.y, output.width, output.height, state.last, &found);
+        seen = SearchScreen(output.x, output.y, output.width, output.height, state.last, &found,
+                            &which);
         if (seen) break;
       }
     }
@@ -183,6 +261,16 @@ bool WaylandFindPointer(POINT* point) {
   }
   state.known = true;
   state.last = found;
+  state.shape = which;
   if (point != nullptr) *point = found;
+  return true;
+}
+
+bool WaylandFoundPointer(WaylandPointerSeen* seen) {
+  const PointerFinder& state = Finder();
+  if (!state.known || state.shape >= state.shapes.size()) return false;
+  const PointerShape& shape = state.shapes[state.shape];
+  *seen = WaylandPointerSeen{state.last, shape.hotSpot, shape.width, shape.height,
+                             shape.image.data(), state.shape};
   return true;
 }

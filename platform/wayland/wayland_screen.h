@@ -32,6 +32,26 @@ bool WaylandFindPointer(POINT* point);
 // pixels) for the pointer, so that the next WaylandFindPointer needs no copy of its own.
 void WaylandLookForPointer(const X11Image& image, int x, int y);
 
+// The pointer as the screen copies last showed it: where, its hot spot, its image (premultiplied
+// ARGB, kept by the finder) and which of the finder's images it is.
+struct WaylandPointerSeen {
+  POINT position;
+  POINT hotSpot;
+  int width;
+  int height;
+  const uint32_t* pixels;
+  std::size_t shape;
+};
+
+// The pointer as last found in the screen copies; false while it is lost.
+bool WaylandFoundPointer(WaylandPointerSeen* seen);
+
+// Takes the pointer out of a screen copy (B, G, R, X, top-down, its corner at (x, y), screen
+// pixels) where the compositor drew it in although it was not asked to (a pointer drawn in
+// software): the pixels it covers in part show what lies under them, those it covers wholly the
+// colour beside them. Nothing where the copy does not show the pointer where it was last found.
+void WaylandTakePointerOut(uint8_t* pixels, int width, int height, int x, int y);
+
 // True when the compositor offers wlr-screencopy (asked once).
 bool WaylandCanCopyScreen();
 

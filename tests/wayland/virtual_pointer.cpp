@@ -1,16 +1,12 @@
 // A pointer device for tests on wlroots compositors (wlr-virtual-pointer): while it runs, the
-// seat has a pointer, which the compositor shows and `swaymsg seat - cursor ...` moves and
-// clicks as it would a mouse. Commands on standard input, one a line: "move X Y" (layout pixels
-// of a WIDTH x HEIGHT layout), "wheel N" (notches, positive down), "quit".
-// Usage: scrivlume_virtual_pointer WIDTH HEIGHT
+// seat has a pointer, which the compositor draws and `swaymsg seat - cursor ...` moves and clicks
+// as it would a mouse's. It starts at (X, Y) of a WIDTH x HEIGHT layout and runs until ended.
+// Usage: scrivlume_virtual_pointer WIDTH HEIGHT X Y
 #include <wayland-client.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
-#include <sstream>
-#include <string>
 
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
 
@@ -38,12 +34,14 @@ constexpr wl_registry_listener kRegistryListener{OnGlobal, OnGlobalRemove};
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: scrivlume_virtual_pointer WIDTH HEIGHT\n");
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: scrivlume_virtual_pointer WIDTH HEIGHT X Y\n");
     return 2;
   }
   const auto width = static_cast<uint32_t>(std::atoi(argv[1]));
   const auto height = static_cast<uint32_t>(std::atoi(argv[2]));
+  const auto x = static_cast<uint32_t>(std::atoi(argv[3]));
+  const auto y = static_cast<uint32_t>(std::atoi(argv[4]));
   wl_display* display = wl_display_connect(nullptr);
   if (display == nullptr) {
     std::fprintf(stderr, "scrivlume_virtual_pointer: no Wayland display\n");
@@ -60,34 +58,13 @@ int main(int argc, char** argv) {
   zwlr_virtual_pointer_v1* pointer =
       zwlr_virtual_pointer_manager_v1_create_virtual_pointer(globals.manager, globals.seat);
   wl_display_roundtrip(display);
+  // Put where asked, then held until the process is ended.
+  zwlr_virtual_pointer_v1_motion_absolute(pointer, 0, x, y, width, height);
+  zwlr_virtual_pointer_v1_frame(pointer);
+  wl_display_roundtrip(display);
   std::printf("ready\n");
   std::fflush(stdout);
-  std::string line;
-  uint32_t time = 0;
-  while (std::getline(std::cin, line)) {
-    std::istringstream words(line);
-    std::string command;
-    words >> command;
-    time += 10;
-    if (command == "move") {
-      uint32_t x = 0;
-      uint32_t y = 0;
-      words >> x >> y;
-      zwlr_virtual_pointer_v1_motion_absolute(pointer, time, x, y, width, height);
-      zwlr_virtual_pointer_v1_frame(pointer);
-    } else if (command == "wheel") {
-      int notches = 0;
-      words >> notches;
-      zwlr_virtual_pointer_v1_axis_source(pointer, WL_POINTER_AXIS_SOURCE_WHEEL);
-      zwlr_virtual_pointer_v1_axis_discrete(pointer, time, WL_POINTER_AXIS_VERTICAL_SCROLL,
-                                            wl_fixed_from_int(15 * notches), notches);
-      zwlr_virtual_pointer_v1_frame(pointer);
-    } else if (command == "quit") {
-      break;
-    }
-    wl_display_roundtrip(display);
-    std::printf("done\n");
-    std::fflush(stdout);
+  while (wl_display_dispatch(display) >= 0) {
   }
   zwlr_virtual_pointer_v1_destroy(pointer);
   wl_display_roundtrip(display);
