@@ -147,17 +147,18 @@ class SwayProgramTest : public ::testing::Test {
     const std::string page = "[app_id=scrivlume_sample_page] ";
     CommandOutput("swaymsg '" + page + "move container to output " + output + "'");
     CommandOutput("swaymsg '" + page + "fullscreen enable'");
+    // NOTE: the page writes its boxes anew at each draw, so a read may meet the file half written.
+    std::optional<std::pair<int, int>> middle;
     ASSERT_TRUE(WaitUntil(
-        [this] {
-          return PointerUnderLine(work_ / "boxes.txt").has_value() &&
+        [&] {
+          middle = PointerUnderLine(work_ / "boxes.txt");
+          return middle.has_value() &&
                  CommandOutput("swaymsg -t get_tree").find("\"fullscreen_mode\": 1") !=
                      std::string::npos;
         },
         30000))
         << ReadText(work_ / "page.txt");
     // The text's place depends on the panel's insets alone, not on the window's size.
-    const auto middle = PointerUnderLine(work_ / "boxes.txt");
-    ASSERT_TRUE(middle);
     *textPointer = std::make_pair(outputLeft + middle->first, middle->second);
   }
 
