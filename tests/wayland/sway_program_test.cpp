@@ -365,6 +365,11 @@ TEST_F(SwayProgramTest, OnTopOfAFullscreenPageAtItsCornerTheBoxReadsThePage) {
   EXPECT_GT(ShareOf(cropped, kPanel), 0.5);
   EXPECT_LT(ShareOf(cropped, kGround), 0.35);
   EXPECT_EQ(Trimmed(BoxText(lens)), kPageLine) << ReadText(work_ / "stderr.txt");
+
+  // No window manager frames a layer surface: Alt+F4 in it closes it, as on Windows.
+  CommandOutput("wtype -s 300 -M alt -k F4 -m alt");
+  EXPECT_EQ(WaitExit(program_, 10000), std::optional<int>(0)) << ReadText(work_ / "stderr.txt");
+  program_ = -1;
 }
 
 // The lens follows the pointer across the page: its source centred where the pointer is, showing
