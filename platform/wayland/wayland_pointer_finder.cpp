@@ -185,6 +185,17 @@ void WaylandLookForPointer(const X11Image& image, int x, int y) {
   POINT found{};
   std::size_t which = 0;
   state.looked = true;
+  // NOTE: most copies show the pointer where it was (it stands still far more than it moves):
+  // one look there saves searching the whole copy.
+  if (state.known && state.shape < state.shapes.size()) {
+    const PointerShape& shape = state.shapes[state.shape];
+    const int hotX = state.last.x - x;
+    const int hotY = state.last.y - y;
+    state.seen = hotX + shape.left >= 0 && hotY + shape.top >= 0 &&
+                 hotX + shape.right < image.width && hotY + shape.bottom < image.height &&
+                 ShapeAt(shape, image, hotX, hotY);
+    if (state.seen) return;
+  }
   state.seen = SearchImage(image, x, y, state.last, &found, &which);
   if (!state.seen) return;
   state.known = true;
