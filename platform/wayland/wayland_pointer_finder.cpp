@@ -62,11 +62,11 @@ struct PointerFinder {
   bool loaded = false;
   std::vector<PointerShape> shapes;
   bool known = false;
-  POINT last{0, 0};        // screen pixels
-  std::size_t shape = 0;   // which of `shapes` was seen there
-  bool looked = false;     // a copy was searched since the last question
-  bool seen = false;       // ... and it showed the pointer, at `last`
-  gint64 lastSearch = 0;   // the last whole-layout search
+  POINT last{0, 0};       // screen pixels
+  std::size_t shape = 0;  // which of `shapes` was seen there
+  bool looked = false;    // a copy was searched since the last question
+  bool seen = false;      // ... and it showed the pointer, at `last`
+  gint64 lastSearch = 0;  // the last whole-layout search
 };
 
 // The one instance.
@@ -97,7 +97,8 @@ PointerShape ShapeOf(const XcursorImage& image) {
     }
   }
   if (shape.pixels.size() < 8) shape.pixels.clear();
-  shape.image.assign(image.pixels, image.pixels + static_cast<std::size_t>(image.width) * image.height);
+  shape.image.assign(image.pixels,
+                     image.pixels + static_cast<std::size_t>(image.width) * image.height);
   shape.width = static_cast<int>(image.width);
   shape.height = static_cast<int>(image.height);
   shape.hotSpot = POINT{static_cast<LONG>(image.xhot), static_cast<LONG>(image.yhot)};
@@ -113,8 +114,8 @@ void LoadShapes() {
   state.loaded = true;
   const char* theme = std::getenv("XCURSOR_THEME");
   const char* sizeText = std::getenv("XCURSOR_SIZE");
-  const int size = sizeText != nullptr && std::atoi(sizeText) > 0 ? std::atoi(sizeText)
-                                                                   : kDefaultCursorSize;
+  const int size =
+      sizeText != nullptr && std::atoi(sizeText) > 0 ? std::atoi(sizeText) : kDefaultCursorSize;
   for (const char* name : kShapes) {
     XcursorImages* images = XcursorLibraryLoadImages(name, theme, size);
     if (images == nullptr) continue;
@@ -281,7 +282,7 @@ bool WaylandFoundPointer(WaylandPointerSeen* seen) {
   const PointerFinder& state = Finder();
   if (!state.known || state.shape >= state.shapes.size()) return false;
   const PointerShape& shape = state.shapes[state.shape];
-  *seen = WaylandPointerSeen{state.last, shape.hotSpot, shape.width, shape.height,
-                             shape.image.data(), state.shape};
+  *seen = WaylandPointerSeen{state.last,   shape.hotSpot,      shape.width,
+                             shape.height, shape.image.data(), state.shape};
   return true;
 }

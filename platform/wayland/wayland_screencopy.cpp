@@ -171,7 +171,8 @@ constexpr wl_registry_listener kRegistryListener{OnGlobal, OnGlobalRemove};
 // The output's place in physical pixels: the layout counts in logical units, which a scaled output
 // has fewer of than pixels.
 POINT PlaceOf(const WaylandOutput& output) {
-  if (output.logicalWidth <= 0 || output.logicalWidth == output.width) return POINT{output.x, output.y};
+  if (output.logicalWidth <= 0 || output.logicalWidth == output.width)
+    return POINT{output.x, output.y};
   return POINT{output.x * output.width / output.logicalWidth,
                output.y * output.width / output.logicalWidth};
 }
@@ -363,8 +364,8 @@ std::vector<X11Rect> WaylandOutputRects() {
   const POINT corner = X11RootFromScreen(0, 0);
   for (const WaylandOutput& output : Screencopy().outputs) {
     const POINT place = PlaceOf(output);
-    rects.push_back(X11Rect{static_cast<int>(place.x - corner.x), static_cast<int>(place.y - corner.y),
-                            output.width, output.height});
+    rects.push_back(X11Rect{static_cast<int>(place.x - corner.x),
+                            static_cast<int>(place.y - corner.y), output.width, output.height});
   }
   return rects;
 }

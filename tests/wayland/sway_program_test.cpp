@@ -137,11 +137,11 @@ class SwayProgramTest : public ::testing::Test {
   // screen; where the line's middle is on the screen, in `textPointer`.
   void ShowFullscreenPage(const std::string& output, int outputLeft,
                           std::pair<int, int>* textPointer) {
-    page_ = Spawn({SCRIVLUME_SAMPLE_PAGE, "0", "0", "1920", "1080",
-                   std::string(15, '\n') + "\t" + kPageLine, "32", "--column=300",
-                   "--ground=3366CC",
-                   "--panel=FFD27F,400,100", "--boxes=" + (work_ / "boxes.txt").string()},
-                  work_, work_ / "page.txt");
+    page_ =
+        Spawn({SCRIVLUME_SAMPLE_PAGE, "0", "0", "1920", "1080",
+               std::string(15, '\n') + "\t" + kPageLine, "32", "--column=300", "--ground=3366CC",
+               "--panel=FFD27F,400,100", "--boxes=" + (work_ / "boxes.txt").string()},
+              work_, work_ / "page.txt");
     ASSERT_TRUE(WaitUntil([] { return WindowShown("Scrivlume sample page"); }, 30000))
         << ReadText(work_ / "page.txt");
     const std::string page = "[app_id=scrivlume_sample_page] ";
@@ -169,8 +169,7 @@ class SwayProgramTest : public ::testing::Test {
                      work_, work_ / "pointer.txt");
     ASSERT_TRUE(WaitUntil(
         [] {
-          return CommandOutput("swaymsg -t get_seats").find("virtual_pointer") !=
-                 std::string::npos;
+          return CommandOutput("swaymsg -t get_seats").find("virtual_pointer") != std::string::npos;
         },
         30000))
         << ReadText(work_ / "pointer.txt");
@@ -331,8 +330,7 @@ TEST_F(SwayProgramTest, OnTopOfAFullscreenPageAtItsCornerTheBoxReadsThePage) {
   ASSERT_NO_FATAL_FAILURE(StartProgram());
   // A layer surface is no window of sway's tree; the page is still full screen.
   EXPECT_FALSE(WindowShown("Scrivlume"));
-  EXPECT_NE(CommandOutput("swaymsg -t get_tree").find("\"fullscreen_mode\": 1"),
-            std::string::npos);
+  EXPECT_NE(CommandOutput("swaymsg -t get_tree").find("\"fullscreen_mode\": 1"), std::string::npos);
 
   const auto area = CaptureWithPointerAt(text.first, text.second);
   ASSERT_TRUE(area) << ReadText(work_ / "stderr.txt") << ReadText(work_ / "times.txt");
@@ -387,8 +385,11 @@ TEST_F(SwayProgramTest, TheLensFollowsThePointerAcrossThePage) {
   };
   // Clear of the program's window; the source stays whole on the output, so it is centred on
   // the pointer only where the pointer is half a source away from the output's edges.
-  const Place places[] = {{1680, 1010, kGround}, {1000, 600, kPanel}, {300, 1000, kGround},
-                          {1200, 400, kPanel},   {1680, 1010, kGround}};
+  const Place places[] = {{1680, 1010, kGround},
+                          {1000, 600, kPanel},
+                          {300, 1000, kGround},
+                          {1200, 400, kPanel},
+                          {1680, 1010, kGround}};
   for (const Place& place : places) {
     const auto area = CaptureWithPointerAt(place.x, place.y);
     ASSERT_TRUE(area) << place.x << "," << place.y << " " << ReadText(work_ / "times.txt");
