@@ -41,6 +41,16 @@ gboolean OnDelete(GtkWidget* /*widget*/, GdkEvent* /*event*/, gpointer data) {
   return TRUE;
 }
 
+// Alt+F4 in a window the system placed itself (a layer surface, which no window manager frames
+// and no desktop key closes): WM_CLOSE, as Windows' default window procedure sends it.
+gboolean OnKeyPress(GtkWidget* /*widget*/, GdkEventKey* event, gpointer data) {
+  HWND window = LiveWindow(data);
+  const bool altF4 = event->keyval == GDK_KEY_F4 && (event->state & GDK_MOD1_MASK) != 0;
+  if (window == nullptr || !window->placedBySystem || !altF4) return FALSE;
+  X11PostMessage(window, WM_CLOSE, 0, 0);
+  return TRUE;
+}
+
 // Notes that the window has been drawn, for UpdateWindow.
 gboolean OnTopLevelDrawn(GtkWidget* /*widget*/, cairo_t* /*cr*/, gpointer data) {
   if (HWND window = LiveWindow(data)) window->painted = true;
@@ -209,6 +219,7 @@ void X11CreateTopLevelWidgets(HWND window) {
   gtk_widget_show(window->container);
 
   g_signal_connect(top, "delete-event", G_CALLBACK(OnDelete), window);
+  g_signal_connect(top, "key-press-event", G_CALLBACK(OnKeyPress), window);
   g_signal_connect(top, "configure-event", G_CALLBACK(OnConfigure), window);
   g_signal_connect(top, "window-state-event", G_CALLBACK(OnWindowState), window);
   g_signal_connect(top, "property-notify-event", G_CALLBACK(OnProperty), window);

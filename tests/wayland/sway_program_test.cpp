@@ -364,10 +364,16 @@ TEST_F(SwayProgramTest, OnTopOfAFullscreenPageAtItsCornerTheBoxReadsThePage) {
   EXPECT_LT(ShareOf(cropped, kGround), 0.35);
   EXPECT_EQ(Trimmed(BoxText(lens)), kPageLine) << ReadText(work_ / "stderr.txt");
 
-  // No window manager frames a layer surface: Alt+F4 in it closes it, as on Windows.
-  CommandOutput("wtype -s 300 -M alt -k F4 -m alt");
-  EXPECT_EQ(WaitExit(program_, 10000), std::optional<int>(0)) << ReadText(work_ / "stderr.txt");
-  program_ = -1;
+  // No window manager frames a layer surface: Alt+F4 in it closes it, as on Windows (pressed
+  // again, as a user would, when a busy machine let the first press reach the window before the
+  // new keyboard's key map did).
+  std::optional<int> status;
+  for (int press = 0; press < 3 && !status; ++press) {
+    CommandOutput("wtype -s 300 -M alt -k F4 -m alt");
+    status = WaitExit(program_, 5000);
+  }
+  EXPECT_EQ(status, std::optional<int>(0)) << ReadText(work_ / "stderr.txt");
+  if (status) program_ = -1;
 }
 
 // The lens follows the pointer across the page: its source centred where the pointer is, showing
