@@ -2,9 +2,10 @@
 // fullscreen page another Wayland client draws, at the primary output's corner; the lens follows
 // a pointer device (wlr-virtual-pointer, moved with `swaymsg seat - cursor`) across the page, also
 // on a second output; `scrivlume --capture`, run the way a sway key binding runs it
-// (`swaymsg exec`), photographs the screen and the box, copied as a user copies it (a click, then
-// Ctrl+A and Ctrl+C typed through a virtual keyboard), reads the page. Where the desktop has a
-// GlobalShortcuts portal (the fake one here), its shortcut captures too.
+// (`swaymsg exec`), photographs the screen and the box, selected and copied as a user does it (a
+// click, then Ctrl+A and Ctrl+C typed through a virtual keyboard), reads the page; Alt+F4 closes
+// the window. Where the desktop has a GlobalShortcuts portal (the fake one here), its shortcut
+// captures too.
 #include <gtest/gtest.h>
 #include <signal.h>
 
