@@ -20,7 +20,12 @@ namespace {
 // Half the side of the square searched around the last place when the lens's copy missed it.
 constexpr int kNearRadius = 128;
 // While the pointer is lost, how often the whole layout is searched (microseconds).
-constexpr gint64 kLostSearchInterval = 500000;
+// NOTE: a search of a 1920x1080 output costs about 60 ms of CPU (measured on headless sway);
+// twice a second that was 12 % of a core for a program whose pointer is hidden.
+constexpr gint64 kLostSearchInterval = 2000000;
+// While the pointer is lost, how often a lens copy is searched for it (microseconds): every
+// tick's search cost 3 % of a core.
+constexpr gint64 kLostLensSearchInterval = 100000;
 // The shapes the desktop and ordinary programs show: the arrow, the text beam, the hand, under
 // their CSS and X names (a theme may have either).
 constexpr const char* kShapes[] = {"default", "left_ptr", "text", "xterm", "pointer", "hand2"};
@@ -62,11 +67,12 @@ struct PointerFinder {
   bool loaded = false;
   std::vector<PointerShape> shapes;
   bool known = false;
-  POINT last{0, 0};       // screen pixels
-  std::size_t shape = 0;  // which of `shapes` was seen there
-  bool looked = false;    // a copy was searched since the last question
-  bool seen = false;      // ... and it showed the pointer, at `last`
-  gint64 lastSearch = 0;  // the last whole-layout search
+  POINT last{0, 0};           // screen pixels
+  std::size_t shape = 0;      // which of `shapes` was seen there
+  bool looked = false;        // a copy was searched since the last question
+  bool seen = false;          // ... and it showed the pointer, at `last`
+  gint64 lastSearch = 0;      // the last whole-layout search
+  gint64 lastLensSearch = 0;  // the last search of a lens copy while the pointer was lost
 };
 
 // The one instance.
@@ -121,7 +127,12 @@ void LoadShapes() {
     if (images == nullptr) continue;
     if (images->nimage > 0) {
       PointerShape shape = ShapeOf(*images->images[0]);
-      if (!shape.pixels.empty()) state.shapes.push_back(std::move(shape));
+      // A theme names one image under several names (Adwaita's arrow is both "default" and
+      // "left_ptr"): each image is searched once.
+      const bool known =
+          std::any_of(state.shapes.begin(), state.shapes.end(),
+                      [&](const PointerShape& kept) { return kept.image == shape.image; });
+      if (!shape.pixels.empty() && !known) state.shapes.push_back(std::move(shape));
     }
     XcursorImagesDestroy(images);
   }
@@ -196,6 +207,14 @@ void WaylandLookForPointer(const X11Image& image, int x, int y) {
                  hotX + shape.right < image.width && hotY + shape.bottom < image.height &&
                  ShapeAt(shape, image, hotX, hotY);
     if (state.seen) return;
+  }
+  if (!state.known) {
+    const gint64 now = g_get_monotonic_time();
+    if (now - state.lastLensSearch < kLostLensSearchInterval) {
+      state.looked = false;
+      return;
+    }
+    state.lastLensSearch = now;
   }
   state.seen = SearchImage(image, x, y, state.last, &found, &which);
   if (!state.seen) return;
