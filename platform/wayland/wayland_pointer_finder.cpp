@@ -279,7 +279,9 @@ bool WaylandFindPointer(POINT* point) {
     // search of it is costly).
     const gint64 now = g_get_monotonic_time();
     bool seen = false;
-    if (now - state.lastSearch >= kLostSearchInterval) {
+    // The pointer just gone from around its place has most likely moved fast: the layout is
+    // searched at once, and then now and then while it stays lost.
+    if (state.known || now - state.lastSearch >= kLostSearchInterval) {
       state.lastSearch = now;
       for (const X11Rect& output : WaylandOutputRects()) {
         seen = SearchScreen(output.x, output.y, output.width, output.height, state.last, &found,
