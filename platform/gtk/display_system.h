@@ -52,6 +52,10 @@ struct DisplaySystem {
   FrameExtents (*frameExtents)(HWND window);
   // Where the top-level's client area starts on the screen; false when the system does not say.
   bool (*clientOrigin)(HWND window, POINT* origin);
+  // Places a top-level at window->x, window->y itself, before it is first shown and at each move,
+  // where the system can (a layer surface above every window): true then, and the system knows
+  // where the window is; false leaves the placing to the window manager.
+  bool (*placeTopLevel)(HWND window);
   // True when something on the screen iconifies windows.
   bool (*windowManagerRunning)();
   // Raises the top-level above the other windows, without taking the focus.

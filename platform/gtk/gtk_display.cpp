@@ -22,6 +22,7 @@ bool NoKeyDown(int /*virtualKey*/) { return false; }
 bool No() { return false; }
 FrameExtents NoFrame(HWND /*window*/) { return FrameExtents{}; }
 bool NoOrigin(HWND /*window*/, POINT* /*origin*/) { return false; }
+bool NoPlacing(HWND /*window*/) { return false; }
 void NoWindowCall(HWND /*window*/) {}
 
 constexpr DisplaySystem kNoSystem{.name = nullptr,
@@ -37,6 +38,7 @@ constexpr DisplaySystem kNoSystem{.name = nullptr,
                                   .readPendingButtons = Nothing,
                                   .frameExtents = NoFrame,
                                   .clientOrigin = NoOrigin,
+                                  .placeTopLevel = NoPlacing,
                                   .windowManagerRunning = No,
                                   .raise = NoWindowCall,
                                   .keepAbove = NoWindowCall,

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/gtk/display_system.h"
 #include "platform/gtk/gtk_screen.h"
 #include "platform/gtk/gtk_windows.h"
 
@@ -37,6 +38,16 @@ gboolean OnContainerDraw(GtkWidget* /*widget*/, cairo_t* cr, gpointer data) {
 // The window manager's close button: queue WM_CLOSE and keep the window; the program decides.
 gboolean OnDelete(GtkWidget* /*widget*/, GdkEvent* /*event*/, gpointer data) {
   if (HWND window = LiveWindow(data)) X11PostMessage(window, WM_CLOSE, 0, 0);
+  return TRUE;
+}
+
+// Alt+F4 in a window the system placed itself (a layer surface, which no window manager frames
+// and no desktop key closes): WM_CLOSE, as Windows' default window procedure sends it.
+gboolean OnKeyPress(GtkWidget* /*widget*/, GdkEventKey* event, gpointer data) {
+  HWND window = LiveWindow(data);
+  const bool altF4 = event->keyval == GDK_KEY_F4 && (event->state & GDK_MOD1_MASK) != 0;
+  if (window == nullptr || !window->placedBySystem || !altF4) return FALSE;
+  X11PostMessage(window, WM_CLOSE, 0, 0);
   return TRUE;
 }
 
@@ -208,6 +219,7 @@ void X11CreateTopLevelWidgets(HWND window) {
   gtk_widget_show(window->container);
 
   g_signal_connect(top, "delete-event", G_CALLBACK(OnDelete), window);
+  g_signal_connect(top, "key-press-event", G_CALLBACK(OnKeyPress), window);
   g_signal_connect(top, "configure-event", G_CALLBACK(OnConfigure), window);
   g_signal_connect(top, "window-state-event", G_CALLBACK(OnWindowState), window);
   g_signal_connect(top, "property-notify-event", G_CALLBACK(OnProperty), window);
@@ -222,6 +234,7 @@ void X11CreateTopLevelWidgets(HWND window) {
   const int scale = X11ScaleFactor();
   const POINT root = X11RootFromScreen(window->x, window->y);
   gtk_window_move(GTK_WINDOW(top), root.x / scale, root.y / scale);
+  window->placedBySystem = ActiveDisplaySystem().placeTopLevel(window);
   // Until a window manager reports its frame, the outer size is the client size.
   window->outerWidth = window->width;
   window->outerHeight = window->height;
@@ -233,6 +246,13 @@ void X11RequestClientSize(HWND window, int width, int height) {
   const int logicalWidth = std::max(1, width / scale);
   const int logicalHeight = std::max(1, height / scale);
   gtk_window_resize(GTK_WINDOW(window->widget), logicalWidth, logicalHeight);
+  // NOTE: the window's content (a GtkLayout) asks for no size, and a layer surface sized only by
+  // gtk_window_resize is configured and acknowledged but never given a buffer (measured on sway
+  // 1.7 with gtk-layer-shell 0.8): the size request is what makes it draw. It is also the
+  // smallest size GTK allows, so an ordinary window, which the user resizes, has none.
+  if (window->placedBySystem) {
+    gtk_widget_set_size_request(window->widget, logicalWidth, logicalHeight);
+  }
   window->pendingSizes.emplace_back(logicalWidth, logicalHeight);
   window->lastSizeRequest = g_get_monotonic_time();
 }

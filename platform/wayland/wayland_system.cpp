@@ -151,7 +151,13 @@ bool LensUnchanged(HWND window) {
   now.scaleX = magnifier.scaleX;
   now.scaleY = magnifier.scaleY;
   now.pointerShown = (window->style & MS_SHOWMAGNIFIEDCURSOR) != 0;
-  if (now.pointerShown) {
+  WaylandPointerSeen seen{};
+  if (now.pointerShown && WaylandCastStateNow() == WaylandCastState::kNone) {
+    // The pointer found in the screen copies, which the paint draws over them.
+    now.pointerVisible = WaylandFoundPointer(&seen);
+    now.pointer = seen.position;
+    now.pointerImage = seen.shape;
+  } else if (now.pointerShown) {
     const WaylandCastPointer pointer = WaylandCastPointerNow(last.pointerImage);
     now.pointerVisible = pointer.known && pointer.visible;
     now.pointer = pointer.position;
@@ -190,10 +196,14 @@ bool LensUnchanged(HWND window) {
   return false;
 }
 
-// The pointer from the cast's metadata, where it sends it.
-// NOTE: without a cast Wayland tells a client where the pointer is only while it is over that
-// client's own surfaces; outside them there is no answer, and the call fails rather than guess.
-bool CursorPos(POINT* point) { return WaylandCastPointerPosition(point); }
+// The pointer from the cast's metadata, where it sends it; without a cast, found in screen copies
+// where the compositor offers them.
+// NOTE: Wayland tells a client where the pointer is only while it is over that client's own
+// surfaces; where neither a cast nor a screen copy shows it, the call fails rather than guess.
+bool CursorPos(POINT* point) {
+  if (WaylandCastStateNow() != WaylandCastState::kNone) return WaylandCastPointerPosition(point);
+  return WaylandCanCopyScreen() && WaylandFindPointer(point);
+}
 
 // The rectangle all monitors span, from the layout's origin, in physical pixels.
 X11Rect RootArea() {
@@ -230,8 +240,13 @@ bool No() { return false; }
 // The compositor draws any frame around the window itself and does not say how wide it is.
 FrameExtents NoFrame(HWND /*window*/) { return FrameExtents{}; }
 
-// NOTE: a Wayland client is never told where its windows are on the screen.
-bool NoOrigin(HWND /*window*/, POINT* /*origin*/) { return false; }
+// Where the program placed its layer surface; there is no frame around it.
+// NOTE: a Wayland client is never told where an ordinary window of its own is on the screen.
+bool ClientOrigin(HWND window, POINT* origin) {
+  if (!window->placedBySystem) return false;
+  *origin = POINT{window->x, window->y};
+  return true;
+}
 
 // The compositor manages every window.
 bool Yes() { return true; }
@@ -248,15 +263,42 @@ void OnSyncDone(void* data, wl_callback* /*callback*/, uint32_t /*serial*/) {
 }
 constexpr wl_callback_listener kSyncListener{OnSyncDone};
 
-// Sends what GTK has queued to the compositor and waits until the compositor has handled it, so
+// How long a flush waits at most for GTK to commit what was drawn.
+constexpr gint64 kCommitWaitMicroseconds = 100000;
+
+// Notes that the frame clock has finished a frame.
+void OnAfterPaint(GdkFrameClock* /*clock*/, gpointer data) { *static_cast<bool*>(data) = true; }
+
+// Lets GTK commit what was drawn into our shown top-levels: their frame clocks run one frame.
+// NOTE: GTK commits a drawn frame only at its frame clock's "after paint" phase, a main-loop
+// iteration or a compositor frame later, so without this a repaint drawn just before reaches the
+// screen after the photograph, which would show our own window as the previous tick drew it (the
+// lens with its pointer). Committing GTK's surface ourselves breaks GTK's bookkeeping of its
+// buffers (GTK's checks fail on the next release); running its frame clock does not.
+void CommitDrawnFrames() {
+  for (const std::unique_ptr<HWND__>& entry : X11WindowsState().windows) {
+    if (entry->kind != X11WindowKind::kTopLevel || !gtk_widget_get_mapped(entry->widget)) continue;
+    GdkWindow* native = gtk_widget_get_window(entry->widget);
+    GdkFrameClock* clock = native != nullptr ? gdk_window_get_frame_clock(native) : nullptr;
+    if (clock == nullptr) continue;
+    bool done = false;
+    const gulong handler = g_signal_connect(clock, "after-paint", G_CALLBACK(OnAfterPaint), &done);
+    gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_AFTER_PAINT);
+    // A wake-up source keeps the blocking iterations from sleeping past the deadline.
+    const guint wake = g_timeout_add(
+        5, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    const gint64 deadline = g_get_monotonic_time() + kCommitWaitMicroseconds;
+    while (!done && g_get_monotonic_time() < deadline) g_main_context_iteration(nullptr, TRUE);
+    g_source_remove(wake);
+    g_signal_handler_disconnect(clock, handler);
+  }
+}
+
+// Sends what GTK has drawn to the compositor and waits until the compositor has handled it, so
 // that a screen copy or cast frame asked for afterwards, on any connection, shows it.
-// NOTE: GTK commits a drawn frame only at its frame clock's next "after paint" phase, a main-loop
-// iteration or a compositor frame later, so a repaint drawn just before reaches the screen after
-// the photograph: the photograph shows our own window as the previous tick drew it (measured on
-// mutter: the lens in it showed the source before). Committing GTK's surface ourselves breaks
-// GTK's bookkeeping of its buffers (GTK's checks fail on the next release).
 // NOTE: the sync is made on a queue of our own, so GTK's events are not dispatched from here.
 void Flush() {
+  CommitDrawnFrames();
   GdkDisplay* display = gdk_display_get_default();
   gdk_display_flush(display);
   wl_display* wayland = gdk_wayland_display_get_wl_display(display);
@@ -290,10 +332,9 @@ const char* ScreenNotice() {
            "To use Scrivlume, log out and choose an Xorg/X11 session at the login screen (for "
            "example \"GNOME on Xorg\").";
   }
-  return "On this Wayland desktop Scrivlume photographs the screen, but it is not told where the "
-         "pointer is, nor when left Ctrl + click is pressed: the lens stays at the top-left "
-         "corner of the screen. To capture, run \"scrivlume --capture\" (bind it to a key in the "
-         "desktop's settings). For the full lens, choose an Xorg/X11 session at the login screen.";
+  return "On this Wayland desktop Scrivlume photographs the screen and finds the pointer in it, "
+         "but it is not told when left Ctrl + click is pressed. To capture, run "
+         "\"scrivlume --capture\" (bind it to a key in the desktop's settings).";
 }
 
 constexpr DisplaySystem kWaylandSystem{.name = "Wayland",
@@ -308,7 +349,8 @@ constexpr DisplaySystem kWaylandSystem{.name = "Wayland",
                                        .listenForButtons = No,
                                        .readPendingButtons = Nothing,
                                        .frameExtents = NoFrame,
-                                       .clientOrigin = NoOrigin,
+                                       .clientOrigin = ClientOrigin,
+                                       .placeTopLevel = WaylandPlaceOnOverlay,
                                        .windowManagerRunning = Yes,
                                        .raise = NoRaise,
                                        .keepAbove = KeepAbove,

@@ -57,6 +57,9 @@ void WatchWorkAreas() {
 // trip that finds nothing left to do.
 void Flush() { XSync(X11ConnectionState().display, False); }
 
+// The window manager places top-levels; GTK passes on where the program asked for.
+bool X11LeavePlacing(HWND /*window*/) { return false; }
+
 constexpr DisplaySystem kX11System{.name = "X11",
                                    .rootArea = RootArea,
                                    .scaleFactor = ScaleFactor,
@@ -70,6 +73,7 @@ constexpr DisplaySystem kX11System{.name = "X11",
                                    .readPendingButtons = X11ReadPendingButtons,
                                    .frameExtents = X11FrameExtents,
                                    .clientOrigin = X11ClientOrigin,
+                                   .placeTopLevel = X11LeavePlacing,
                                    .windowManagerRunning = X11WindowManagerRunning,
                                    .raise = X11Raise,
                                    .keepAbove = X11KeepAbove,
