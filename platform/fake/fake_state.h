@@ -116,6 +116,7 @@ struct FakeState {
   int captureRequestsWaiting = 0;
   int captureRequestsTaken = 0;
   std::vector<bool> captureAnswers;
+  HWND stopWindow = nullptr;  // the window a stop request closes
 
   // Time and script.
   uint64_t now = 0;
