@@ -470,6 +470,58 @@ TEST_F(ProgramTest, StopSignalsEndTheProgramAsItsCloseButtonDoes) {
   fs::remove_all(runtime);
 }
 
+struct ArgumentsCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  int status;
+  const char* stderrText;
+  const char* stdoutText;
+};
+
+// Arguments the program does not take are refused with one line of usage and status 2, before any
+// window opens; `--help` prints the usage and `--capture` still asks as it always does.
+TEST_F(ProgramTest, ArgumentsItDoesNotTakeAreRefusedWithAUsageLine) {
+  const fs::path runtime = work_ / "run";
+  ASSERT_TRUE(fs::create_directory(runtime));
+  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  const std::string usage = "usage: scrivlume [--capture | --help]";
+  const ArgumentsCase cases[] = {
+      {"unknown option", {"--bogus"}, 2, "unknown option --bogus", ""},
+      {"unknown short option", {"-c"}, 2, "unknown option -c", ""},
+      {"an argument", {"notes.txt"}, 2, "unexpected argument notes.txt", ""},
+      {"an argument after --capture", {"--capture", "now"}, 2, "unexpected argument now", ""},
+      {"two options", {"--help", "--capture"}, 2, "unexpected argument --capture", ""},
+      {"--help", {"--help"}, 0, nullptr, "usage: scrivlume [--capture | --help]\n"},
+      {"--capture with nothing running", {"--capture"}, 1, nullptr, ""},
+  };
+  const Window root = DefaultRootWindow(display());
+  for (const ArgumentsCase& c : cases) {
+    std::string command = "exec '" + std::string(kProgram) + "'";
+    for (const std::string& argument : c.arguments) command += " '" + argument + "'";
+    command += " >'" + (work_ / "stdout.txt").string() + "'";
+    const pid_t program = Spawn({"/bin/sh", "-c", command}, work_, work_ / "stderr.txt");
+    const std::optional<int> status = WaitExit(program, 20000);
+    if (!status) {
+      ADD_FAILURE() << c.name << ": still running, with "
+                    << CountWindows(display(), root, "Scrivlume") << " window(s)";
+      Stop(program);
+      continue;
+    }
+    EXPECT_EQ(*status, c.status) << c.name;
+    const std::string said = ReadText(work_ / "stderr.txt");
+    if (c.stderrText != nullptr) {
+      EXPECT_EQ(said, "scrivlume: " + std::string(c.stderrText) + "; " + usage + "\n") << c.name;
+    } else if (c.status == 1) {
+      EXPECT_EQ(said, "scrivlume: no Scrivlume of yours runs on this display\n") << c.name;
+    } else {
+      EXPECT_EQ(said, "") << c.name;
+    }
+    EXPECT_EQ(ReadText(work_ / "stdout.txt"), c.stdoutText) << c.name;
+  }
+  unsetenv("XDG_RUNTIME_DIR");
+}
+
 TEST_F(ProgramTest, LosingTheDisplayPrintsOneLineAndEndsNonZero) {
   // A display of the test's own, which it can take away.
   const fs::path numberFile = work_ / "display";
