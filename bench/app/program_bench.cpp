@@ -26,6 +26,7 @@
 #include <X11/keysym.h>
 
 #include "bench/app/figures.h"
+#include "bench/app/lens_gap.h"
 #include "bench/app/screen_snapshot.h"
 #include "pipeline/holders.h"
 #include "pipeline/reading_region.h"
@@ -177,7 +178,10 @@ int main(int argc, char** argv) {
 
   // Two pages of ordinary 15 px screen text, one above the other; the lens, magnifying twice,
   // is full of text on each, and alternates between them so that every capture changes the box.
-  const pid_t page = Spawn({argv[2], "1000", "300", "520", "160",
+  // The pages lie right of the program's window, which takes the screen's top left quarter.
+  const int pageX = std::max(1000, DisplayWidth(display, DefaultScreen(display)) / 2 + 40);
+  const std::string pageLeft = std::to_string(pageX);
+  const pid_t page = Spawn({argv[2], pageLeft.c_str(), "300", "520", "160",
                             "Scrivlume keeps a small window on top of the others.\\n"
                             "Its upper half is a lens that follows the pointer,\\n"
                             "and its lower half is a text box. Hold left Ctrl and\\n"
@@ -187,7 +191,7 @@ int main(int argc, char** argv) {
                             "over the window to zoom in or out, a step a notch.",
                             "15"},
                            work, "/dev/null");
-  const pid_t page2 = Spawn({argv[2], "1000", "650", "520", "160",
+  const pid_t page2 = Spawn({argv[2], pageLeft.c_str(), "650", "520", "160",
                              "The quick brown fox jumps over the lazy dog while\\n"
                              "five dozen liquor jugs pack my box. Sphinx of black\\n"
                              "quartz, judge my vow: 42 wizards quickly jinx the\\n"
@@ -199,7 +203,7 @@ int main(int argc, char** argv) {
                             work, "/dev/null");
   WaitForWindow(display, "Scrivlume sample page", 10000);
   SleepMs(500);
-  const int targets[2][2] = {{1250, 380}, {1250, 730}};
+  const int targets[2][2] = {{pageX + 250, 380}, {pageX + 250, 730}};
   MovePointer(display, targets[0][0], targets[0][1]);
 
   const Clock::time_point started = Clock::now();
@@ -234,6 +238,14 @@ int main(int argc, char** argv) {
   PressKey(display, XK_Control_L, true);
   const double heldShare = cpuShareOverFiveSeconds();
   PressKey(display, XK_Control_L, false);
+  SleepMs(500);
+  // The lens's pace with left Ctrl held, while kept photographs are taken, against its pace
+  // without.
+  const LensGaps gapUp =
+      LongestLensGapMs(display, pageX, box->x, box->y, box->width, lensHeight, false, 3000);
+  const LensGaps gapHeld =
+      LongestLensGapMs(display, pageX, box->x, box->y, box->width, lensHeight, true, 3000);
+  MovePointer(display, targets[0][0], targets[0][1]);
   SleepMs(500);
   // How long left Ctrl goes down before the button at each chord (SCRIVLUME_BENCH_CTRL_LEAD_MS,
   // default 0: both at once, so the chord photographs the screen itself).
@@ -294,6 +306,32 @@ int main(int argc, char** argv) {
     }
     SleepMs(40);
   }
+  // Left Ctrl held over a still lens 400 ms before each press: the kept photograph has been read
+  // ahead by the press.
+  std::vector<double> stillHeldToText;
+  const int stillCaptures = std::min(captures, 20);
+  for (int i = 0; i < stillCaptures; ++i) {
+    // Every capture moves the lens to the other page, so that every one changes the box.
+    const int* target = targets[(captures + i + 1) % 2];
+    MovePointer(display, target[0], target[1]);
+    SleepMs(60);
+    const std::vector<unsigned long> before =
+        Snapshot(display, box->x, textY, box->width, stripHeight);
+    PressKey(display, XK_Control_L, true);
+    SleepMs(400);
+    const Clock::time_point pressed = Clock::now();
+    PressButton(display, 1, true);
+    while (Snapshot(display, box->x, textY, box->width, stripHeight) == before &&
+           Ms(pressed, Clock::now()) < 10000) {
+      SleepMs(1);
+    }
+    stillHeldToText.push_back(Ms(pressed, Clock::now()));
+    PressButton(display, 1, false);
+    PressKey(display, XK_Control_L, false);
+    if (printEach)
+      std::printf("still-held capture %d: key %.1f ms\n", i + 1, stillHeldToText.back());
+    SleepMs(40);
+  }
   const long rssAfter = RssKib(program);
   DestroyRecognizer(engine);
 
@@ -301,6 +339,19 @@ int main(int argc, char** argv) {
   std::printf("start to first lens frame: %.0f ms\n", firstFrame);
   std::printf("idle CPU (5 s, no capture): %.2f %% of one core\n", idleShare);
   std::printf("left Ctrl held (5 s, no click): %.2f %% of one core\n", heldShare);
+  std::printf(
+      "longest gap between lens frames, pointer gliding (3 s): %.1f ms with left Ctrl "
+      "up (%d of %d frames over 32 ms), %.1f ms with it held (%d of %d) (tick 16 ms)\n",
+      gapUp.longestMs, gapUp.overTwoTicks, gapUp.frames, gapHeld.longestMs, gapHeld.overTwoTicks,
+      gapHeld.frames);
+  if (!stillHeldToText.empty()) {
+    std::printf(
+        "left Ctrl held still 400 ms before the press: key press to text %.1f ms "
+        "(median of %zu; %.1f to %.1f ms)\n",
+        Median(stillHeldToText), stillHeldToText.size(),
+        *std::min_element(stillHeldToText.begin(), stillHeldToText.end()),
+        *std::max_element(stillHeldToText.begin(), stillHeldToText.end()));
+  }
   std::printf("left Ctrl down before each press: %d ms\n", ctrlLead);
   std::printf("resident memory before the first capture: %ld KiB\n", rssBefore);
   std::printf("resident memory after %d captures: %ld KiB (%+.1f %%)\n", captures, rssAfter,
