@@ -47,6 +47,16 @@ std::string CastErrorNotice(const std::string& detail) {
          kAskAgain;
 }
 
+const char* CastMissingForCaptureNotice() {
+  return "the desktop shares no screen with Scrivlume (screen sharing was refused, has ended or "
+         "is still being asked for). Choose the monitor in the desktop's sharing dialog, then "
+         "capture again.";
+}
+
+const char* ScreenCopyFailedNotice() {
+  return "the desktop did not copy the screen (its screen copy failed). Try again.";
+}
+
 std::string CastAskingNotice() {
   return "Scrivlume asks the desktop to share the screen: choose the monitor in the desktop's "
          "dialog, then capture again.";

@@ -18,6 +18,10 @@ std::string CastMissingNotice(const std::string& detail);
 std::string CastEndedNotice();
 // The portal failed otherwise; `detail` says how.
 std::string CastErrorNotice(const std::string& detail);
+// A capture's grab found no cast to read (after "Could not capture the screen: ").
+const char* CastMissingForCaptureNotice();
+// A capture's screen copy failed (after "Could not capture the screen: ").
+const char* ScreenCopyFailedNotice();
 // A capture found no cast and a new one is asked for.
 std::string CastAskingNotice();
 

@@ -227,12 +227,6 @@ bool NoKeyDown(int /*virtualKey*/) { return false; }
 // False: the question has no answer here.
 bool No() { return false; }
 
-// The compositor draws any frame around the window itself and does not say how wide it is.
-FrameExtents NoFrame(HWND /*window*/) { return FrameExtents{}; }
-
-// NOTE: a Wayland client is never told where its windows are on the screen.
-bool NoOrigin(HWND /*window*/, POINT* /*origin*/) { return false; }
-
 // The compositor manages every window.
 bool Yes() { return true; }
 
@@ -296,24 +290,35 @@ const char* ScreenNotice() {
          "desktop's settings). For the full lens, choose an Xorg/X11 session at the login screen.";
 }
 
+// Why the last grab failed: no cast to read (refused, ended or still being asked for), or the
+// compositor's screen copy failed.
+const char* ReadFailureNotice() {
+  if (WaylandCastStateNow() != WaylandCastState::kNone || !WaylandCanCopyScreen()) {
+    return CastMissingForCaptureNotice();
+  }
+  return ScreenCopyFailedNotice();
+}
+
 constexpr DisplaySystem kWaylandSystem{.name = "Wayland",
                                        .rootArea = RootArea,
                                        .scaleFactor = ScaleFactor,
                                        .grabScreen = Grab,
                                        .paintPointer = WaylandPaintPointer,
+                                       .markLens = WaylandMarkLens,
                                        .forgetPointerImage = WaylandForgetPointerImage,
                                        .cursorPos = CursorPos,
                                        .keyDown = NoKeyDown,
                                        .buttonsSwapped = No,
                                        .listenForButtons = No,
                                        .readPendingButtons = Nothing,
-                                       .frameExtents = NoFrame,
-                                       .clientOrigin = NoOrigin,
+                                       .frameExtents = WaylandFrameExtents,
+                                       .clientOrigin = WaylandClientOrigin,
                                        .windowManagerRunning = Yes,
                                        .raise = NoRaise,
                                        .keepAbove = KeepAbove,
                                        .flush = Flush,
                                        .screenNotice = ScreenNotice,
+                                       .readFailureNotice = ReadFailureNotice,
                                        .watchWorkAreas = Nothing,
                                        .lensUnchanged = LensUnchanged};
 
