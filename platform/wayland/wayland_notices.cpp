@@ -67,6 +67,12 @@ std::string ShortcutRefusedNotice() {
          "\"scrivlume --capture\" in the desktop's keyboard settings.";
 }
 
+std::string ShortcutLostNotice() {
+  return "The desktop dropped Scrivlume's shortcut (its shortcut service failed or ended the "
+         "binding). Scrivlume binds it again at the next capture; until then, capture with "
+         "\"scrivlume --capture\".";
+}
+
 std::string ShortcutBoundLine(const std::string& trigger) {
   if (trigger.empty()) {
     return "The desktop's shortcut for Scrivlume reads the text under the lens (see the "

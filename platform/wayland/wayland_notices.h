@@ -27,5 +27,7 @@ std::string CastAskingNotice();
 
 // The desktop's GlobalShortcuts portal did not bind the capture's shortcut.
 std::string ShortcutRefusedNotice();
+// The desktop's GlobalShortcuts portal failed the shortcut, or dropped it after binding it.
+std::string ShortcutLostNotice();
 // The shortcut is bound; `trigger` is the desktop's description of its keys (may be empty).
 std::string ShortcutBoundLine(const std::string& trigger);

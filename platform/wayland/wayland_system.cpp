@@ -71,11 +71,16 @@ bool SameRect(const X11Rect& a, const X11Rect& b) {
   return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
 
-// A cast the portal granted: its frames from here on.
-// NOTE: the portal's cast gives no position here, so the stream is taken to start at the primary
-// monitor's corner (the cast of a single monitor).
+int ScaleFactor();
+
+// A cast the portal granted: its frames from here on, placed where the portal says its monitor
+// is (the layout's logical pixels, made physical with GTK's scale).
+// NOTE: where the portal gives no place, the stream is taken to start at the layout's corner.
 void OnPortalCast(const PortalCast& cast) {
-  WaylandStartCast(cast.pipewireFd, cast.node, POINT{0, 0});
+  const int scale = ScaleFactor();
+  const POINT origin =
+      cast.placed ? POINT{cast.x * scale, cast.y * scale} : POINT{0, 0};
+  WaylandStartCast(cast.pipewireFd, cast.node, origin);
 }
 
 // The portal's word that there is no cast (refused, failed or ended): the stream stops too.
@@ -120,6 +125,7 @@ bool Grab(X11GrabSlot slot, int x, int y, int width, int height, X11Image* out) 
       return true;
     }
   }
+  if (slot == X11GrabSlot::kCapture) WaylandOfferShortcutAtCapture();
   const WaylandCastState state = WaylandCastStateNow();
   if (slot == X11GrabSlot::kCapture &&
       (state == WaylandCastState::kNone || state == WaylandCastState::kEnded)) {

@@ -51,6 +51,9 @@ constexpr char kXml[] = R"xml(<node>
     <method name="SetShortcutAnswer"><arg type="s" direction="in"/></method>
     <method name="FailNextStart"/>
     <method name="CloseCastSessions"/>
+    <method name="CloseShortcutSessions"/>
+    <method name="ExitAtNextStart"/>
+    <method name="Exit"/>
     <method name="Activate"><arg type="s" direction="in"/></method>
     <method name="Counts"><arg type="(uuu)" direction="out"/></method>
     <method name="LastSources"><arg type="a{sv}" direction="out"/></method>
@@ -81,6 +84,7 @@ struct Portal {
   std::string picker = "grant";
   std::string shortcutAnswer = "grant";
   bool failNextStart = false;
+  bool exitAtNextStart = false;  // a crash while the user's answer is awaited
   guint32 pickers = 0;           // how often the user was asked
   guint32 restores = 0;          // starts granted by a restore token
   guint32 casts = 0;             // starts granted
@@ -245,6 +249,11 @@ void Start(GDBusMethodInvocation* invocation, const gchar* sender, const char* p
     g_dbus_method_invocation_return_dbus_error(invocation, kFailed, "Sources not selected");
     return;
   }
+  if (State().exitAtNextStart) {
+    // The portal stops with the request unanswered, as a crashed portal does.
+    g_dbus_connection_flush_sync(State().bus, nullptr, nullptr);
+    _exit(1);
+  }
   if (State().failNextStart) {
     State().failNextStart = false;
     Respond(invocation, sender, options, 2, NoResults());
@@ -353,12 +362,21 @@ void Control(GDBusMethodInvocation* invocation, const gchar* method, GVariant* p
     portal.shortcutAnswer = word;
   } else if (std::strcmp(method, "FailNextStart") == 0) {
     portal.failNextStart = true;
-  } else if (std::strcmp(method, "CloseCastSessions") == 0) {
-    std::vector<std::string> casts;
+  } else if (std::strcmp(method, "CloseCastSessions") == 0 ||
+             std::strcmp(method, "CloseShortcutSessions") == 0) {
+    const bool cast = std::strcmp(method, "CloseCastSessions") == 0;
+    std::vector<std::string> closing;
     for (const auto& [path, session] : portal.sessions) {
-      if (session.cast) casts.push_back(path);
+      if (session.cast == cast) closing.push_back(path);
     }
-    for (const std::string& path : casts) CloseSession(path);
+    for (const std::string& path : closing) CloseSession(path);
+  } else if (std::strcmp(method, "ExitAtNextStart") == 0) {
+    portal.exitAtNextStart = true;
+  } else if (std::strcmp(method, "Exit") == 0) {
+    // Answered first, so that the test's call returns; then gone, sessions and all.
+    g_dbus_method_invocation_return_value(invocation, nullptr);
+    g_dbus_connection_flush_sync(portal.bus, nullptr, nullptr);
+    _exit(1);
   } else if (std::strcmp(method, "Activate") == 0) {
     const gchar* id = nullptr;
     g_variant_get(parameters, "(&s)", &id);

@@ -274,7 +274,7 @@ class GnomeProgramTest : public ::testing::Test {
   // screen as it is with the page alone.
   void ShowPage() {
     page_ = Spawn({SCRIVLUME_SAMPLE_PAGE, "0", "0", std::to_string(kWidth),
-                   std::to_string(kHeight), kRunningTextPage, "16", "--ground=FFFDF0",
+                   std::to_string(kHeight), kRunningTextPage, "32", "--ground=FFFDF0",
                    "--boxes=" + (work_ / "boxes.txt").string()},
                   work_, work_ / "page.txt");
     ASSERT_TRUE(WaitUntil([this] { return fs::exists(work_ / "boxes.txt"); }, 30000))
@@ -424,6 +424,57 @@ class GnomeProgramTest : public ::testing::Test {
     return text;
   }
 
+  // Our window as the screen shows it: the columns and rows below GNOME's top bar (whose labels
+  // follow the focus) where at least a tenth of the screen's height or width differs from the
+  // page alone (a window's worth, not a stray repaint of a word), its shadow included.
+  Box OurWindow(const std::vector<uint32_t>& now) const {
+    const int top = ColourBox(pageAlone_, kPaper).top;
+    std::vector<int> columns(kWidth, 0);
+    std::vector<int> rows(kHeight, 0);
+    for (int y = top; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        const std::size_t i = static_cast<std::size_t>(y) * kWidth + x;
+        if (now[i] == pageAlone_[i]) continue;
+        ++columns[static_cast<std::size_t>(x)];
+        ++rows[static_cast<std::size_t>(y)];
+      }
+    }
+    Box box{kWidth, kHeight, 0, 0};
+    for (int x = 0; x < kWidth; ++x) {
+      if (columns[static_cast<std::size_t>(x)] < kHeight / 10) continue;
+      box.left = std::min(box.left, x);
+      box.right = std::max(box.right, x + 1);
+    }
+    for (int y = 0; y < kHeight; ++y) {
+      if (rows[static_cast<std::size_t>(y)] < kWidth / 10) continue;
+      box.top = std::min(box.top, y);
+      box.bottom = std::max(box.bottom, y + 1);
+    }
+    return box.right > box.left && box.bottom > box.top ? box : Box{};
+  }
+
+  // Captures with the pointer on the page's text right of our window, where GNOME put it: just
+  // right of it (the lens's source reaching over its right part) and further right; each pointer
+  // moved off a line or word edge the lens would cut within a pixel or two.
+  void ReadBesideOurWindow(int places) {
+    const Box window = OurWindow(ScreenNow());
+    ASSERT_GT(window.right, window.left);
+    const int offsets[] = {150, 400};
+    for (int i = 0; i < places; ++i) {
+      const DrawnLine& line = lines_[static_cast<std::size_t>(1 + 3 * i)];
+      int x = std::min(kWidth - 250, window.right + offsets[i]);
+      int y = static_cast<int>((line.top + line.bottom) / 2);
+      const auto area = CaptureWithPointerAt(x, y);
+      ASSERT_TRUE(area) << Stderr();
+      const int lensWidth = area->shown.right - area->shown.left;
+      const int lensHeight = area->shown.bottom - area->shown.top;
+      const float zoom =
+          static_cast<float>(lensWidth) / static_cast<float>(area->source.right - area->source.left);
+      SourceOffEdges(lines_, zoom, &x, &y, lensWidth, lensHeight, kWidth, kHeight);
+      CaptureAndRead(x, y);
+    }
+  }
+
   // The checks of a capture with the pointer at (x, y): the photograph is the screen exactly
   // where our window is not, the cut-out is the lens's rectangle as the screen shows it, and
   // the box reads what the lens shows.
@@ -432,26 +483,38 @@ class GnomeProgramTest : public ::testing::Test {
     const std::string previous = BoxText().value_or("");
     const auto area = CaptureWithPointerAt(x, y);
     ASSERT_TRUE(area) << Stderr();
+    SCOPED_TRACE("the program's window " + std::to_string(area->window.left) + "," +
+                 std::to_string(area->window.top) + "-" + std::to_string(area->window.right) +
+                 "," + std::to_string(area->window.bottom));
     const auto [shot, shotWidth] = ImageFilePixels(work_ / "out.png");
     ASSERT_EQ(shotWidth, kWidth);
     ASSERT_EQ(shot.size(), static_cast<std::size_t>(kWidth) * kHeight);
     // Our window is where the screen differs from the page alone (its shadow included).
     const std::vector<uint32_t> now = ScreenNow();
-    const Box window = Difference(pageAlone_, now);
+    const Box window = OurWindow(now);
     ASSERT_GT(window.right, window.left);
+    DebugPng(now, x > 1300 ? "c2" : "c1");
+    DebugPng(shot, x > 1300 ? "s2" : "s1");
+    std::fprintf(stderr, "window %d,%d-%d,%d\n", window.left, window.top, window.right, window.bottom);
     long outside = 0;
     long wrong = 0;
+    Box wrongBox{kWidth, kHeight, 0, 0};
     for (int py = 0; py < kHeight; ++py) {
       for (int px = 0; px < kWidth; ++px) {
         if (window.Holds(px, py)) continue;
         const std::size_t i = static_cast<std::size_t>(py) * kWidth + px;
         ++outside;
-        wrong += shot[i] != pageAlone_[i] ? 1 : 0;
+        if (shot[i] == now[i]) continue;
+        ++wrong;
+        wrongBox = Box{std::min(wrongBox.left, px), std::min(wrongBox.top, py),
+                       std::max(wrongBox.right, px + 1), std::max(wrongBox.bottom, py + 1)};
       }
     }
     EXPECT_GT(outside, static_cast<long>(kWidth) * kHeight / 2);
-    EXPECT_EQ(wrong, 0) << "pixels other than the page's outside our window " << window.left << ","
-                        << window.top << "-" << window.right << "," << window.bottom;
+    EXPECT_EQ(wrong, 0) << "pixels other than the screen's outside our window " << window.left << ","
+                        << window.top << "-" << window.right << "," << window.bottom << "; they lie in "
+                        << wrongBox.left << "," << wrongBox.top << "-" << wrongBox.right << ","
+                        << wrongBox.bottom;
     // The cut-out is the lens as the photograph shows it, inside our window, and the lens is
     // where the program says: its rectangle on the screen now shows what the cut-out shows.
     const Box& lens = area->shown;
@@ -497,13 +560,6 @@ class GnomeProgramTest : public ::testing::Test {
   std::vector<DrawnLine> lines_;
 };
 
-// The page's places the captures look at: the middle of its text, and its top-left part, where
-// the lens's source runs into the corner the program's window was asked for.
-struct Pointer {
-  int x;
-  int y;
-};
-constexpr Pointer kPointers[] = {{900, 150}, {330, 120}};
 
 // A person's first start: the dialog refused, then granted at the next capture.
 TEST_F(GnomeProgramTest, AFirstStartAnswersTheDialogOnceAndTheLensReadsThePage) {
@@ -519,7 +575,7 @@ TEST_F(GnomeProgramTest, AFirstStartAnswersTheDialogOnceAndTheLensReadsThePage) 
   EXPECT_NE(Capture(&said), 0);
   ASSERT_NO_FATAL_FAILURE(AnswerDialog(true));
   ASSERT_TRUE(WaitUntil([this] { return Capture() == 0; }, 60000)) << Stderr();
-  for (const Pointer& p : kPointers) CaptureAndRead(p.x, p.y);
+  ReadBesideOurWindow(2);
   // The grant is kept where the desktop keeps screen-cast permissions.
   const char* data = std::getenv("XDG_DATA_HOME");
   ASSERT_NE(data, nullptr);
@@ -530,7 +586,7 @@ TEST_F(GnomeProgramTest, AFirstStartAnswersTheDialogOnceAndTheLensReadsThePage) 
 TEST_F(GnomeProgramTest, ASecondStartShowsNoDialog) {
   StartProgram();
   ASSERT_TRUE(WaitUntil([this] { return Capture() == 0; }, 60000)) << Stderr();
-  CaptureAndRead(kPointers[0].x, kPointers[0].y);
+  ReadBesideOurWindow(1);
   EXPECT_FALSE(FindWord(WordsOverThePage(), "Cancel"));
 }
 
@@ -538,7 +594,7 @@ TEST_F(GnomeProgramTest, ASecondStartShowsNoDialog) {
 TEST_F(GnomeProgramTest, ALaterSessionShowsNoDialog) {
   StartProgram();
   ASSERT_TRUE(WaitUntil([this] { return Capture() == 0; }, 60000)) << Stderr();
-  for (const Pointer& p : kPointers) CaptureAndRead(p.x, p.y);
+  ReadBesideOurWindow(2);
   EXPECT_FALSE(FindWord(WordsOverThePage(), "Cancel"));
 }
 
