@@ -552,9 +552,14 @@ TEST_F(GnomeProgramTest, AFirstStartAnswersTheDialogOnceAndTheLensReadsThePage) 
       [this] { return Stderr().find("Screen sharing was refused") != std::string::npos; }, 30000))
       << Stderr();
   EXPECT_FALSE(WaitExit(program_, 0).has_value());
-  // The next capture has no picture, says so and asks again; this time the monitor is shared.
+  // The next capture has no picture, says so in this desktop's words, and asks again; this time
+  // the monitor is shared.
   std::string said;
   EXPECT_NE(Capture(&said), 0);
+  EXPECT_NE(Stderr().find("Could not capture the screen: the desktop shares no screen"),
+            std::string::npos)
+      << Stderr();
+  EXPECT_EQ(Stderr().find("BitBlt"), std::string::npos) << Stderr();
   ASSERT_NO_FATAL_FAILURE(AnswerDialog(true));
   ASSERT_TRUE(WaitUntil([this] { return Capture() == 0; }, 60000)) << Stderr();
   ReadBesideOurWindow(2);
