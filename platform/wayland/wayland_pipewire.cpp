@@ -498,8 +498,8 @@ bool WaylandFindInCastFrame(const uint32_t* row, int count, POINT hint, bool onl
   const bool redFirst =
       cast.format == SPA_VIDEO_FORMAT_RGBx || cast.format == SPA_VIDEO_FORMAT_RGBA;
   const auto pixel = [&](int x, int y) {
-    const uint8_t* p =
-        cast.shared.pixels + static_cast<std::size_t>(y) * cast.shared.stride + x * 4;
+    const uint8_t* p = cast.shared.pixels + static_cast<std::size_t>(y) * cast.shared.stride +
+                       static_cast<std::size_t>(x) * 4;
     return redFirst ? uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2]
                     : uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
   };

@@ -195,9 +195,9 @@ void OnPortalGone(GDBusConnection* bus, void (*handler)()) {
   }
   state.goneHandlers.push_back(handler);
   if (state.watch == 0) {
-    state.watch = g_bus_watch_name_on_connection(bus, kPortalBusName, G_BUS_NAME_WATCHER_FLAGS_NONE,
-                                                 OnPortalAppeared, OnPortalVanished, nullptr,
-                                                 nullptr);
+    state.watch =
+        g_bus_watch_name_on_connection(bus, kPortalBusName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                       OnPortalAppeared, OnPortalVanished, nullptr, nullptr);
   }
 }
 

@@ -78,8 +78,7 @@ int ScaleFactor();
 // NOTE: where the portal gives no place, the stream is taken to start at the layout's corner.
 void OnPortalCast(const PortalCast& cast) {
   const int scale = ScaleFactor();
-  const POINT origin =
-      cast.placed ? POINT{cast.x * scale, cast.y * scale} : POINT{0, 0};
+  const POINT origin = cast.placed ? POINT{cast.x * scale, cast.y * scale} : POINT{0, 0};
   WaylandStartCast(cast.pipewireFd, cast.node, origin);
 }
 

@@ -132,8 +132,8 @@ std::vector<ScreenWord> WordsOnScreen(const std::vector<uint32_t>& pixels, const
     int right = 0;
     int bottom = 0;
     if (text && it->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom)) {
-      words.push_back(ScreenWord{text.get(), box.left + (left + right) / 4,
-                                 box.top + (top + bottom) / 4});
+      words.push_back(
+          ScreenWord{text.get(), box.left + (left + right) / 4, box.top + (top + bottom) / 4});
     }
   } while (it->Next(tesseract::RIL_WORD));
   engine.End();
@@ -143,8 +143,8 @@ std::vector<ScreenWord> WordsOnScreen(const std::vector<uint32_t>& pixels, const
 // The words as one line, for failure messages.
 std::string Said(const std::vector<ScreenWord>& words) {
   std::string line;
-  for (const ScreenWord& w : words) line += w.text + "@" + std::to_string(w.x) + "," +
-                                            std::to_string(w.y) + " ";
+  for (const ScreenWord& w : words)
+    line += w.text + "@" + std::to_string(w.x) + "," + std::to_string(w.y) + " ";
   return line;
 }
 
@@ -230,7 +230,8 @@ std::optional<Area> LastArea(const fs::path& times) {
 class GnomeProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NE(std::getenv("WAYLAND_DISPLAY"), nullptr) << "these tests run under scripts/with-gnome";
+    ASSERT_NE(std::getenv("WAYLAND_DISPLAY"), nullptr)
+        << "these tests run under scripts/with-gnome";
     std::string error;
     ASSERT_TRUE(StartMutterCast(&remote_, &error)) << error;
     ASSERT_TRUE(StartMutterCast(&watch_, &error, false)) << error;
@@ -268,15 +269,16 @@ class GnomeProgramTest : public ::testing::Test {
     for (const std::string& line : RunningTextLines()) {
       text += (text.empty() ? "" : "\\n") + std::string("\t\t\t") + line;
     }
-    page_ = Spawn({SCRIVLUME_SAMPLE_PAGE, "0", "0", std::to_string(kWidth),
-                   std::to_string(kHeight), text, "16", "--column=300", "--ground=FFFDF0",
-                   "--boxes=" + (work_ / "boxes.txt").string()},
-                  work_, work_ / "page.txt");
+    page_ = Spawn(
+        {SCRIVLUME_SAMPLE_PAGE, "0", "0", std::to_string(kWidth), std::to_string(kHeight), text,
+         "16", "--column=300", "--ground=FFFDF0", "--boxes=" + (work_ / "boxes.txt").string()},
+        work_, work_ / "page.txt");
     ASSERT_TRUE(WaitUntil([this] { return fs::exists(work_ / "boxes.txt"); }, 30000))
         << ReadText(work_ / "page.txt");
-    const auto pageShown = [this] {
+    const auto pageShown = [] {
       const Box paper = ColourBox(ScreenNow(), kPaper);
-      return paper.right - paper.left > kWidth * 9 / 10 && paper.bottom - paper.top > kHeight * 8 / 10;
+      return paper.right - paper.left > kWidth * 9 / 10 &&
+             paper.bottom - paper.top > kHeight * 8 / 10;
     };
     ASSERT_TRUE(WaitUntil(
         [&] {
@@ -339,8 +341,7 @@ class GnomeProgramTest : public ::testing::Test {
     WaitUntil(
         [&] {
           words = WordsOverThePage();
-          return FindWord(words, "Cancel") && FindWord(words, "Screen") &&
-                 FindWord(words, "Share");
+          return FindWord(words, "Cancel") && FindWord(words, "Screen") && FindWord(words, "Share");
         },
         60000);
     return words;
@@ -447,8 +448,8 @@ class GnomeProgramTest : public ::testing::Test {
     const Box window = OurWindow(ScreenNow());
     ASSERT_GT(window.right, window.left);
     const DrawnLine& first = lines_[1];
-    const auto rough = CaptureWithPointerAt(window.right + 400,
-                                            static_cast<int>((first.top + first.bottom) / 2));
+    const auto rough =
+        CaptureWithPointerAt(window.right + 400, static_cast<int>((first.top + first.bottom) / 2));
     ASSERT_TRUE(rough) << Stderr();
     const int lensWidth = rough->shown.right - rough->shown.left;
     const int lensHeight = rough->shown.bottom - rough->shown.top;
@@ -456,7 +457,7 @@ class GnomeProgramTest : public ::testing::Test {
     const float zoom = static_cast<float>(lensWidth) / static_cast<float>(sourceWidth);
     const int lefts[] = {window.right + 60, window.right + 300};
     for (int i = 0; i < places; ++i) {
-      const DrawnLine& line = lines_[static_cast<std::size_t>(1 + 3 * i)];
+      const DrawnLine& line = lines_[i == 0 ? 1 : 4];
       int x = std::min(kWidth - sourceWidth / 2 - 1, lefts[i] + sourceWidth / 2);
       int y = static_cast<int>((line.top + line.bottom) / 2);
       SourceOffEdges(lines_, zoom, &x, &y, lensWidth, lensHeight, kWidth, kHeight);
@@ -473,8 +474,8 @@ class GnomeProgramTest : public ::testing::Test {
     const auto area = CaptureWithPointerAt(x, y);
     ASSERT_TRUE(area) << Stderr();
     SCOPED_TRACE("the program's window " + std::to_string(area->window.left) + "," +
-                 std::to_string(area->window.top) + "-" + std::to_string(area->window.right) +
-                 "," + std::to_string(area->window.bottom));
+                 std::to_string(area->window.top) + "-" + std::to_string(area->window.right) + "," +
+                 std::to_string(area->window.bottom));
     const auto [shot, shotWidth] = ImageFilePixels(work_ / "out.png");
     ASSERT_EQ(shotWidth, kWidth);
     ASSERT_EQ(shot.size(), static_cast<std::size_t>(kWidth) * kHeight);
@@ -497,10 +498,10 @@ class GnomeProgramTest : public ::testing::Test {
       }
     }
     EXPECT_GT(outside, static_cast<long>(kWidth) * kHeight / 2);
-    EXPECT_EQ(wrong, 0) << "pixels other than the screen's outside our window " << window.left << ","
-                        << window.top << "-" << window.right << "," << window.bottom << "; they lie in "
-                        << wrongBox.left << "," << wrongBox.top << "-" << wrongBox.right << ","
-                        << wrongBox.bottom;
+    EXPECT_EQ(wrong, 0) << "pixels other than the screen's outside our window " << window.left
+                        << "," << window.top << "-" << window.right << "," << window.bottom
+                        << "; they lie in " << wrongBox.left << "," << wrongBox.top << "-"
+                        << wrongBox.right << "," << wrongBox.bottom;
     // The cut-out is the lens as the photograph shows it, inside our window, and the lens is
     // where the program says: its rectangle on the screen now shows what the cut-out shows.
     const Box& lens = area->shown;
@@ -541,7 +542,6 @@ class GnomeProgramTest : public ::testing::Test {
   std::vector<uint32_t> pageAlone_;
   std::vector<DrawnLine> lines_;
 };
-
 
 // A person's first start: the dialog refused, then granted at the next capture.
 TEST_F(GnomeProgramTest, AFirstStartAnswersTheDialogOnceAndTheLensReadsThePage) {
