@@ -5,7 +5,8 @@
 // .../session/SENDER/TOKEN, a restore token good for one start and an unknown one ignored, so
 // the picker shows), with the user's answers scripted through a control interface of its own.
 // Usage: fake_portal [--screencast-version=N] [--cursor-modes=N] [--shortcuts-version=N]
-// (a version of 0 leaves that interface out).
+// [--stream-x=N] (a version of 0 leaves that interface out; the stream's monitor stands N pixels
+// right of the layout's corner, 0 by default).
 #include <gio/gio.h>
 #include <gio/gunixfdlist.h>
 #include <sys/socket.h>
@@ -81,6 +82,7 @@ struct Portal {
   guint32 castVersion = 5;
   guint32 cursorModes = 7;
   guint32 shortcutsVersion = 1;
+  guint32 streamX = 0;
   std::string picker = "grant";
   std::string shortcutAnswer = "grant";
   bool failNextStart = false;
@@ -275,7 +277,7 @@ void Start(GDBusMethodInvocation* invocation, const gchar* sender, const char* p
   GVariantBuilder properties;
   g_variant_builder_init(&properties, G_VARIANT_TYPE_VARDICT);
   g_variant_builder_add(&properties, "{sv}", "size", g_variant_new("(ii)", 1920, 1080));
-  g_variant_builder_add(&properties, "{sv}", "position", g_variant_new("(ii)", 0, 0));
+  g_variant_builder_add(&properties, "{sv}", "position", g_variant_new("(ii)", static_cast<gint32>(State().streamX), 0));
   g_variant_builder_add(&properties, "{sv}", "source_type", g_variant_new_uint32(1));
   GVariantBuilder streams;
   g_variant_builder_init(&streams, G_VARIANT_TYPE("a(ua{sv})"));
@@ -516,6 +518,7 @@ int main(int argc, char** argv) {
     portal.castVersion = Option(argv[i], "--screencast-version", portal.castVersion);
     portal.cursorModes = Option(argv[i], "--cursor-modes", portal.cursorModes);
     portal.shortcutsVersion = Option(argv[i], "--shortcuts-version", portal.shortcutsVersion);
+    portal.streamX = Option(argv[i], "--stream-x", portal.streamX);
   }
   portal.node = g_dbus_node_info_new_for_xml(kXml, nullptr);
   g_bus_own_name(G_BUS_TYPE_SESSION, "org.freedesktop.portal.Desktop",

@@ -252,6 +252,15 @@ INSTANTIATE_TEST_SUITE_P(Desktops, CastCursorTest,
                                          CursorCase{3, 1, false},    // wlroots' portal
                                          CursorCase{1, 1, false}));  // hidden only
 
+TEST_F(PortalTest, AMonitorBesideThePrimaryIsPlacedWhereThePortalSays) {
+  StartFake({"--stream-x=1920"});
+  CastAndWait();
+  ASSERT_EQ(Saw().ready, 1);
+  EXPECT_TRUE(Saw().cast.placed);
+  EXPECT_EQ(Saw().cast.x, 1920);
+  EXPECT_EQ(Saw().cast.y, 0);
+}
+
 TEST_F(PortalTest, ALaterStartUsesTheKeptTokenAndShowsNoPicker) {
   StartFake();
   CastAndWait();
