@@ -277,7 +277,8 @@ void Start(GDBusMethodInvocation* invocation, const gchar* sender, const char* p
   GVariantBuilder properties;
   g_variant_builder_init(&properties, G_VARIANT_TYPE_VARDICT);
   g_variant_builder_add(&properties, "{sv}", "size", g_variant_new("(ii)", 1920, 1080));
-  g_variant_builder_add(&properties, "{sv}", "position", g_variant_new("(ii)", static_cast<gint32>(State().streamX), 0));
+  g_variant_builder_add(&properties, "{sv}", "position",
+                        g_variant_new("(ii)", static_cast<gint32>(State().streamX), 0));
   g_variant_builder_add(&properties, "{sv}", "source_type", g_variant_new_uint32(1));
   GVariantBuilder streams;
   g_variant_builder_init(&streams, G_VARIANT_TYPE("a(ua{sv})"));
