@@ -87,6 +87,8 @@ void FakeSetScreenReadTime(uint64_t milliseconds);
 
 // The notice ScreenAccessNotice() returns (empty, the default after a reset: none).
 void FakeSetScreenAccessNotice(std::string_view notice);
+// The words ScreenReadFailureNotice() returns (empty, the default after a reset: none).
+void FakeSetScreenReadFailureNotice(std::string_view notice);
 // Posts a notice for TakeScreenAccessChange, as a desktop does when screen sharing ends.
 void FakePostScreenAccessChange(std::string_view notice);
 // The folder FindProgramFolder() reports (empty, the default after a reset: not found).

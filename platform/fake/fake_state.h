@@ -106,6 +106,7 @@ struct FakeState {
   RECT frame{0, 0, 0, 0};
   std::string screenAccessNotice;       // empty: none
   std::string screenAccessChange;       // posted, not yet taken; empty: none
+  std::string screenReadFailure;        // what ScreenReadFailureNotice returns; empty: null
   std::string screenAccessChangeTaken;  // the one TakeScreenAccessChange last returned
   std::string programFolder;            // empty: not found
   // The foreground thread's GUITHREADINFO flags (menu modes), as another program sets them.

@@ -35,6 +35,9 @@ struct DisplaySystem {
   // Draws the pointer into the magnifier's paint, magnified like the screen; nothing when the
   // system does not show it.
   void (*paintPointer)(cairo_t* cr, const X11Magnifier& magnifier);
+  // Draws, over the magnifier's paint, what lets the system find the lens on the screen;
+  // nothing where the system is told where windows are.
+  void (*markLens)(cairo_t* cr, HWND magnifier);
   // Drops what is kept of the pointer image.
   void (*forgetPointerImage)();
   // The pointer in screen pixels, wherever it is; false when the system does not tell.
@@ -66,6 +69,8 @@ struct DisplaySystem {
   void (*flush)();
   // What to tell the user at start about seeing the screen (ScreenAccessNotice); null: nothing.
   const char* (*screenNotice)();
+  // Why a screen grab failed, in this desktop's words (ScreenReadFailureNotice).
+  const char* (*readFailureNotice)();
   // Starts noticing changes of the monitors' work areas (clearing X11Screen::workAreas).
   void (*watchWorkAreas)();
   // True when the magnifier would paint the very picture it painted last (same source, scale,

@@ -24,12 +24,15 @@ FrameExtents NoFrame(HWND /*window*/) { return FrameExtents{}; }
 bool NoOrigin(HWND /*window*/, POINT* /*origin*/) { return false; }
 bool NoPlacing(HWND /*window*/) { return false; }
 void NoWindowCall(HWND /*window*/) {}
+void NoMark(cairo_t* /*cr*/, HWND /*magnifier*/) {}
+const char* NoDisplayNotice() { return "no display is open."; }
 
 constexpr DisplaySystem kNoSystem{.name = nullptr,
                                   .rootArea = NoRootArea,
                                   .scaleFactor = NoScale,
                                   .grabScreen = NoGrab,
                                   .paintPointer = NoPointerPaint,
+                                  .markLens = NoMark,
                                   .forgetPointerImage = Nothing,
                                   .cursorPos = NoCursorPos,
                                   .keyDown = NoKeyDown,
@@ -44,6 +47,7 @@ constexpr DisplaySystem kNoSystem{.name = nullptr,
                                   .keepAbove = NoWindowCall,
                                   .flush = Nothing,
                                   .screenNotice = SessionTypeNotice,
+                                  .readFailureNotice = NoDisplayNotice,
                                   .watchWorkAreas = Nothing,
                                   .lensUnchanged = nullptr};
 

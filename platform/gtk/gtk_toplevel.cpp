@@ -88,15 +88,30 @@ gboolean OnDeferredSize(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
+// What of a configured size is not client area (logical units): the title bar and the shadow
+// GTK draws around a window it decorates itself (on Wayland, where the configured size is the
+// whole surface); nothing where the window manager's frame lies outside it (X11).
+std::pair<int, int> Decoration(HWND window) {
+  if (window->container == nullptr || !gtk_widget_get_realized(window->widget)) return {0, 0};
+  GtkAllocation top;
+  GtkAllocation client;
+  gtk_widget_get_allocation(window->widget, &top);
+  gtk_widget_get_allocation(window->container, &client);
+  if (top.width <= 1 || client.width <= 1) return {0, 0};
+  return {std::max(0, top.width - client.width), std::max(0, top.height - client.height)};
+}
+
 // The X server (or the window manager) changed the client size: tell the program, unless the
 // size is one we asked for ourselves and have already reported.
 gboolean OnConfigure(GtkWidget* /*widget*/, GdkEventConfigure* event, gpointer data) {
   HWND window = LiveWindow(data);
   if (window == nullptr) return FALSE;
   DropDeferredSize(window);
+  const auto [decorationWidth, decorationHeight] = Decoration(window);
+  const int width = event->width - decorationWidth;
+  const int height = event->height - decorationHeight;
   std::vector<std::pair<int, int>>& pending = window->pendingSizes;
-  const auto match =
-      std::find(pending.begin(), pending.end(), std::pair{event->width, event->height});
+  const auto match = std::find(pending.begin(), pending.end(), std::pair{width, height});
   if (match != pending.end()) {
     // NOTE: answers to our own resizes arrive late; an older one must not undo a newer request,
     // and the newest one repeats what SetWindowPos already reported.
@@ -110,12 +125,12 @@ gboolean OnConfigure(GtkWidget* /*widget*/, GdkEventConfigure* event, gpointer d
   // program takes it when the grace is over, unless an answer or a newer size came first.
   const gint64 waited = g_get_monotonic_time() - window->lastSizeRequest;
   if (!pending.empty() && waited < kRequestGrace) {
-    window->deferredSize = {event->width, event->height};
+    window->deferredSize = {width, height};
     window->deferredSizeSource = g_timeout_add(
         static_cast<guint>((kRequestGrace - waited) / 1000) + 1, OnDeferredSize, window);
     return FALSE;
   }
-  TakeReportedSize(window, event->width, event->height);
+  TakeReportedSize(window, width, height);
   return FALSE;
 }
 

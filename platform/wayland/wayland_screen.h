@@ -64,5 +64,17 @@ void WaylandPaintPointer(cairo_t* cr, const X11Magnifier& magnifier);
 // at later calls it moves there. False where the window is an ordinary one.
 bool WaylandPlaceOnOverlay(HWND window);
 
+// Draws the mark by which the lens is found in the cast's frames at the lens's top-left corner
+// (device pixels), while a cast runs.
+void WaylandMarkLens(cairo_t* cr, HWND magnifier);
+
+// Where the top-level's client area starts on the screen, found through the mark of its lens in
+// the cast's latest frame; false while it has not been seen.
+bool WaylandClientOrigin(HWND window, POINT* origin);
+
+// The frame GTK draws around a top-level it decorates itself (its title bar), in physical
+// pixels; all zero for a child, an undecorated window or one the compositor decorates.
+FrameExtents WaylandFrameExtents(HWND window);
+
 // Drops the kept pointer image.
 void WaylandForgetPointerImage();

@@ -71,11 +71,15 @@ bool SameRect(const X11Rect& a, const X11Rect& b) {
   return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
 
-// A cast the portal granted: its frames from here on.
-// NOTE: the portal's cast gives no position here, so the stream is taken to start at the primary
-// monitor's corner (the cast of a single monitor).
+int ScaleFactor();
+
+// A cast the portal granted: its frames from here on, placed where the portal says its monitor
+// is (the layout's logical pixels, made physical with GTK's scale).
+// NOTE: where the portal gives no place, the stream is taken to start at the layout's corner.
 void OnPortalCast(const PortalCast& cast) {
-  WaylandStartCast(cast.pipewireFd, cast.node, POINT{0, 0});
+  const int scale = ScaleFactor();
+  const POINT origin = cast.placed ? POINT{cast.x * scale, cast.y * scale} : POINT{0, 0};
+  WaylandStartCast(cast.pipewireFd, cast.node, origin);
 }
 
 // The portal's word that there is no cast (refused, failed or ended): the stream stops too.
@@ -120,6 +124,7 @@ bool Grab(X11GrabSlot slot, int x, int y, int width, int height, X11Image* out) 
       return true;
     }
   }
+  if (slot == X11GrabSlot::kCapture) WaylandOfferShortcutAtCapture();
   const WaylandCastState state = WaylandCastStateNow();
   if (slot == X11GrabSlot::kCapture &&
       (state == WaylandCastState::kNone || state == WaylandCastState::kEnded)) {
@@ -237,15 +242,21 @@ bool NoKeyDown(int /*virtualKey*/) { return false; }
 // False: the question has no answer here.
 bool No() { return false; }
 
-// The compositor draws any frame around the window itself and does not say how wide it is.
-FrameExtents NoFrame(HWND /*window*/) { return FrameExtents{}; }
-
-// Where the program placed its layer surface; there is no frame around it.
+// Where the program placed its layer surface (no frame around it), else where the lens's mark
+// was last seen in the cast's frames.
 // NOTE: a Wayland client is never told where an ordinary window of its own is on the screen.
 bool ClientOrigin(HWND window, POINT* origin) {
-  if (!window->placedBySystem) return false;
-  *origin = POINT{window->x, window->y};
-  return true;
+  if (window->placedBySystem) {
+    *origin = POINT{window->x, window->y};
+    return true;
+  }
+  return WaylandClientOrigin(window, origin);
+}
+
+// A layer surface has no frame; an ordinary window has the title bar GTK draws, if any.
+FrameExtents FrameOf(HWND window) {
+  if (window->placedBySystem) return FrameExtents{};
+  return WaylandFrameExtents(window);
 }
 
 // The compositor manages every window.
@@ -337,18 +348,28 @@ const char* ScreenNotice() {
          "\"scrivlume --capture\" (bind it to a key in the desktop's settings).";
 }
 
+// Why the last grab failed: no cast to read (refused, ended or still being asked for), or the
+// compositor's screen copy failed.
+const char* ReadFailureNotice() {
+  if (WaylandCastStateNow() != WaylandCastState::kNone || !WaylandCanCopyScreen()) {
+    return CastMissingForCaptureNotice();
+  }
+  return ScreenCopyFailedNotice();
+}
+
 constexpr DisplaySystem kWaylandSystem{.name = "Wayland",
                                        .rootArea = RootArea,
                                        .scaleFactor = ScaleFactor,
                                        .grabScreen = Grab,
                                        .paintPointer = WaylandPaintPointer,
+                                       .markLens = WaylandMarkLens,
                                        .forgetPointerImage = WaylandForgetPointerImage,
                                        .cursorPos = CursorPos,
                                        .keyDown = NoKeyDown,
                                        .buttonsSwapped = No,
                                        .listenForButtons = No,
                                        .readPendingButtons = Nothing,
-                                       .frameExtents = NoFrame,
+                                       .frameExtents = FrameOf,
                                        .clientOrigin = ClientOrigin,
                                        .placeTopLevel = WaylandPlaceOnOverlay,
                                        .windowManagerRunning = Yes,
@@ -356,6 +377,7 @@ constexpr DisplaySystem kWaylandSystem{.name = "Wayland",
                                        .keepAbove = KeepAbove,
                                        .flush = Flush,
                                        .screenNotice = ScreenNotice,
+                                       .readFailureNotice = ReadFailureNotice,
                                        .watchWorkAreas = Nothing,
                                        .lensUnchanged = LensUnchanged};
 
