@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "platform/wayland/wayland_pipewire.h"
+#include "tests/support/capture_times.h"
 #include "tests/support/child_process.h"
 #include "tests/support/image_file.h"
 #include "tests/support/work_folder.h"
@@ -38,31 +39,6 @@ constexpr int kPanelBottom = 1080 - kPanelTop;
 // The page's line of red text, two columns in: right of the panel, clear of the program.
 constexpr uint32_t kInk = 0xCC0000;
 constexpr int kTextColumn = 300;
-
-// A rectangle as the capture times file writes it.
-struct Rect {
-  long left = 0;
-  long top = 0;
-  long right = 0;
-  long bottom = 0;
-};
-
-// The lens and its source from the last "area" line of the capture times file.
-std::optional<std::pair<Rect, Rect>> LastLensArea(const fs::path& times) {
-  std::istringstream lines(ReadText(times));
-  std::optional<std::pair<Rect, Rect>> last;
-  std::string line;
-  while (std::getline(lines, line)) {
-    Rect shown;
-    Rect source;
-    if (std::sscanf(line.c_str(), "area %ld %ld %ld %ld %ld %ld %ld %ld", &shown.left, &shown.top,
-                    &shown.right, &shown.bottom, &source.left, &source.top, &source.right,
-                    &source.bottom) == 8) {
-      last = std::make_pair(shown, source);
-    }
-  }
-  return last;
-}
 
 // How many pixels of the monitor, as the test's own cast shows it now, are the text's red ink
 // with at most a trace of what lies under it; -1 without a frame.
@@ -163,8 +139,8 @@ class MutterProgramTest : public ::testing::Test {
   // centred there (the pointer's metadata reaches the program with the cast's next frame) and two
   // photographs in a row agree (the compositor's opening animation of the window is over); the
   // lens and the source, the photograph's pixels in `shot`, or nullopt when that never came.
-  std::optional<std::pair<Rect, Rect>> CaptureWithPointerAt(int x, int y,
-                                                            std::vector<uint32_t>* shot) {
+  std::optional<std::pair<LensRect, LensRect>> CaptureWithPointerAt(int x, int y,
+                                                                    std::vector<uint32_t>* shot) {
     if (!MoveMutterPointer(cast_, x, y)) return std::nullopt;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     std::vector<uint32_t> before;
@@ -232,8 +208,8 @@ TEST_F(MutterProgramTest, LensFollowsThePointerAndTheCaptureIsTheMonitorAsDrawn)
   // the panel.
   std::vector<uint32_t> groundShot;
   ASSERT_TRUE(CaptureWithPointerAt(1500, 950, &groundShot)) << ReadText(work_ / "stderr.txt");
-  const Rect& lens = onPanel->first;
-  const Rect& source = onPanel->second;
+  const LensRect& lens = onPanel->first;
+  const LensRect& source = onPanel->second;
   const long lensPixels = (lens.right - lens.left) * (lens.bottom - lens.top);
   const double covered =
       static_cast<double>((std::min<long>(source.right, kPanelRight) - source.left) *

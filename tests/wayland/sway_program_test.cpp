@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/capture_times.h"
 #include "tests/support/child_process.h"
 #include "tests/support/image_file.h"
 #include "tests/support/work_folder.h"
@@ -37,31 +38,6 @@ constexpr uint32_t kPanel = 0xFFD27F;
 constexpr char kPageLine[] = "The quick brown fox";
 // The text box's ground.
 constexpr uint32_t kBoxGround = 0xFFFFFF;
-
-// A rectangle as the capture times file writes it.
-struct Rect {
-  long left = 0;
-  long top = 0;
-  long right = 0;
-  long bottom = 0;
-};
-
-// The lens and its source from the last "area" line of the capture times file.
-std::optional<std::pair<Rect, Rect>> LastLensArea(const fs::path& times) {
-  std::istringstream lines(ReadText(times));
-  std::optional<std::pair<Rect, Rect>> last;
-  std::string line;
-  while (std::getline(lines, line)) {
-    Rect shown;
-    Rect source;
-    if (std::sscanf(line.c_str(), "area %ld %ld %ld %ld %ld %ld %ld %ld", &shown.left, &shown.top,
-                    &shown.right, &shown.bottom, &source.left, &source.top, &source.right,
-                    &source.bottom) == 8) {
-      last = std::make_pair(shown, source);
-    }
-  }
-  return last;
-}
 
 // Where the pointer reads the first line with words that the page's --boxes file lists, in its
 // window's pixels ("top bottom|left right word|...").
@@ -196,7 +172,7 @@ class SwayProgramTest : public ::testing::Test {
   // Moves the pointer to (x, y) of the layout and captures until the lens's source, as the
   // capture used it, is centred there and two cut-outs in a row agree (the photograph shows our
   // window as the tick before drew it); the lens and the source, or nullopt when that never came.
-  std::optional<std::pair<Rect, Rect>> CaptureWithPointerAt(int x, int y) {
+  std::optional<std::pair<LensRect, LensRect>> CaptureWithPointerAt(int x, int y) {
     CommandOutput("swaymsg seat - cursor set " + std::to_string(x) + " " + std::to_string(y));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     std::vector<uint32_t> before;
@@ -224,7 +200,7 @@ class SwayProgramTest : public ::testing::Test {
   // nor from an ordinary window (sway 1.7, GTK 3.24.38, keys from wtype), and the selection
   // reaches the primary selection only with the keys that follow it: the selection is what this
   // rig can read back.
-  std::string BoxText(const Rect& lens) {
+  std::string BoxText(const LensRect& lens) {
     const long x = (lens.left + lens.right) / 2;
     const long y = lens.bottom + (lens.bottom - lens.top) / 2;
     CommandOutput("swaymsg seat - cursor set " + std::to_string(x) + " " + std::to_string(y) +
@@ -335,7 +311,7 @@ TEST_F(SwayProgramTest, OnTopOfAFullscreenPageAtItsCornerTheBoxReadsThePage) {
 
   const auto area = CaptureWithPointerAt(text.first, text.second);
   ASSERT_TRUE(area) << ReadText(work_ / "stderr.txt") << ReadText(work_ / "times.txt");
-  const Rect& lens = area->first;
+  const LensRect& lens = area->first;
   EXPECT_EQ(lens.left, 0);
   EXPECT_EQ(lens.top, 0);
   ASSERT_EQ(ImageFileSize(work_ / "out.png"), std::make_pair(1920, 1080));
@@ -433,7 +409,7 @@ TEST_F(SwayProgramTest, APageOnASecondOutputReads) {
       << amber << " of the lens amber; " << ReadText(work_ / "stderr.txt");
   const auto area = LastLensArea(work_ / "times.txt");
   ASSERT_TRUE(area);
-  const Rect& lens = area->first;
+  const LensRect& lens = area->first;
   EXPECT_EQ(lens.left, 0);
   EXPECT_EQ(lens.top, 0);
   EXPECT_EQ(ImageFileSize(work_ / "out.png"), std::make_pair(1920, 1080));
