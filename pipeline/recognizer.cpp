@@ -257,9 +257,21 @@ std::string ReadCaught(tesseract::TessBaseAPI& engine, PIX* image, const LensAre
 Recognizer* CreateRecognizer() { return CreateRecognizerFrom("tessdata"); }
 
 Recognizer* CreateRecognizerFrom(const char* dataPath) {
+  DataTrial trial{dataPath, TrialChild::kCopyOfThisProcess};
+  return CreateTriedRecognizer(&trial);
+}
+
+Recognizer* CreateTriedRecognizer(DataTrial* trial) {
+  const std::string dataPath = trial->dataPath;
+  const Outcome tried = FinishDataTrial(trial);
+  if (!tried.ok()) {
+    ReportError("The recognition data in " + dataPath + " is unusable: " + tried.reason());
+    ReportError("Could not initialize tesseract.", ReportForm::kAsItStands);
+    return nullptr;
+  }
   KeepEngineOnCallingThread();
   auto* recognizer = new Recognizer();
-  if (InitEngine(&recognizer->engine, dataPath) != 0) {
+  if (InitEngine(&recognizer->engine, dataPath.c_str()) != 0) {
     ReportError("Could not initialize tesseract.", ReportForm::kAsItStands);
     delete recognizer;
     return nullptr;
@@ -300,6 +312,14 @@ Recognition RecognizePhotograph(Recognizer* recognizer, PIX* photo, const LensAr
   // Drops the image and the results but keeps the engine initialized for the next capture.
   recognizer->engine.Clear();
   return recognition;
+}
+
+bool RecognitionDataLoads(const char* dataPath) {
+  KeepEngineOnCallingThread();
+  tesseract::TessBaseAPI engine;
+  const bool loaded = InitEngine(&engine, dataPath) == 0;
+  engine.End();
+  return loaded;
 }
 
 void DestroyRecognizer(Recognizer* recognizer) {
