@@ -3,7 +3,9 @@
 // shellapi.h needs windows.h first.
 #include <shellapi.h>
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <string>
 
 #include "pipeline/data_trial.h"
@@ -16,6 +18,8 @@ constexpr DWORD kTrialMs = 60000;
 
 // The child's exit status when the engine refused the data without ending the process.
 constexpr DWORD kRefused = 1;
+// The child's exit status when the engine aborted on the data, as the C library's abort() gives.
+constexpr DWORD kAborted = 3;
 
 // `text`, in the system code page, as a wide string.
 std::wstring Widened(const std::string& text) {
@@ -111,12 +115,14 @@ Outcome FinishDataTrial(DataTrial* trial) {
   CloseHandle(handle);
   if (status == 0) return {};
   if (status == kRefused) return Outcome::Failed("the engine could not load it");
+  if (status == kAborted) return Outcome::Failed("the engine would end the program on it (abort)");
   return Outcome::Failed("the engine would end the program on it (status " + std::to_string(status) +
                          ")");
 }
 
-// NOTE: the engine's failed assertions call abort(), which by default may show the system's
-// error dialog; the trial's child says nothing but its exit status.
+// NOTE: the engine's failed assertions call abort(), whose C library may say so in a message box
+// when the program has no console; abort() raises SIGABRT first, and the trial's child leaves
+// from there with an exit status alone.
 int AnswerDataTrialIfAsked() {
   int count = 0;
   LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
@@ -126,6 +132,6 @@ int AnswerDataTrialIfAsked() {
   LocalFree(arguments);
   if (!asked) return -1;
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
-  _set_abort_behavior(0, _WRITE_ABORT_MSG | _CALL_REPORTFAULT);
+  std::signal(SIGABRT, [](int) { _exit(static_cast<int>(kAborted)); });
   return RecognitionDataLoads(dataPath.c_str()) ? 0 : static_cast<int>(kRefused);
 }
