@@ -138,5 +138,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, LPSTR /*c
     DispatchMessageA(&message);
   }
   RemoveSnapshotSpares();
+  ReleaseWorkingFolder();
   return static_cast<int>(message.wParam);
 }
