@@ -64,8 +64,7 @@ std::wstring Quoted(const std::wstring& argument) {
 std::wstring ThisExecutable() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
-    const DWORD length =
-        GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
     if (length == 0) return std::wstring();
     if (length < path.size()) {
       path.resize(length);
@@ -84,8 +83,8 @@ DataTrial StartDataTrial(const char* dataPath, TrialChild child) {
   DataTrial trial{dataPath, child, 0, true};
   if (child != TrialChild::kThisProgram) return trial;
   const std::wstring program = ThisExecutable();
-  std::wstring commandLine = Quoted(program) + L" " + Widened(kTrialOption) + L" " +
-                             Quoted(Widened(dataPath));
+  std::wstring commandLine =
+      Quoted(program) + L" " + Widened(kTrialOption) + L" " + Quoted(Widened(dataPath));
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
@@ -116,8 +115,8 @@ Outcome FinishDataTrial(DataTrial* trial) {
   if (status == 0) return {};
   if (status == kRefused) return Outcome::Failed("the engine could not load it");
   if (status == kAborted) return Outcome::Failed("the engine would end the program on it (abort)");
-  return Outcome::Failed("the engine would end the program on it (status " + std::to_string(status) +
-                         ")");
+  return Outcome::Failed("the engine would end the program on it (status " +
+                         std::to_string(status) + ")");
 }
 
 // NOTE: the engine's failed assertions call abort(), whose C library may say so in a message box

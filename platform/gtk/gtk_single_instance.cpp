@@ -77,8 +77,8 @@ std::string LockFolder() {
 std::string FolderLockPath(const std::string& locks) {
   struct stat folder {};
   if (stat(".", &folder) != 0) return std::string();
-  return locks + "/folder-" + std::to_string(folder.st_dev) + "-" +
-         std::to_string(folder.st_ino) + ".lock";
+  return locks + "/folder-" + std::to_string(folder.st_dev) + "-" + std::to_string(folder.st_ino) +
+         ".lock";
 }
 
 // True when the open `descriptor` is still the file at `path`: one that a program giving its
@@ -107,7 +107,8 @@ void RemoveFreeLockFiles(const std::string& locks) {
         name.compare(name.size() - 5, 5, ".lock") != 0) {
       continue;
     }
-    const std::string path = locks + "/" + name;
+    std::string path = locks;
+    path.append("/").append(name);
     const int descriptor = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0) continue;
     if (flock(descriptor, LOCK_EX | LOCK_NB) == 0 && StillAtPath(descriptor, path)) {

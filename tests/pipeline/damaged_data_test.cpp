@@ -109,8 +109,9 @@ TEST_F(DamagedDataTest, EachDamagedFileIsRefusedWithTheNoticeAndTheProcessGoesOn
   WriteData(data);
   Recognizer* recognizer = CreateRecognizerFrom("tessdata");
   ASSERT_NE(recognizer, nullptr);
-  EXPECT_EQ(ReadParagraph(recognizer),
-            "The quick brown fox jumps\r\nover the lazy dog while\r\nScrivlume reads 42 words.\r\n");
+  EXPECT_EQ(
+      ReadParagraph(recognizer),
+      "The quick brown fox jumps\r\nover the lazy dog while\r\nScrivlume reads 42 words.\r\n");
   DestroyRecognizer(recognizer);
 }
 

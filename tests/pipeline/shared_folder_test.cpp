@@ -188,8 +188,7 @@ TEST(SharedFolderTest, EachUsersCaptureReplacesTheFilesOrSaysWhyAndLocksNoOneOut
     struct stat photo {};
     ASSERT_EQ(lstat((folder / "out.png").c_str(), &photo), 0) << layout.name;
     EXPECT_EQ(photo.st_uid, kUsers[lastCapturer]) << layout.name;
-    EXPECT_EQ(WholeShade(ReadFileBytes((folder / "out.png").string())), lastShade)
-        << layout.name;
+    EXPECT_EQ(WholeShade(ReadFileBytes((folder / "out.png").string())), lastShade) << layout.name;
     for (const std::string& name : layout.kept) {
       EXPECT_TRUE(fs::exists(fs::symlink_status(folder / name))) << layout.name << ": " << name;
     }
