@@ -33,8 +33,9 @@ struct ChordState {
   bool down = false;
   // Left Ctrl (not AltGr) was down at the previous tick.
   bool keyWasDown = false;
-  // When the previous tick polled the chord, on the high-resolution clock.
-  LARGE_INTEGER polledAt{};
+  // The first poll of the run of polls that has seen left Ctrl down, on the message clock
+  // (GetTickCount, as GetMessageTime gives a press's time).
+  DWORD keyDownSince = 0;
   // The poll saw the chord's press before its raw input came; that raw input is not a new press.
   bool polledPressAwaited = false;
   // A press of the primary button with left Ctrl held arrived since the previous tick.

@@ -1,8 +1,9 @@
 // The capture chord: the polled state and the presses raw input reports between ticks.
 #include "app/capture_chord.h"
 
+#include <cstdint>
+
 #include "app/app_state.h"
-#include "app/elapsed.h"
 
 namespace {
 
@@ -17,20 +18,24 @@ bool ButtonsSwapped() { return GetSystemMetrics(SM_SWAPBUTTON) != 0; }
 // Alt is up; AltGr + click is an ordinary click on European keyboards.
 bool ChordKeyDown() { return KeyDown(VK_LCONTROL) && !KeyDown(VK_RMENU); }
 
-// A poll at most this old, in milliseconds, was the tick before or the one before that: left
-// Ctrl's state now is its state at a press the raw input reports now.
-constexpr DWORD kRecentPollMs = 40;
+// A press at most this old, in milliseconds, came within a tick or two: left Ctrl's state now is
+// its state at that press.
+constexpr int32_t kRecentPressMs = 40;
 
-// True when a press whose raw input is handled now was made with left Ctrl held.
+// True when `later` is at or after `earlier` on the message clock, which wraps after 49 days.
+bool NotBefore(DWORD later, DWORD earlier) { return static_cast<int32_t>(later - earlier) >= 0; }
+
+// True when a press made at `pressAt` (its message's time) was made with left Ctrl held.
 // NOTE: raw input is read when the program gets to it. After a stall (a loaded machine gave the
 // program no time for over 100 ms) a plain click is read only once left Ctrl has gone down for
-// what the user did next, a Ctrl + C say; Ctrl's state now then says nothing about the press. So
-// Ctrl must have been held at the latest poll too, unless that poll is so recent that the press
-// came at most a tick or two ago (Ctrl pressed just before a quick tap).
-bool ChordKeyHeldAtPress() {
+// what the user did next, a Ctrl + C say, and a tick may poll Ctrl before the click's raw input
+// is read. So the press's own time decides: Ctrl counts when a poll no later than the press saw
+// it down and every poll since did too, or when the press is so recent that Ctrl now is Ctrl
+// then (Ctrl pressed just before a quick tap, both between two ticks).
+bool ChordKeyHeldAtPress(DWORD pressAt) {
   if (!ChordKeyDown()) return false;
-  return App.chord.keyWasDown ||
-         MillisecondsBetween(App.chord.polledAt, ClockNow()) <= kRecentPollMs;
+  if (App.chord.keyWasDown && NotBefore(pressAt, App.chord.keyDownSince)) return true;
+  return static_cast<int32_t>(GetTickCount() - pressAt) <= kRecentPressMs;
 }
 
 // The physical button that is the user's primary one.
@@ -77,14 +82,18 @@ void NoteRawInput(HRAWINPUT input) {
     return;
   }
   if (App.chord.pressesIgnored) return;
-  if (ChordKeyHeldAtPress()) App.chord.pressed = true;
+  if (ChordKeyHeldAtPress(static_cast<DWORD>(GetMessageTime()))) App.chord.pressed = true;
 }
 
 // The button is asked only while the key is held.
 bool TakeChordTrigger() {
-  App.chord.polledAt = ClockNow();
-  App.chord.keyWasDown = ChordKeyDown();
-  const bool down = App.chord.keyWasDown && KeyDown(PrimaryButton());
+  const bool keyDown = ChordKeyDown();
+  if (keyDown && !App.chord.keyWasDown) App.chord.keyDownSince = GetTickCount();
+  App.chord.keyWasDown = keyDown;
+  // NOTE: the key and the button are asked one after the other, so left Ctrl let go and a click
+  // made a moment later (a user's plain click after a shortcut) can be seen as both down; asking
+  // the key once more after the button shows that it was let go first.
+  const bool down = App.chord.keyWasDown && KeyDown(PrimaryButton()) && ChordKeyDown();
   const bool edge = down && !App.chord.down;
   const bool trigger = edge || App.chord.pressed;
   // A press seen by the poll before its raw input came: that raw input, when it comes, is this

@@ -21,14 +21,15 @@ USHORT RawButtonFlag(int virtualKey, bool down) {
   }
 }
 
-// Posts the raw input of a button change to the window registered for the mouse, if any, now or
-// after the raw input delay.
-void DeliverRawButton(USHORT flag) {
+// Posts the raw input of a button change made at `madeAt` to the window registered for the mouse,
+// if any, now or after the raw input delay; its message carries the time it was made, as Windows'
+// raw input does however late the program reads it.
+void DeliverRawButton(USHORT flag, uint64_t madeAt) {
   FakeState& s = Fake();
   if (flag != 0 && s.rawInputDelay > 0) {
-    FakeAt(s.now + s.rawInputDelay, [flag] {
+    FakeAt(s.now + s.rawInputDelay, [flag, madeAt] {
       const uint64_t delay = std::exchange(Fake().rawInputDelay, 0);
-      DeliverRawButton(flag);
+      DeliverRawButton(flag, madeAt);
       Fake().rawInputDelay = delay;
     });
     return;
@@ -42,7 +43,8 @@ void DeliverRawButton(USHORT flag) {
   raw.header.wParam = RIM_INPUTSINK;
   raw.data.mouse.usButtonFlags = flag;
   s.rawInputs.push_back(raw);
-  FakePostImpl(s.rawMouseTarget, WM_INPUT, RIM_INPUTSINK, static_cast<LPARAM>(s.rawInputs.size()));
+  FakePostAtImpl(s.rawMouseTarget, WM_INPUT, RIM_INPUTSINK, static_cast<LPARAM>(s.rawInputs.size()),
+                 static_cast<DWORD>(madeAt));
 }
 
 }  // namespace
@@ -53,12 +55,17 @@ void FakeSetKeyDown(int virtualKey, bool down) {
   if (down && !s.keyDown[virtualKey]) s.keyPressedSinceQuery[virtualKey] = true;
   const bool changed = s.keyDown[virtualKey] != down;
   s.keyDown[virtualKey] = down;
-  if (changed) DeliverRawButton(RawButtonFlag(virtualKey, down));
+  if (changed) DeliverRawButton(RawButtonFlag(virtualKey, down), s.now);
 }
 
 void FakeSetButtonsSwapped(bool swapped) { Fake().buttonsSwapped = swapped; }
 
 void FakeSetRawInputDelay(uint64_t milliseconds) { Fake().rawInputDelay = milliseconds; }
+
+void FakeAfterNextKeyQuery(int virtualKey, std::function<void()> action) {
+  Fake().actAfterKeyQuery = virtualKey;
+  Fake().keyQueryAction = std::move(action);
+}
 
 void FakeSetScreenReadTime(uint64_t milliseconds) { Fake().screenReadTime = milliseconds; }
 
@@ -83,6 +90,10 @@ SHORT WINAPI GetAsyncKeyState(int virtualKey) {
     pressed = pressed || s.keyPressedSinceQuery[VK_LCONTROL] || s.keyPressedSinceQuery[VK_RCONTROL];
   }
   s.keyPressedSinceQuery[virtualKey] = false;
+  if (s.actAfterKeyQuery == virtualKey) {
+    s.actAfterKeyQuery = -1;
+    std::exchange(s.keyQueryAction, nullptr)();
+  }
   return static_cast<SHORT>((down ? 0x8000 : 0) | (pressed ? 1 : 0));
 }
 

@@ -45,6 +45,12 @@ void FakePostImpl(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   Fake().posted.push_back(MakeMessage(window, message, wParam, lParam));
 }
 
+void FakePostAtImpl(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD time) {
+  MSG msg = MakeMessage(window, message, wParam, lParam);
+  msg.time = time;
+  Fake().posted.push_back(msg);
+}
+
 LRESULT FakeSendImpl(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   const FakeWindowState* w = FakeWindowOf(window);
   if (w == nullptr || w->proc == nullptr) return 0;
@@ -94,8 +100,10 @@ BOOL WINAPI GetMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax) 
   FakeState& s = Fake();
   switch (FakeNextMessage(msg, s.timeLimit)) {
     case FakeNext::kMessage:
+      s.messageTime = msg->time;
       return TRUE;
     case FakeNext::kQuit:
+      s.messageTime = msg->time;
       return FALSE;
     case FakeNext::kDeadline:
       FakeError(FakeFmt("GetMessageA: virtual time limit of %llu ms reached",
@@ -107,6 +115,18 @@ BOOL WINAPI GetMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax) 
   }
   *msg = MakeMessage(nullptr, WM_QUIT, kFakeStallExitCode, 0);
   return FALSE;
+}
+
+// The virtual clock's milliseconds.
+DWORD WINAPI GetTickCount(void) {
+  FakeLog("GetTickCount()");
+  return static_cast<DWORD>(Fake().now);
+}
+
+// The time of the message GetMessageA returned last: for input, when it was made.
+LONG WINAPI GetMessageTime(void) {
+  FakeLog("GetMessageTime()");
+  return static_cast<LONG>(Fake().messageTime);
 }
 
 // Nothing to translate: no keyboard messages are generated.

@@ -74,6 +74,10 @@ void FakeSetButtonsSwapped(bool swapped);
 // reset: at once), as on a loaded system where it comes through a queue of its own while
 // GetAsyncKeyState already answers with the new state.
 void FakeSetRawInputDelay(uint64_t milliseconds);
+// Runs `action` (the user pressing or letting go of keys and buttons) once, right after the
+// program's next GetAsyncKeyState(`virtualKey`) has read its answer: the user acting between two
+// of the program's questions.
+void FakeAfterNextKeyQuery(int virtualKey, std::function<void()> action);
 // A BitBlt from the screen takes `milliseconds` of virtual time (0, the default after a reset:
 // none), as Wine's takes tens of milliseconds (docs/WINDOWS.md): scripted actions that come due
 // meanwhile run inside the call,

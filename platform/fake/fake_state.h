@@ -93,6 +93,9 @@ struct FakeState {
   std::vector<RAWINPUT> rawInputs;
   // How long after a button change its raw input arrives, in milliseconds.
   uint64_t rawInputDelay = 0;
+  // What the user does right after the program's next question about one key.
+  int actAfterKeyQuery = -1;
+  std::function<void()> keyQueryAction;
   // How long a BitBlt from the screen takes, in milliseconds of virtual time.
   uint64_t screenReadTime = 0;
   RECT frame{0, 0, 0, 0};
@@ -121,6 +124,7 @@ struct FakeState {
   std::vector<std::pair<std::string, WNDCLASSEXA>> classes;
   std::map<uintptr_t, FakeWindowState> windows;
   std::deque<MSG> posted;
+  DWORD messageTime = 0;  // the time of the message GetMessageA returned last
   bool quitPosted = false;
   int quitCode = 0;
   std::optional<int> pumpQuitCode;
@@ -192,6 +196,8 @@ int FakeStackingKey(const FakeWindowState& window);
 // Messages.
 LRESULT FakeSendImpl(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void FakePostImpl(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Queues a message stamped with `time`, when its input was made.
+void FakePostAtImpl(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD time);
 LRESULT FakeDispatchImpl(const MSG* msg);
 LRESULT FakeDefWindowProcImpl(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void FakeKillTimersOf(HWND window);

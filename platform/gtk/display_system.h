@@ -88,8 +88,9 @@ const DisplaySystem* WaylandSystemFor(GdkDisplay* display);
 // Wayland session (XWayland) the screen stays black.
 const char* SessionTypeNotice();
 
-// Hands a raw button press or release (RI_MOUSE_* flag) to the window registered for raw input.
-void DeliverRawButton(USHORT flag);
+// Hands a raw button press or release (RI_MOUSE_* flag) to the window registered for raw input;
+// `time` is when it was made, on X11TickCount's clock (its WM_INPUT's GetMessageTime).
+void DeliverRawButton(USHORT flag, DWORD time);
 
 // Asks for a capture from within the program (a desktop shortcut's activation): the tick takes
 // it with TakeCaptureRequest, as it takes `scrivlume --capture`'s, with no one to answer.

@@ -77,14 +77,24 @@ LRESULT X11CopyWindowText(const std::string& text, WPARAM capacity, LPARAM buffe
 DWORD X11TickCount() { return static_cast<DWORD>(g_get_monotonic_time() / 1000); }
 
 void X11PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  X11PostMessageAt(window, message, wParam, lParam, X11TickCount());
+}
+
+void X11PostMessageAt(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD time) {
   MSG msg{};
   msg.hwnd = window;
   msg.message = message;
   msg.wParam = wParam;
   msg.lParam = lParam;
-  msg.time = X11TickCount();
+  msg.time = time;
   X11WindowsState().queue.push_back(msg);
 }
+
+// The milliseconds since an arbitrary start, on the clock messages are stamped with.
+DWORD WINAPI GetTickCount(void) { return X11TickCount(); }
+
+// The time of the message GetMessageA returned last: for input, when it was made.
+LONG WINAPI GetMessageTime(void) { return static_cast<LONG>(X11WindowsState().messageTime); }
 
 void X11PurgeMessages(HWND window) {
   std::erase_if(X11WindowsState().queue, [window](const MSG& msg) { return msg.hwnd == window; });
@@ -97,16 +107,23 @@ BOOL WINAPI GetMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax) 
   for (;;) {
     for (int i = 0; i < kMaxIdleDispatches && g_main_context_iteration(nullptr, FALSE); ++i) {
     }
-    if (TakeMessage(window, filterMin, filterMax, false, msg)) return TRUE;
+    if (TakeMessage(window, filterMin, filterMax, false, msg)) {
+      state.messageTime = msg->time;
+      return TRUE;
+    }
     if (state.quitPending) {
       state.quitPending = false;
       *msg = MSG{};
       msg->message = WM_QUIT;
       msg->wParam = static_cast<WPARAM>(state.quitCode);
       msg->time = X11TickCount();
+      state.messageTime = msg->time;
       return FALSE;
     }
-    if (TakeMessage(window, filterMin, filterMax, true, msg)) return TRUE;
+    if (TakeMessage(window, filterMin, filterMax, true, msg)) {
+      state.messageTime = msg->time;
+      return TRUE;
+    }
     g_main_context_iteration(nullptr, TRUE);
   }
 }

@@ -23,7 +23,7 @@ bool OurWindowActive() {
 
 }  // namespace
 
-void DeliverRawButton(USHORT flag) {
+void DeliverRawButton(USHORT flag, DWORD time) {
   X11RawInput& raw = X11WindowsState().rawInput;
   HWND target = X11FindWindow(raw.mouseTarget);
   if (target == nullptr || target->destroying) return;
@@ -40,7 +40,7 @@ void DeliverRawButton(USHORT flag) {
     ++raw.firstSerial;
   }
   const uintptr_t serial = raw.firstSerial + raw.events.size() - 1;
-  X11PostMessage(target, WM_INPUT, event.header.wParam, static_cast<LPARAM>(serial));
+  X11PostMessageAt(target, WM_INPUT, event.header.wParam, static_cast<LPARAM>(serial), time);
 }
 
 void X11ForgetRawInputTarget(HWND window) {

@@ -124,6 +124,10 @@ struct X11RawInput {
   bool sink = false;  // RIDEV_INPUTSINK: also while none of our windows is active
   std::deque<RAWINPUT> events;
   uintptr_t firstSerial = 1;  // serial of events.front()
+  // The display server's clock to X11TickCount's: the least (arrival - server time) seen, which
+  // is the true offset plus the quickest delivery.
+  bool clockKnown = false;
+  DWORD serverToTick = 0;
 };
 
 // Everything the windowing half keeps between calls.
@@ -132,6 +136,7 @@ struct X11Windows {
   std::vector<X11WindowClass> classes;
   std::vector<std::unique_ptr<HWND__>> windows;
   std::deque<MSG> queue;
+  DWORD messageTime = 0;  // the time of the message GetMessageA returned last
   bool quitPending = false;
   int quitCode = 0;
   std::vector<std::unique_ptr<X11Timer>> timers;
@@ -152,8 +157,10 @@ HWND__* X11FindWindow(HWND window);
 // The top-level window that `window` belongs to (itself for a top-level).
 HWND X11TopLevelOf(HWND window);
 
-// Queues a message at the end of the queue, as PostMessageA does.
+// Queues a message at the end of the queue, as PostMessageA does, stamped with the time now or,
+// for input, the time the input was made.
 void X11PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+void X11PostMessageAt(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD time);
 
 // Copies window text for WM_GETTEXT into `buffer` of `capacity` bytes, NUL-terminated; returns
 // the bytes copied.

@@ -248,30 +248,37 @@ TEST_F(PressPhotographTest, APressWhoseRawInputComesLateCapturesOnce) {
 
 // On a loaded machine the program may get no time for a while, and a plain click made then is
 // read only once left Ctrl has gone down for what the user did next (a Ctrl + C): it is no chord.
-// A tap made with Ctrl held before it is one, however late it is read.
+// A tap made with Ctrl held before it is one, however late it is read. Either the whole program
+// waits, or only the click's raw input comes late and the ticks meanwhile see Ctrl go down.
 TEST_F(PressPhotographTest, AClickReadAfterAStallIsAChordOnlyWithCtrlHeldBeforeIt) {
   struct Case {
     const char* name;
     bool ctrlBefore;  // left Ctrl held from before the click, else pressed after it
+    bool rawLate;     // only the raw input comes late; the ticks go on
     int captures;
   };
   const Case cases[] = {
-      {"a plain click, then Ctrl + C, while the program waits", false, 0},
-      {"Ctrl held, then a tap, while the program waits", true, 1},
+      {"a plain click, then Ctrl + C, while the program waits", false, false, 0},
+      {"Ctrl held, then a tap, while the program waits", true, false, 1},
+      {"a plain click, then Ctrl + C, the click read after a tick saw Ctrl", false, true, 0},
+      {"Ctrl held, then a tap, read after later ticks", true, true, 1},
   };
   for (const Case& c : cases) {
     StartAfresh();
     PaintScreen(kPage);
     FakeSetCursorPos(kX, kY);
+    if (c.rawLate) FakeSetRawInputDelay(150);
     if (c.ctrlBefore) FakeAt(100, [] { FakeSetKeyDown(VK_LCONTROL, true); });
-    // Between two ticks; the program gets to its messages only 150 ms later.
+    // Between two ticks; the program (or the click's raw input) gets there only 150 ms later.
     FakeAt(401, [c] {
       FakeSetKeyDown(VK_LBUTTON, true);
       FakeSetKeyDown(VK_LBUTTON, false);
+      if (c.rawLate) return;
       FakeAdvance(50);
       if (!c.ctrlBefore) FakeSetKeyDown(VK_LCONTROL, true);
       FakeAdvance(100);
     });
+    if (c.rawLate && !c.ctrlBefore) FakeAt(451, [] { FakeSetKeyDown(VK_LCONTROL, true); });
     FakeAt(650, [] { FakeSetKeyDown(VK_LCONTROL, false); });
     FakeAt(900, [] { FakeUserClose(MainWindow()); });
     ASSERT_EQ(WinMain(nullptr, nullptr, nullptr, SW_SHOWNORMAL), 0) << c.name;

@@ -65,8 +65,7 @@ TEST_F(TickTest, IdleTickPointsTheLensWithoutRestackingOrCapturing) {
       "MagSetWindowSource(Magnifier,{0,0,480,135})",
       "GetWindow(LoupewiseWindow,3)",  // GW_HWNDPREV: does anything lie above our window?
       "InvalidateRect(Magnifier,null,1)",
-      "QueryPerformanceCounter(",  // when the chord was polled, to judge a late raw press
-      "GetAsyncKeyState(0xA2)",    // VK_LCONTROL
+      "GetAsyncKeyState(0xA2)",  // VK_LCONTROL
   };
   for (const std::string& call : expected) {
     EXPECT_EQ(std::count_if(tick.begin(), tick.end(),
@@ -269,6 +268,37 @@ TEST_F(TickTest, ChordCapturesOncePerPressOfThePrimaryButtonWithLeftCtrl) {
     for (const KeyEvent& e : c.events) {
       FakeAt(e.at, [e] { FakeSetKeyDown(e.key, e.down); });
     }
+    FakeAt(600, [] { FakeUserClose(MainWindow()); });
+    EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, SW_SHOWNORMAL), 0) << c.name;
+    EXPECT_EQ(Captures(), c.captures) << c.name;
+  }
+}
+
+// The tick asks about left Ctrl and the button one after the other; the user may act in between.
+// Ctrl let go and a click a moment later (a plain click after a shortcut) is no chord, even when
+// the click lands between the two questions; with Ctrl still held it is one.
+TEST_F(TickTest, AClickAsLeftCtrlIsLetGoBetweenThePollsQuestionsIsNoChord) {
+  struct Case {
+    const char* name;
+    bool ctrlLetGo;
+    int captures;
+  };
+  const Case cases[] = {
+      {"Ctrl let go, then the click", true, 0},
+      {"the click with Ctrl held", false, 1},
+  };
+  for (const Case& c : cases) {
+    StartAfresh();
+    FakeAt(100, [] { FakeSetKeyDown(VK_LCONTROL, true); });
+    // Before the next tick, whose first question about the key is the chord's poll.
+    FakeAt(200, [c] {
+      FakeAfterNextKeyQuery(VK_LCONTROL, [c] {
+        if (c.ctrlLetGo) FakeSetKeyDown(VK_LCONTROL, false);
+        FakeSetKeyDown(VK_LBUTTON, true);
+      });
+    });
+    FakeAt(300, [] { FakeSetKeyDown(VK_LBUTTON, false); });
+    FakeAt(350, [] { FakeSetKeyDown(VK_LCONTROL, false); });
     FakeAt(600, [] { FakeUserClose(MainWindow()); });
     EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, SW_SHOWNORMAL), 0) << c.name;
     EXPECT_EQ(Captures(), c.captures) << c.name;
