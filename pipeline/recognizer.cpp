@@ -314,12 +314,12 @@ Recognition RecognizePhotograph(Recognizer* recognizer, PIX* photo, const LensAr
   return recognition;
 }
 
+// NOTE: the engine is left loaded: the trial's process ends right after, and the system takes
+// its memory back faster than the engine's own release would (part of what start-up waits for).
 bool RecognitionDataLoads(const char* dataPath) {
   KeepEngineOnCallingThread();
-  tesseract::TessBaseAPI engine;
-  const bool loaded = InitEngine(&engine, dataPath) == 0;
-  engine.End();
-  return loaded;
+  auto* engine = new tesseract::TessBaseAPI();
+  return InitEngine(engine, dataPath) == 0;
 }
 
 void DestroyRecognizer(Recognizer* recognizer) {

@@ -35,8 +35,8 @@ Recognizer* CreateRecognizerFrom(const char* dataPath);
 // The same with the data `trial` tries, once the trial (started now if it was not) found it
 // usable; null, with the trial's finding on stderr, when it did not.
 Recognizer* CreateTriedRecognizer(DataTrial* trial);
-// Loads the English data under `dataPath` into an engine of its own and drops it again: what the
-// trial's child process does. True when the engine took it.
+// Loads the English data under `dataPath` into an engine of its own, left loaded for the process
+// to end with: what the trial's child process does. True when the engine took it.
 bool RecognitionDataLoads(const char* dataPath);
 
 // Whether a photograph could be read at all.
