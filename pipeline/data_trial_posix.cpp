@@ -28,7 +28,13 @@ DataTrial StartDataTrial(const char* dataPath, TrialChild child) {
   DataTrial trial{dataPath, child, 0, true};
   const pid_t process = fork();
   if (process == 0) {
-    // A load that hangs ends the copy too, so that the program never waits for good.
+    // A load that hangs ends the copy too, so that the program never waits for good, whatever
+    // the parent did with the alarm signal.
+    sigset_t alarmOnly;
+    sigemptyset(&alarmOnly);
+    sigaddset(&alarmOnly, SIGALRM);
+    sigprocmask(SIG_UNBLOCK, &alarmOnly, nullptr);
+    signal(SIGALRM, SIG_DFL);
     alarm(kTrialSeconds);
     _exit(RecognitionDataLoads(dataPath) ? 0 : kRefused);
   }
