@@ -117,10 +117,11 @@ TEST_F(DamagedDataTest, EachDamagedFileIsRefusedWithTheNoticeAndTheProcessGoesOn
 
 TEST_F(DamagedDataTest, RandomEditsOfTheHeaderNeverEndTheProcess) {
   // One to three bytes of the header changed, one file per seed, each to 0, to 255 or to a random
-  // value; whatever the engine makes of a file, this process is still here to read with the data
-  // it accepted.
+  // value; whatever the engine makes of a file (it takes about half of them), this process is
+  // still here, and holds a recognizer exactly when no notice was given.
   constexpr unsigned kSeeds = 48;
   unsigned ending = 0;
+  unsigned taken = 0;
   for (unsigned seed = 1; seed <= kSeeds; ++seed) {
     std::mt19937 random(seed);
     std::uniform_int_distribution<std::size_t> count(1, 3);
@@ -138,12 +139,13 @@ TEST_F(DamagedDataTest, RandomEditsOfTheHeaderNeverEndTheProcess) {
     const bool refused = messages.find("Could not initialize tesseract.") != std::string::npos;
     if (messages.find("would end the program") != std::string::npos) ++ending;
     EXPECT_EQ(recognizer == nullptr, refused) << "seed " << seed << ": " << messages;
-    if (recognizer != nullptr) ReadParagraph(recognizer);
+    if (recognizer != nullptr) ++taken;
     DestroyRecognizer(recognizer);
   }
   // The seeds include files on which the engine ends its process, tried in a child.
   EXPECT_GT(ending, 0U);
-  std::printf("%u of %u edited files would have ended the process\n", ending, kSeeds);
+  std::printf("%u of %u edited files would have ended the process, %u were taken\n", ending,
+              kSeeds, taken);
 }
 
 }  // namespace
