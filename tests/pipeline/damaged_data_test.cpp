@@ -144,8 +144,8 @@ TEST_F(DamagedDataTest, RandomEditsOfTheHeaderNeverEndTheProcess) {
   }
   // The seeds include files on which the engine ends its process, tried in a child.
   EXPECT_GT(ending, 0U);
-  std::printf("%u of %u edited files would have ended the process, %u were taken\n", ending,
-              kSeeds, taken);
+  std::printf("%u of %u edited files would have ended the process, %u were taken\n", ending, kSeeds,
+              taken);
 }
 
 }  // namespace
