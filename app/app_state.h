@@ -4,9 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "app/photograph.h"
+#include "app/read_ahead.h"
 #include "common/outcome.h"
 #include "lens/lens.h"
 #include "pipeline/recognizer.h"
@@ -25,6 +27,19 @@ struct Photographs {
   bool standbyTried = false;
   // The shortest time, in milliseconds, from one kept photograph to the next.
   DWORD standbyGap = 0;
+  // The kept photograph being taken into `spare`, a band at a time.
+  PhotographInProgress inProgress;
+  // What a row of the screen took to photograph, from the latest band, in microseconds; negative
+  // before the first band.
+  double rowMicroseconds = -1;
+  // The number given to the latest kept photograph.
+  uint64_t lastId = 0;
+  // The lens's source at the latest tick, and since when it has stood there.
+  ScreenRect lensSource{};
+  DWORD lensStillSince = 0;
+  // The lens area of the latest reading done ahead, and when it began.
+  LensArea lastReadArea{};
+  DWORD lastReadAt = 0;
 };
 
 // What the tick remembers of the capture chord between ticks (app/capture_chord.h).
@@ -63,9 +78,13 @@ using PngWriteFunction = Outcome (*)(const char* path, int32_t width, int32_t he
 inline constexpr std::size_t kFolderPathSize = 4096;
 
 struct AppState {
+  // First, so that a fresh start stops the worker before the photographs it reads go.
+  std::unique_ptr<ReadAheadWorker, ReadAheadStop> readAhead;
   Photographs photos;
   // The latest recognized text, line breaks as CR LF.
   std::string text;
+  // How many readings the recognizer was given: the chords' own and those done ahead.
+  int readings = 0;
   // The lens zoom, changed by the wheel and read by the tick.
   LensState zoom;
   WindowParts window;

@@ -16,3 +16,11 @@ DWORD MillisecondsBetween(const LARGE_INTEGER& start, const LARGE_INTEGER& end) 
   const int64_t ticks = std::max<int64_t>(0, end.QuadPart - start.QuadPart);
   return static_cast<DWORD>((ticks * 1000 + frequency.QuadPart - 1) / frequency.QuadPart);
 }
+
+int64_t MicrosecondsBetween(const LARGE_INTEGER& start, const LARGE_INTEGER& end) {
+  LARGE_INTEGER frequency{};
+  if (!QueryPerformanceFrequency(&frequency) || frequency.QuadPart <= 0) return 0;
+  const int64_t ticks = std::max<int64_t>(0, end.QuadPart - start.QuadPart);
+  return ticks / frequency.QuadPart * 1000000 +
+         ticks % frequency.QuadPart * 1000000 / frequency.QuadPart;
+}

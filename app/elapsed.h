@@ -2,6 +2,8 @@
 // something took or how long ago it was.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/seam.h"
 
 // The high-resolution clock's reading now.
@@ -10,3 +12,6 @@ LARGE_INTEGER ClockNow();
 // The milliseconds from `start` to `end` of the high-resolution clock, rounded up; 0 when the
 // clock is not there or `end` is not after `start`.
 DWORD MillisecondsBetween(const LARGE_INTEGER& start, const LARGE_INTEGER& end);
+
+// The microseconds from `start` to `end`, rounded down; 0 as MillisecondsBetween gives 0.
+int64_t MicrosecondsBetween(const LARGE_INTEGER& start, const LARGE_INTEGER& end);

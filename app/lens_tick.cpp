@@ -12,23 +12,46 @@
 #include "app/lens_area.h"
 #include "app/notices.h"
 #include "app/photograph.h"
+#include "app/read_ahead.h"
 #include "app/screen_capture.h"
 #include "app/standby_photo.h"
 #include "app/start_text.h"
 #include "common/report.h"
 #include "lens/lens.h"
+#include "pipeline/frame_reading.h"
 #include "pipeline/recognizer.h"
 #include "platform/capture_request.h"
 #include "platform/session_notice.h"
 
 namespace {
 
+// What the lens showed in the chord's photograph: the text read ahead when it was read from this
+// very photograph (waiting for it if it is still being read), else read now. "cropped.bmp" is
+// written either way.
+Recognition ReadLensArea(bool kept, const LensArea& lensArea) {
+  const FrameView view = PhotographView(App.photos.latest);
+  if (kept && App.photos.latest.id != 0 && ReadAheadPhotograph() == App.photos.latest.id) {
+    Recognition ahead = TakeReadAhead();
+    if (ahead.status == RecognizeStatus::kRecognized) {
+      ahead.cutOut = WriteFrameCutOut(view, lensArea, "cropped.bmp");
+      return ahead;
+    }
+  }
+  // The recognizer is used by one thread at a time: a reading ahead of another photograph is
+  // waited for and thrown away.
+  DropReadAhead();
+  WaitReadAheadIdle();
+  ++App.readings;
+  return RecognizeFrame(App.recognizer, view, lensArea);
+}
+
 // Stores the chord's photograph as out.png, recognizes what the lens showed in it and shows the
 // text. The photograph is the one kept from before the press when there is one (what the program
 // under the pointer drew in answer to the click is not in it), else one taken now of the lens
 // pointed at `source`. False when the photograph or its writing failed.
 bool CaptureAndRecognize(HWND window, const ScreenRect& source, DWORD now) {
-  if (!UseStandbyPhoto()) TakePhotograph(window, source, now, &App.photos.latest);
+  const bool kept = UseStandbyPhoto();
+  if (!kept) TakePhotograph(window, source, now, &App.photos.latest);
   const CapturedFrame& frame = App.photos.latest.frame;
   const LensArea lensArea = InPhotograph(App.photos.latest.lensOnScreen, frame);
   App.text.clear();
@@ -46,7 +69,7 @@ bool CaptureAndRecognize(HWND window, const ScreenRect& source, DWORD now) {
     return false;
   }
   NoteLensArea(lensArea);
-  Recognition read = RecognizeFrame(App.recognizer, PhotographView(App.photos.latest), lensArea);
+  Recognition read = ReadLensArea(kept, lensArea);
   App.text = std::move(read.text);
   // Without an engine the box keeps saying why nothing is recognized.
   if (read.status == RecognizeStatus::kNoRecognizer) {

@@ -65,6 +65,8 @@ LRESULT CALLBACK LensWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       return 0;
     case WM_DESTROY:
       FreeTextBoxFont();
+      // The worker reads with the recognizer: it stops first.
+      App.readAhead.reset();
       DestroyRecognizer(App.recognizer);
       // Nothing may reach the destroyed engine through a stale handle.
       App.recognizer = nullptr;

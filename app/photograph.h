@@ -2,6 +2,7 @@
 // the lens, and the lens's place when it was taken.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "app/screen_capture.h"
@@ -21,6 +22,24 @@ struct Photograph {
   DWORD takenAt = 0;
   // True while it holds a photograph that a chord may still use.
   bool held = false;
+  // Which kept photograph it is, for the reading done ahead of the chord; 0: none.
+  uint64_t id = 0;
+};
+
+// A photograph being taken a band of rows at a time, so that no tick waits long for the screen.
+struct PhotographInProgress {
+  bool active = false;
+  ScreenRect monitor{};
+  // The monitor's rows that fit in the buffer, and how many of them are taken.
+  int32_t rows = 0;
+  int32_t done = 0;
+  // Bands start at the lens's top row and go down, then on from the monitor's top: the lens's
+  // rows come first, while the lens still shows the source recorded for the photograph.
+  int32_t firstRow = 0;
+  // The first band that failed, if one did.
+  Outcome outcome;
+  // What the bands have cost so far.
+  int64_t microseconds = 0;
 };
 
 // A monitor's rectangle in screen coordinates; the primary display when the platform cannot say.
@@ -36,6 +55,18 @@ void MakeRoomFor(Photograph* photo, const ScreenRect& area);
 // photograph shows the text under the pointer rather than the pointer read as letters. Records
 // the lens's place and `now`; `photo->held` is left to the caller.
 void TakePhotograph(HWND window, const ScreenRect& source, DWORD now, Photograph* photo);
+
+// Begins a photograph of the monitor that holds the lens into `photo`, as TakePhotograph takes
+// one, to be taken by TakePhotographBand: unless `lensShown` (the lens has shown `source` since an
+// earlier tick), the lens is repainted at `source` and the repaint reaches the screen; its place
+// and `now` are recorded. For a lens that already leaves the magnified pointer out
+// (ShowPointerInLens).
+void BeginPhotograph(HWND window, const ScreenRect& source, DWORD now, bool lensShown,
+                     Photograph* photo, PhotographInProgress* progress);
+
+// Takes the next band of at most `maxRows` rows of the photograph begun in `progress`; true when
+// the photograph is whole, its frame then set as CaptureScreen would have set it.
+bool TakePhotographBand(Photograph* photo, PhotographInProgress* progress, int32_t maxRows);
 
 // Shows or hides the magnified pointer in the lens from its next paint on.
 void ShowPointerInLens(bool shown);

@@ -2,5 +2,5 @@
 #pragma once
 
 // Keeps every parallel region of an engine built with OpenMP on the calling thread; does nothing
-// for an engine built without it. Called before the engine exists.
+// for an engine built without it. Called on every thread that runs an engine, before it does.
 void KeepEngineOnCallingThread();

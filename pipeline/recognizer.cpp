@@ -16,6 +16,7 @@
 
 #include "common/report.h"
 #include "pipeline/cut_out_file.h"
+#include "pipeline/engine_crew.h"
 #include "pipeline/engine_image.h"
 #include "pipeline/engine_threads.h"
 #include "pipeline/holders.h"
@@ -23,9 +24,14 @@
 #include "pipeline/recognizer_parts.h"
 #include "pipeline/snapshot_read.h"
 #include "pipeline/text_normalize.h"
+#include "pipeline/usable_cores.h"
 
 struct Recognizer {
   tesseract::TessBaseAPI engine;
+  // The helper engines that read lines beside `engine`; null when there are none.
+  EngineCrew* crew = nullptr;
+  // How many engines read the lines of the last reading that read lines one by one.
+  int lastEngines = 0;
 };
 
 namespace {
@@ -37,6 +43,20 @@ constexpr std::array<char, 96> PrintableAscii() {
   return characters;
 }
 constexpr std::array<char, 96> kWhitelist = PrintableAscii();
+
+// The most engines a recognizer reads with, its own included.
+// NOTE: measured in docs/PERFORMANCE.md ("Several engines"): a lens holds five to seven lines, and
+// each engine costs 13-16 MB of memory and 30-60 ms of a core to start.
+constexpr int kMostEngines = 4;
+
+// How long after the recognizer's creation its helpers start their engines.
+// NOTE: the program creates the recognizer as its window is made, before the start-up rehearsal
+// and the first lens frame. On 2 cores, helpers started at once put the first lens frame at
+// 312-392 ms against 309-320 ms with one engine (three runs each, load 8-14): each engine's start
+// takes its memory by the megabyte while the main thread faults in the photographs' buffers.
+// Started half a second later (313-330 ms against 310-319 ms), they are ready well before a
+// reader's first chord.
+constexpr int kHelpersAfterMs = 500;
 
 // A word or line touching a cut side within this many engine pixels may go on beyond it.
 constexpr int kTouching = 2;
@@ -74,6 +94,26 @@ int InitEngine(tesseract::TessBaseAPI* engine, const char* dataPath) {
   }
   return -1;
 }
+
+// Initializes a helper's engine as InitEngine does and configures it as CreateRecognizerFrom
+// does; quietly false on failure (the recognizer's own engine has already said what is wrong with
+// the data, and it reads alone then).
+bool PrepareHelperEngine(tesseract::TessBaseAPI& engine, const char* dataPath) {
+  KeepEngineOnCallingThread();
+  try {
+    if (engine.Init(dataPath, "eng", tesseract::OEM_DEFAULT, nullptr, 0, nullptr, nullptr, false) !=
+        0) {
+      return false;
+    }
+  } catch (...) {
+    return false;
+  }
+  engine.SetVariable("tessedit_char_whitelist", kWhitelist.data());
+  return true;
+}
+
+// How many engines a recognizer reads with on this machine: one a core, at most kMostEngines.
+int EnginesForThisMachine() { return std::clamp(UsableCores(), 1, kMostEngines); }
 
 // Paints `reading.blanked` of `region` over with the page's colour: the middle value of the
 // source's own pixels, which our window never covers.
@@ -199,51 +239,75 @@ std::vector<Span> QualifyingLines(tesseract::TessBaseAPI& engine, const ReadingR
   return lines;
 }
 
-// Recognizes each of `lines` on its own, in order, and returns their text, one per line.
-std::string ReadLines(tesseract::TessBaseAPI& engine, const std::vector<Span>& lines,
-                      int imageWidth, int imageHeight) {
-  std::string text;
-  const tesseract::PageSegMode mode = engine.GetPageSegMode();
-  engine.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+// Recognizes each of `lines` on its own, spread over `engine` and the helpers of `crew` (null:
+// `engine` alone), and returns their text, one line each in order; empty, said on the standard
+// error stream, when an engine failed.
+std::string ReadLines(tesseract::TessBaseAPI& engine, EngineCrew* crew,
+                      const std::vector<Span>& lines, PIX* image, int* engines) {
+  const int imageWidth = pixGetWidth(image);
+  const int imageHeight = pixGetHeight(image);
+  std::vector<LineRect> rects;
+  rects.reserve(lines.size());
   for (const Span& line : lines) {
     const int pad = std::max(3, (line.bottom - line.top) / 6);
     const int left = std::max(0, line.left - pad);
     const int top = std::max(0, line.top - pad);
     const int right = std::min(imageWidth, line.right + pad);
     const int bottom = std::min(imageHeight, line.bottom + pad);
-    engine.SetRectangle(left, top, right - left, bottom - top);
-    const EngineText lineText(engine.GetUTF8Text());
-    if (lineText == nullptr) continue;
-    std::size_t length = std::strlen(lineText.get());
-    while (length > 0 && (lineText[length - 1] == '\n' || lineText[length - 1] == ' ')) --length;
-    if (length > 0) text.append(lineText.get(), length).push_back('\n');
+    rects.push_back({left, top, right - left, bottom - top});
   }
-  engine.SetPageSegMode(mode);
+  std::string text;
+  if (crew == nullptr) {
+    // One engine, one line after the other.
+    const tesseract::PageSegMode mode = engine.GetPageSegMode();
+    engine.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+    for (const LineRect& rect : rects) {
+      const std::string line = ReadLineRect(engine, rect);
+      if (!line.empty()) text.append(line).push_back('\n');
+    }
+    engine.SetPageSegMode(mode);
+    *engines = rects.empty() ? 0 : 1;
+    return text;
+  }
+  const CrewReading read = ReadLinesWithCrew(crew, engine, image, rects);
+  *engines = read.engines;
+  if (read.failed) {
+    ReportError(read.failure.empty() ? std::string("Recognition failed.")
+                                     : "Recognition failed: " + read.failure);
+    return {};
+  }
+  for (const std::string& line : read.texts) {
+    if (!line.empty()) text.append(line).push_back('\n');
+  }
   return text;
 }
 
-// Runs the engine over `image` and returns the text the reading keeps.
-std::string Read(tesseract::TessBaseAPI& engine, PIX* image, const LensArea& area,
-                 const ReadingRegion& reading) {
+// Runs the engine over `image` and returns the text the reading keeps; the qualifying lines are
+// spread over the helpers of `crew` too (null: the engine alone).
+std::string Read(tesseract::TessBaseAPI& engine, EngineCrew* crew, PIX* image, const LensArea& area,
+                 const ReadingRegion& reading, int* engines) {
   engine.SetImage(image);
   const bool sourceKnown =
       area.source.right > area.source.left && area.source.bottom > area.source.top;
   if (!sourceKnown) {
-    // Nothing is known beyond the lens area: all of it is read as it is.
+    // Nothing is known beyond the lens area: all of it is read as it is, on the one engine.
+    *engines = 1;
     const EngineText text(engine.GetUTF8Text());
     return text != nullptr ? std::string(text.get()) : std::string();
   }
   const int width = pixGetWidth(image);
   const int height = pixGetHeight(image);
-  return ReadLines(engine, QualifyingLines(engine, reading, width, height), width, height);
+  return ReadLines(engine, crew, QualifyingLines(engine, reading, width, height), image, engines);
 }
 
 // Read, with an exception the engine throws while recognizing ending this capture only, not the
 // program: the text is then empty.
-std::string ReadCaught(tesseract::TessBaseAPI& engine, PIX* image, const LensArea& area,
-                       const ReadingRegion& reading) {
+std::string ReadCaught(tesseract::TessBaseAPI& engine, EngineCrew* crew, PIX* image,
+                       const LensArea& area, const ReadingRegion& reading, int* engines) {
+  // Whichever thread reads: the one that created the recognizer, or another.
+  KeepEngineOnCallingThread();
   try {
-    return Read(engine, image, area, reading);
+    return Read(engine, crew, image, area, reading, engines);
   } catch (const std::exception& error) {
     ReportError(std::string("Recognition failed: ") + error.what());
   } catch (...) {
@@ -269,14 +333,21 @@ Recognizer* CreateTriedRecognizer(DataTrial* trial) {
     ReportError("Could not initialize tesseract.", ReportForm::kAsItStands);
     return nullptr;
   }
+  return CreateRecognizerWith(dataPath.c_str(), EnginesForThisMachine(), kHelpersAfterMs);
+}
+
+Recognizer* CreateRecognizerWith(const char* dataPath, int engines, int helpersAfterMs) {
   KeepEngineOnCallingThread();
   auto* recognizer = new Recognizer();
-  if (InitEngine(&recognizer->engine, dataPath.c_str()) != 0) {
+  if (InitEngine(&recognizer->engine, dataPath) != 0) {
     ReportError("Could not initialize tesseract.", ReportForm::kAsItStands);
     delete recognizer;
     return nullptr;
   }
   recognizer->engine.SetVariable("tessedit_char_whitelist", kWhitelist.data());
+  // The helpers start their engines on their own threads, from the data this one found usable:
+  // the caller goes on at once, and a reading uses those that are ready by then.
+  recognizer->crew = StartEngineCrew(engines - 1, dataPath, PrepareHelperEngine, helpersAfterMs);
   return recognizer;
 }
 
@@ -306,8 +377,9 @@ Recognition RecognizePhotograph(Recognizer* recognizer, PIX* photo, const LensAr
   recognition.cutOut = WriteCutOutBmp(cutOut.get(), cutOutPath);
   ReadingRegion reading;
   const PixHolder engineImage(EngineImage(photo, cutOut.get(), area, &reading));
-  const std::string text = ReadCaught(
-      recognizer->engine, engineImage != nullptr ? engineImage.get() : cutOut.get(), area, reading);
+  const std::string text = ReadCaught(recognizer->engine, recognizer->crew,
+                                      engineImage != nullptr ? engineImage.get() : cutOut.get(),
+                                      area, reading, &recognizer->lastEngines);
   recognition.text = NormalizeLineBreaks(text.c_str());
   // Drops the image and the results but keeps the engine initialized for the next capture.
   recognizer->engine.Clear();
@@ -324,6 +396,7 @@ bool RecognitionDataLoads(const char* dataPath) {
 
 void DestroyRecognizer(Recognizer* recognizer) {
   if (recognizer == nullptr) return;
+  StopEngineCrew(recognizer->crew);
   recognizer->engine.End();
   delete recognizer;
 }
@@ -338,6 +411,12 @@ PIX* EngineImageFor(PIX* photo, const LensArea& area, ReadingRegion* reading) {
 }
 
 std::string ReadEngineImage(Recognizer& recognizer, PIX* image, const LensArea& area,
-                            const ReadingRegion& reading) {
-  return Read(recognizer.engine, image, area, reading);
+                            const ReadingRegion& reading, EngineUse use) {
+  EngineCrew* crew = use == EngineUse::kAllEngines ? recognizer.crew : nullptr;
+  KeepEngineOnCallingThread();
+  return Read(recognizer.engine, crew, image, area, reading, &recognizer.lastEngines);
 }
+
+int EnginesOfLastReading(const Recognizer& recognizer) { return recognizer.lastEngines; }
+
+int WaitForEngines(Recognizer& recognizer) { return 1 + WaitForEngineCrew(recognizer.crew); }

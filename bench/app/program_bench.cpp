@@ -26,6 +26,7 @@
 #include <X11/keysym.h>
 
 #include "bench/app/figures.h"
+#include "bench/app/lens_gap.h"
 #include "bench/app/screen_snapshot.h"
 #include "pipeline/holders.h"
 #include "pipeline/reading_region.h"
@@ -134,7 +135,7 @@ double EngineOnCropMs(Recognizer* recognizer, const fs::path& image, int runs) {
 // `runs` times: the recognizer's own image for the region is built first, untimed, then the
 // engine's layout analysis and recognition of the qualifying lines are timed. The median in ms.
 double EngineOnRegionMs(Recognizer* recognizer, const fs::path& photoPath, const LensArea& area,
-                        int runs) {
+                        int runs, EngineUse use = EngineUse::kOwnEngine) {
   PixHolder photo(pixRead(photoPath.c_str()));
   if (photo == nullptr) return -1;
   ReadingRegion reading;
@@ -143,7 +144,7 @@ double EngineOnRegionMs(Recognizer* recognizer, const fs::path& photoPath, const
   std::vector<double> times;
   for (int i = 0; i < runs; ++i) {
     const Clock::time_point start = Clock::now();
-    const std::string text = ReadEngineImage(*recognizer, image.get(), area, reading);
+    const std::string text = ReadEngineImage(*recognizer, image.get(), area, reading, use);
     times.push_back(Ms(start, Clock::now()));
     EngineOf(*recognizer).Clear();
   }
@@ -171,13 +172,19 @@ int main(int argc, char** argv) {
   }
   fs::current_path(work);
   // The engine alone, configured as the program's, runs in this process right after each capture
-  // on that capture's work, so that both figures of a pair see the machine in the same state.
-  Recognizer* engine = CreateRecognizer();
-  if (engine == nullptr) return 1;
+  // on that capture's work, so that both figures of a pair see the machine in the same state; so
+  // do as many engines as the program reads with on this machine, on the same lines.
+  Recognizer* engine = CreateRecognizerWith("tessdata", 1);
+  Recognizer* several = CreateRecognizer();
+  if (engine == nullptr || several == nullptr) return 1;
+  const int engines = WaitForEngines(*several);
 
   // Two pages of ordinary 15 px screen text, one above the other; the lens, magnifying twice,
   // is full of text on each, and alternates between them so that every capture changes the box.
-  const pid_t page = Spawn({argv[2], "1000", "300", "520", "160",
+  // The pages lie right of the program's window, which takes the screen's top left quarter.
+  const int pageX = std::max(1000, DisplayWidth(display, DefaultScreen(display)) / 2 + 40);
+  const std::string pageLeft = std::to_string(pageX);
+  const pid_t page = Spawn({argv[2], pageLeft.c_str(), "300", "520", "160",
                             "Scrivlume keeps a small window on top of the others.\\n"
                             "Its upper half is a lens that follows the pointer,\\n"
                             "and its lower half is a text box. Hold left Ctrl and\\n"
@@ -187,7 +194,7 @@ int main(int argc, char** argv) {
                             "over the window to zoom in or out, a step a notch.",
                             "15"},
                            work, "/dev/null");
-  const pid_t page2 = Spawn({argv[2], "1000", "650", "520", "160",
+  const pid_t page2 = Spawn({argv[2], pageLeft.c_str(), "650", "520", "160",
                              "The quick brown fox jumps over the lazy dog while\\n"
                              "five dozen liquor jugs pack my box. Sphinx of black\\n"
                              "quartz, judge my vow: 42 wizards quickly jinx the\\n"
@@ -199,7 +206,7 @@ int main(int argc, char** argv) {
                             work, "/dev/null");
   WaitForWindow(display, "Scrivlume sample page", 10000);
   SleepMs(500);
-  const int targets[2][2] = {{1250, 380}, {1250, 730}};
+  const int targets[2][2] = {{pageX + 250, 380}, {pageX + 250, 730}};
   MovePointer(display, targets[0][0], targets[0][1]);
 
   const Clock::time_point started = Clock::now();
@@ -235,6 +242,14 @@ int main(int argc, char** argv) {
   const double heldShare = cpuShareOverFiveSeconds();
   PressKey(display, XK_Control_L, false);
   SleepMs(500);
+  // The lens's pace with left Ctrl held, while kept photographs are taken, against its pace
+  // without.
+  const LensGaps gapUp =
+      LongestLensGapMs(display, pageX, box->x, box->y, box->width, lensHeight, false, 3000);
+  const LensGaps gapHeld =
+      LongestLensGapMs(display, pageX, box->x, box->y, box->width, lensHeight, true, 3000);
+  MovePointer(display, targets[0][0], targets[0][1]);
+  SleepMs(500);
   // How long left Ctrl goes down before the button at each chord (SCRIVLUME_BENCH_CTRL_LEAD_MS,
   // default 0: both at once, so the chord photographs the screen itself).
   const char* leadText = std::getenv("SCRIVLUME_BENCH_CTRL_LEAD_MS");
@@ -254,6 +269,7 @@ int main(int argc, char** argv) {
   std::vector<double> chordToText;
   std::vector<double> edgeToText;
   std::vector<double> engineRegion;
+  std::vector<double> severalRegion;
   std::vector<double> engineCrop;
   const bool printEach = std::getenv("SCRIVLUME_BENCH_EACH") != nullptr;
   // NOTE: the poll watches the first line of the text box only: both pages start differently,
@@ -285,22 +301,67 @@ int main(int argc, char** argv) {
     // run.
     const int runs = i == 0 ? 3 : 1;
     engineRegion.push_back(EngineOnRegionMs(engine, work / "out.png", noted.area, runs));
+    severalRegion.push_back(
+        EngineOnRegionMs(several, work / "out.png", noted.area, runs, EngineUse::kAllEngines));
     engineCrop.push_back(EngineOnCropMs(engine, work / "cropped.bmp", runs));
     PinToCpu(0, pollCpu);
     if (printEach) {
       std::printf(
-          "capture %d: key %.1f ms, tick %.1f ms, engine on region %.1f ms, on crop %.1f ms\n",
-          i + 1, chordToText.back(), edgeToText.back(), engineRegion.back(), engineCrop.back());
+          "capture %d: key %.1f ms, tick %.1f ms, engine on region %.1f ms (%d engines %.1f ms), "
+          "on crop %.1f ms; resident %ld KiB\n",
+          i + 1, chordToText.back(), edgeToText.back(), engineRegion.back(), engines,
+          severalRegion.back(), engineCrop.back(), RssKib(program));
     }
+    SleepMs(40);
+  }
+  // Left Ctrl held over a still lens 400 ms before each press: the kept photograph has been read
+  // ahead by the press.
+  std::vector<double> stillHeldToText;
+  const int stillCaptures = std::min(captures, 20);
+  for (int i = 0; i < stillCaptures; ++i) {
+    // Every capture moves the lens to the other page, so that every one changes the box.
+    const int* target = targets[(captures + i + 1) % 2];
+    MovePointer(display, target[0], target[1]);
+    SleepMs(60);
+    const std::vector<unsigned long> before =
+        Snapshot(display, box->x, textY, box->width, stripHeight);
+    PressKey(display, XK_Control_L, true);
+    SleepMs(400);
+    const Clock::time_point pressed = Clock::now();
+    PressButton(display, 1, true);
+    while (Snapshot(display, box->x, textY, box->width, stripHeight) == before &&
+           Ms(pressed, Clock::now()) < 10000) {
+      SleepMs(1);
+    }
+    stillHeldToText.push_back(Ms(pressed, Clock::now()));
+    PressButton(display, 1, false);
+    PressKey(display, XK_Control_L, false);
+    if (printEach)
+      std::printf("still-held capture %d: key %.1f ms\n", i + 1, stillHeldToText.back());
     SleepMs(40);
   }
   const long rssAfter = RssKib(program);
   DestroyRecognizer(engine);
+  DestroyRecognizer(several);
 
   std::printf("cores: %ld\n", sysconf(_SC_NPROCESSORS_ONLN));
+  std::printf("engines the program reads with: %d\n", engines);
   std::printf("start to first lens frame: %.0f ms\n", firstFrame);
   std::printf("idle CPU (5 s, no capture): %.2f %% of one core\n", idleShare);
   std::printf("left Ctrl held (5 s, no click): %.2f %% of one core\n", heldShare);
+  std::printf(
+      "longest gap between lens frames, pointer gliding (3 s): %.1f ms with left Ctrl "
+      "up (%d of %d frames over 32 ms), %.1f ms with it held (%d of %d) (tick 16 ms)\n",
+      gapUp.longestMs, gapUp.overTwoTicks, gapUp.frames, gapHeld.longestMs, gapHeld.overTwoTicks,
+      gapHeld.frames);
+  if (!stillHeldToText.empty()) {
+    std::printf(
+        "left Ctrl held still 400 ms before the press: key press to text %.1f ms "
+        "(median of %zu; %.1f to %.1f ms)\n",
+        Median(stillHeldToText), stillHeldToText.size(),
+        *std::min_element(stillHeldToText.begin(), stillHeldToText.end()),
+        *std::max_element(stillHeldToText.begin(), stillHeldToText.end()));
+  }
   std::printf("left Ctrl down before each press: %d ms\n", ctrlLead);
   std::printf("resident memory before the first capture: %ld KiB\n", rssBefore);
   std::printf("resident memory after %d captures: %ld KiB (%+.1f %%)\n", captures, rssAfter,
@@ -312,6 +373,13 @@ int main(int argc, char** argv) {
     return r;
   };
   const std::size_t n = chordToText.size();
+  std::printf("%d engines on the region against one, in this process: first capture %.2fx", engines,
+              severalRegion[0] / engineRegion[0]);
+  if (n > 1) {
+    std::printf("; later captures %.2fx (median of %zu)",
+                Median(ratios(severalRegion, engineRegion, 1, n)), n - 1);
+  }
+  std::printf("\n");
   std::printf(
       "first capture: engine alone on the region %.1f ms (on its crop %.1f ms); "
       "key press to text %.1f ms: %.2fx (%.2fx of the crop); "

@@ -20,6 +20,7 @@
 #include <X11/keysym.h>
 
 #include "bench/app/figures.h"
+#include "bench/app/lens_gap.h"
 #include "bench/app/screen_snapshot.h"
 #include "tests/support/child_process.h"
 #include "tests/support/work_folder.h"
@@ -72,6 +73,38 @@ std::vector<double> MeasureProgram(Display* display, const std::vector<std::stri
     PressKey(display, XK_Control_L, false);
     SleepMs(60);
   }
+  // The lens's pace with left Ctrl up and held (the kept photograph taken meanwhile), and key
+  // press to text after left Ctrl was held still 400 ms.
+  const LensGaps gapUp =
+      LongestLensGapMs(display, 1000, box->x, box->y, box->width, box->height / 2, false, 3000);
+  const LensGaps gapHeld =
+      LongestLensGapMs(display, 1000, box->x, box->y, box->width, box->height / 2, true, 3000);
+  std::vector<double> still;
+  for (int i = 0; i < 6; ++i) {
+    const int* target = targets[(captures + i) % 2];
+    MovePointer(display, target[0], target[1]);
+    SleepMs(80);
+    const auto before = Snapshot(display, box->x, textY, box->width, 28);
+    PressKey(display, XK_Control_L, true);
+    SleepMs(400);
+    const Clock::time_point pressed = Clock::now();
+    PressButton(display, 1, true);
+    while (Snapshot(display, box->x, textY, box->width, 28) == before &&
+           Ms(pressed, Clock::now()) < 10000) {
+      SleepMs(1);
+    }
+    still.push_back(Ms(pressed, Clock::now()));
+    PressButton(display, 1, false);
+    PressKey(display, XK_Control_L, false);
+    SleepMs(60);
+  }
+  std::printf(
+      "  %s: longest lens gap, pointer gliding 3 s: %.1f ms Ctrl up (%d of %d frames over "
+      "32 ms), %.1f ms Ctrl held (%d of %d); key press to text after a 0.4 s still hold: "
+      "%.1f ms (median of %zu; %.1f to %.1f)\n",
+      argv.size() > 1 ? "Wine" : "native", gapUp.longestMs, gapUp.overTwoTicks, gapUp.frames,
+      gapHeld.longestMs, gapHeld.overTwoTicks, gapHeld.frames, Median(still), still.size(),
+      *std::min_element(still.begin(), still.end()), *std::max_element(still.begin(), still.end()));
   RequestClose(display, box->window);
   if (!WaitExit(program, 10000)) Stop(program);
   return times;

@@ -7,12 +7,14 @@
 #include <tesseract/baseapi.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/pipeline/screen_image.h"
@@ -253,6 +255,59 @@ void BM_RunningTextPaired(benchmark::State& state) {
   state.counters["chain_per_engine_on_region"] = wholeTotal / engineTotal;
 }
 
+// The engine's work on a lens full of running text (the page around the source: layout of the
+// region and its qualifying lines) with `range(0)` engines in all, paired with the recognizer's
+// own engine alone on the same image and lines, each going first in turn. The iteration time is
+// the several engines'; the counters give both means, their ratio and how many lines were read.
+void BM_EnginesOnLines(benchmark::State& state) {
+  const char* name = state.range(1) == 0 ? "SerifAt14Zoom2" : "SansAt13Zoom1_5Dark";
+  const WholeWordsCase* chosen = &RunningTextCases().front();
+  for (const WholeWordsCase& c : RunningTextCases()) {
+    if (std::string(c.name) == name) chosen = &c;
+  }
+  PlacedCase placed = PlaceCase(*chosen);
+  const LensArea area = placed.screen.area;
+  WriteSnapshotPng("out.png", kTextScreenWidth, kTextScreenHeight, placed.screen.frame.data(),
+                   placed.screen.frame.size());
+  const PixHolder photo(pixRead("out.png"));
+  ReadingRegion reading;
+  const PixHolder image(EngineImageFor(photo.get(), area, &reading));
+  Recognizer* recognizer = CreateRecognizerWith("tessdata", static_cast<int>(state.range(0)));
+  if (recognizer == nullptr || image == nullptr) {
+    state.SkipWithError("no recognizer or no image");
+    return;
+  }
+  const int engines = WaitForEngines(*recognizer);
+  const auto timed = [&](EngineUse use) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::string text = ReadEngineImage(*recognizer, image.get(), area, reading, use);
+    EngineOf(*recognizer).Clear();
+    benchmark::DoNotOptimize(text.data());
+    return std::make_pair(MillisecondsSince(start), text);
+  };
+  // Once each, untimed: every engine's first reading is slower than later ones.
+  const std::string lines = timed(EngineUse::kAllEngines).second;
+  timed(EngineUse::kOwnEngine);
+  double severalTotal = 0;
+  double oneTotal = 0;
+  bool oneFirst = false;
+  for (auto _ : state) {
+    if (oneFirst) oneTotal += timed(EngineUse::kOwnEngine).first;
+    const double several = timed(EngineUse::kAllEngines).first;
+    if (!oneFirst) oneTotal += timed(EngineUse::kOwnEngine).first;
+    oneFirst = !oneFirst;
+    severalTotal += several;
+    state.SetIterationTime(several / 1000);
+  }
+  DestroyRecognizer(recognizer);
+  const double n = static_cast<double>(state.iterations());
+  state.counters["engines"] = engines;
+  state.counters["lines"] = static_cast<double>(std::count(lines.begin(), lines.end(), '\n'));
+  state.counters["several_ms"] = severalTotal / n;
+  state.counters["one_ms"] = oneTotal / n;
+  state.counters["several_per_one"] = severalTotal / oneTotal;
+}
+
 // One encoder setting tried for "out.png": zlib level, zlib strategy, PNG row filters, IDAT
 // chunk size in KiB (-1 or 0 leaves libpng's default).
 struct Setting {
@@ -376,6 +431,12 @@ BENCHMARK(BM_EngineAlone)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime(
 BENCHMARK(BM_WholeChain)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_ChainVersusEngine)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3);
 BENCHMARK(BM_RunningTextPaired)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(5);
+BENCHMARK(BM_EnginesOnLines)
+    ->ArgNames({"engines", "page"})
+    ->ArgsProduct({{1, 2, 3, 4, 5, 6}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->MinTime(2);
 BENCHMARK(BM_PngSettingWrite)->Apply(PngSettings);
 BENCHMARK(BM_PngSettingReadBack)->Apply(PngSettings);
 BENCHMARK(BM_WholeChainWithSetting)->Apply(ChainSettings);

@@ -1,4 +1,5 @@
 // Device contexts, bitmaps, BitBlt from the fake screen and GetDIBits in the fake platform.
+#include <algorithm>
 #include <cstring>
 
 #include "platform/fake/fake_state.h"
@@ -273,10 +274,12 @@ BOOL WINAPI BitBlt(HDC dest, int x, int y, int cx, int cy, HDC src, int x1, int 
       b->pixels[static_cast<std::size_t>(ty) * b->width + tx] = SourcePixel(*s, x1 + col, y1 + row);
     }
   }
-  // Reading the screen takes time, during which the user's input goes on (scripted actions due
-  // meanwhile run now); the pixels are those of the moment the read began.
-  if (s->kind == FakeDcKind::kScreen && Fake().screenReadTime > 0) {
-    FakeAdvance(Fake().screenReadTime);
+  // Reading the screen takes time, in proportion to the rows read, during which the user's input
+  // goes on (scripted actions due meanwhile run now); the pixels are those of the moment the read
+  // began.
+  if (s->kind == FakeDcKind::kScreen && Fake().screenReadTime > 0 && cy > 0) {
+    const uint64_t height = static_cast<uint64_t>(std::max(Fake().screenHeight, 1));
+    FakeAdvance((Fake().screenReadTime * static_cast<uint64_t>(cy) + height - 1) / height);
   }
   return TRUE;
 }

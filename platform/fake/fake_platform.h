@@ -78,9 +78,10 @@ void FakeSetRawInputDelay(uint64_t milliseconds);
 // program's next GetAsyncKeyState(`virtualKey`) has read its answer: the user acting between two
 // of the program's questions.
 void FakeAfterNextKeyQuery(int virtualKey, std::function<void()> action);
-// A BitBlt from the screen takes `milliseconds` of virtual time (0, the default after a reset:
-// none), as Wine's takes tens of milliseconds (docs/WINDOWS.md): scripted actions that come due
-// meanwhile run inside the call,
+// A BitBlt of the whole screen's height from the screen takes `milliseconds` of virtual time, a
+// band of rows its share of it rounded up (0, the default after a reset: none), as Wine's takes
+// tens of milliseconds (docs/WINDOWS.md): scripted actions that come due meanwhile run inside the
+// call,
 // as the user's input goes on while the program waits for the screen.
 void FakeSetScreenReadTime(uint64_t milliseconds);
 

@@ -26,17 +26,20 @@ std::size_t BitmapBytes(int width, int height) {
   return static_cast<std::size_t>(width) * height * kBytesPerPixel;
 }
 
-// The bitmap's pixels, made black on first need.
+// The bitmap's pixels, made black on first need, unless `whollyWritten` (the caller writes every
+// pixel before anything reads one) and the kept block is already the bitmap's size.
 // NOTE: a capture's bitmap is 8 MiB on a 1920 x 1080 screen. Taken anew from the heap, its pages
 // were faulted in again whenever the heap had given the last one to something else (the first
 // capture's grab took several times as long as later ones: docs/PERFORMANCE.md, "What start-up
-// pays for, and why"), so the last freed bitmap's block is kept for the next one.
-uint8_t* Pixels(HGDIOBJ bitmap) {
+// pays for, and why"), so the last freed bitmap's block is kept for the next one. Blackening it
+// first is a pass over all of it that a whole-screen BitBlt writes over at once (a tenth of the
+// cost of each photograph kept while left Ctrl is held).
+uint8_t* Pixels(HGDIOBJ bitmap, bool whollyWritten) {
   if (bitmap->pixels.empty()) {
     std::vector<uint8_t>& spare = X11ScreenState().spareBitmapPixels;
     const std::size_t bytes = BitmapBytes(bitmap->width, bitmap->height);
     if (spare.capacity() >= bytes) bitmap->pixels.swap(spare);
-    bitmap->pixels.assign(bytes, 0);
+    if (!whollyWritten || bitmap->pixels.size() != bytes) bitmap->pixels.assign(bytes, 0);
   }
   return bitmap->pixels.data();
 }
@@ -162,7 +165,9 @@ BOOL WINAPI BitBlt(HDC dest, int x, int y, int cx, int cy, HDC src, int x1, int 
   }
   const std::size_t bitmapStride = static_cast<std::size_t>(bitmap->width) * kBytesPerPixel;
   const std::size_t rowBytes = static_cast<std::size_t>(image.width) * kBytesPerPixel;
-  uint8_t* to = Pixels(bitmap) + top * bitmapStride + left * kBytesPerPixel;
+  const bool whole = left == 0 && top == 0 && right == bitmap->width && bottom == bitmap->height &&
+                     image.width == right && image.height == bottom;
+  uint8_t* to = Pixels(bitmap, whole) + top * bitmapStride + left * kBytesPerPixel;
   for (int row = 0; row < image.height; ++row, to += bitmapStride) {
     std::memcpy(to, image.pixels + static_cast<std::size_t>(row) * image.stride, rowBytes);
   }

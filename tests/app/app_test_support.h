@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "platform/seam.h"
 #include "tests/support/work_folder.h"
@@ -34,3 +36,15 @@ HWND LensWindow();
 HWND EditWindow();
 // Number of captures the program has made (each one sets the text box's text).
 int Captures();
+
+// A line of text to draw: where its baseline starts, and what it says.
+struct TextLine {
+  double x;
+  double y;
+  const char* text;
+};
+
+// A `width` x `height` image of black `lines` in DejaVu Sans at `size` px on white, top-down
+// 0x00RRGGBB values.
+std::vector<uint32_t> TextImage(int width, int height, double size,
+                                const std::vector<TextLine>& lines);

@@ -163,35 +163,36 @@ TEST_F(PressPhotographTest, CtrlHeldAloneWritesNothingAndDropsItsPhotographOnRel
 // used. With Ctrl let go during the read, a tap cannot be told from a plain click made after Ctrl
 // went up: neither captures.
 TEST_F(PressPhotographTest, AChordThatCameAndWentDuringAKeptPhotographCountsOnce) {
-  // Ctrl at 100; the tick at 112 reads the screen until 212.
+  // Ctrl at 100; the tick at 112 reads the first band of the screen until 118 (the whole screen
+  // would take 100 ms); a press's raw input comes 150 ms late.
   const PressCase cases[] = {
       {"tap during the read, Ctrl held on",
        {{100, VK_LCONTROL, true, 0},
-        {150, VK_LBUTTON, true, 0},
-        {150, 0, false, kMenu},
-        {151, VK_LBUTTON, false, 0},
-        {300, VK_LCONTROL, false, 0}},
+        {113, VK_LBUTTON, true, 0},
+        {113, 0, false, kMenu},
+        {114, VK_LBUTTON, false, 0},
+        {250, VK_LCONTROL, false, 0}},
        1,
        kMenu},
       {"press held past the read",
        {{100, VK_LCONTROL, true, 0},
-        {150, VK_LBUTTON, true, 0},
-        {150, 0, false, kMenu},
+        {113, VK_LBUTTON, true, 0},
+        {113, 0, false, kMenu},
         {400, VK_LBUTTON, false, 0}},
        1,
        kMenu},
       {"tap and Ctrl let go during the read",
        {{100, VK_LCONTROL, true, 0},
-        {150, VK_LBUTTON, true, 0},
-        {151, VK_LBUTTON, false, 0},
-        {160, VK_LCONTROL, false, 0}},
+        {113, VK_LBUTTON, true, 0},
+        {114, VK_LBUTTON, false, 0},
+        {116, VK_LCONTROL, false, 0}},
        0,
        0},
       {"Ctrl let go during the read, then a plain click",
        {{100, VK_LCONTROL, true, 0},
-        {150, VK_LCONTROL, false, 0},
-        {170, VK_LBUTTON, true, 0},
-        {171, VK_LBUTTON, false, 0}},
+        {113, VK_LCONTROL, false, 0},
+        {114, VK_LBUTTON, true, 0},
+        {115, VK_LBUTTON, false, 0}},
        0,
        0},
   };
@@ -304,5 +305,51 @@ TEST_F(PressPhotographTest, APressDuringALaterKeptPhotographUsesTheOneBeforeIt) 
     ASSERT_EQ(WinMain(nullptr, nullptr, nullptr, SW_SHOWNORMAL), 0) << at;
     ASSERT_EQ(Captures(), 1) << at;
     EXPECT_EQ(PhotographPixel(kX, kY), kPage) << "pressed at " << at;
+  }
+}
+
+// The kept photograph is taken a band of rows per tick (the whole screen takes 100 ms to read
+// here, a band about 4 ms: the first photograph from 110 to about 500 ms, the next from 1141 to
+// about 1570 ms, with a band at 1204 and one at 1313). A press
+// while the second one is being taken, between its bands or within one, leaves the first as the
+// chord's; once the second is whole, it is the chord's.
+TEST_F(PressPhotographTest, AKeptPhotographTakenInBandsIsTheChordsOnlyOnceWhole) {
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    uint64_t rawInputDelay;
+    uint32_t photographed;
+  };
+  const Case cases[] = {
+      {"a press between two bands",
+       {{1310, VK_LBUTTON, true, 0}, {1310, 0, false, kMenu}, {1400, VK_LBUTTON, false, 0}},
+       0,
+       kPage},
+      // Its raw input comes once the second photograph would be whole, after Ctrl is up: only the
+      // band it fell in tells of it.
+      {"a tap within a band, read late",
+       {{1205, VK_LBUTTON, true, 0},
+        {1205, 0, false, kMenu},
+        {1206, VK_LBUTTON, false, 0},
+        {1590, VK_LCONTROL, false, 0}},
+       400,
+       kPage},
+      {"a press after the second one is whole",
+       {{1600, VK_LBUTTON, true, 0}, {1600, 0, false, kMenu}, {1700, VK_LBUTTON, false, 0}},
+       0,
+       kScrolledPage},
+  };
+  for (const Case& c : cases) {
+    StartAfresh();
+    PaintScreen(kPage);
+    FakeSetCursorPos(kX, kY);
+    FakeSetScreenReadTime(100);
+    FakeSetRawInputDelay(c.rawInputDelay);
+    ScheduleSteps({{100, VK_LCONTROL, true, 0}, {600, 0, false, kScrolledPage}});
+    ScheduleSteps(c.steps);
+    FakeAt(1900, [] { FakeUserClose(MainWindow()); });
+    ASSERT_EQ(WinMain(nullptr, nullptr, nullptr, SW_SHOWNORMAL), 0) << c.name;
+    ASSERT_EQ(Captures(), 1) << c.name;
+    EXPECT_EQ(PhotographPixel(kX, kY), c.photographed) << c.name;
   }
 }

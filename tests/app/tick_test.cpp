@@ -1,6 +1,5 @@
 // The tick: the lens follows the pointer, the window stays on top, and the left Ctrl + left
 // button chord triggers exactly one capture per press, on the fake platform.
-#include <cairo.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -430,43 +429,6 @@ TEST_F(TickTest, WithoutRecognitionDataTheBoxSaysWhyAndEachCaptureStillWritesThe
 
 // Renders two lines of black text on white into the lens's screen area (the main window sits at
 // the top-left corner, the lens in its upper half), and returns the screen, top-down.
-// A line of text to draw: where its baseline starts, and what it says.
-struct TextLine {
-  double x;
-  double y;
-  const char* text;
-};
-
-// A `width` x `height` image of black `lines` in DejaVu Sans at `size` px on white, top-down
-// 0x00RRGGBB values.
-std::vector<uint32_t> TextImage(int width, int height, double size,
-                                const std::vector<TextLine>& lines) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-  cairo_t* cr = cairo_create(surface);
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_paint(cr);
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, size);
-  for (const TextLine& line : lines) {
-    cairo_move_to(cr, line.x, line.y);
-    cairo_show_text(cr, line.text);
-  }
-  cairo_destroy(cr);
-  cairo_surface_flush(surface);
-  std::vector<uint32_t> pixels(static_cast<std::size_t>(width) * height);
-  const unsigned char* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  for (int y = 0; y < height; ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
-    for (int x = 0; x < width; ++x) {
-      pixels[static_cast<std::size_t>(y) * width + x] = row[x] & 0xFFFFFF;
-    }
-  }
-  cairo_surface_destroy(surface);
-  return pixels;
-}
-
 std::vector<uint32_t> ScreenWithText() {
   return TextImage(1920, 1080, 48, {{40, 100, "Scrivlume reads"}, {40, 180, "the screen 42"}});
 }
