@@ -7,6 +7,7 @@
 #include "app/app_state.h"
 #include "app/capture_chord.h"
 #include "app/lens_tick.h"
+#include "app/snapshot_spares.h"
 #include "app/start_text.h"
 #include "app/text_box.h"
 #include "lens/lens.h"
@@ -73,6 +74,11 @@ LRESULT CALLBACK LensWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       KillTimer(window, 0);
       MagUninitialize();
       PostQuitMessage(0);
+      return 0;
+    case WM_ENDSESSION:
+      // The session ends: Windows ends the process once this returns, without the message loop's
+      // end, so the spares go now.
+      if (wParam != FALSE) RemoveSnapshotSpares();
       return 0;
     case WM_SIZE:
       if (App.window.lens != nullptr) LayOutChildren(window);

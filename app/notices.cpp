@@ -3,6 +3,7 @@
 
 #include "common/report.h"
 #include "platform/seam.h"
+#include "platform/session_notice.h"
 
 std::string WriteFailureNotice(const char* folder, const std::string& reason) {
   return std::string("Could not write out.png in ") + folder + ": " + reason;
@@ -13,6 +14,9 @@ std::string CutOutFailureNotice(const char* folder, const std::string& reason) {
 }
 
 std::string CaptureFailureNotice(const std::string& failedCall) {
+  if (const char* words = ScreenReadFailureNotice(); words != nullptr) {
+    return std::string("Could not capture the screen: ") + words;
+  }
   return std::string("Could not capture the screen: ") + failedCall +
          " failed (the screen cannot be read while the session is locked or a secure desktop "
          "shows). Try again when the screen is back.";

@@ -7,6 +7,7 @@
 #include "common/report.h"
 #include "common/screen_types.h"
 #include "platform/seam.h"
+#include "platform/session_notice.h"
 
 // Every resource is released whatever failed, and the first failed call is reported.
 CapturedFrame CaptureScreen(ScreenRect area, unsigned char* frameBuffer, std::size_t capacity) {
@@ -66,7 +67,9 @@ CapturedFrame CaptureScreen(ScreenRect area, unsigned char* frameBuffer, std::si
   frame.rows = rows;
   frame.bytes = static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(rows) * 4;
   if (failed != nullptr) {
-    ReportError(std::string("Could not capture the screen: ") + failed + " failed");
+    const char* words = ScreenReadFailureNotice();
+    ReportError(std::string("Could not capture the screen: ") +
+                (words != nullptr ? words : std::string(failed) + " failed"));
     frame.outcome = Outcome::Failed(failed);
   }
   return frame;

@@ -5,15 +5,16 @@
 #include "app/capture_times.h"
 #include "app/lens_window.h"
 #include "app/notices.h"
+#include "app/snapshot_spares.h"
 #include "app/start_rehearsal.h"
 #include "app/start_text.h"
 #include "app/text_box.h"
 #include "common/report.h"
 #include "pipeline/data_trial.h"
-#include "pipeline/snapshot_file.h"
 #include "platform/program_folder.h"
 #include "platform/session_notice.h"
 #include "platform/single_instance.h"
+#include "platform/stop_request.h"
 
 namespace {
 
@@ -75,12 +76,6 @@ bool CreateChildren(HWND window, HINSTANCE instance) {
   return App.window.lens != nullptr && App.window.textBox != nullptr;
 }
 
-// Removes the spare files kept beside "out.png" and "cropped.bmp" for the next capture.
-void RemoveSnapshotSpares() {
-  RemoveSpareSnapshotFile("out.png");
-  RemoveSpareSnapshotFile("cropped.bmp");
-}
-
 }  // namespace
 
 // Sets up the window and runs the message loop; returns the quit code, non-zero when start-up
@@ -120,6 +115,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, LPSTR /*c
   }
   SetLayeredWindowAttributes(window, 0, 255, LWA_ALPHA);
   PublishClaimWindow(window);
+  // A logout, `kill` or the console's close ends the program as its close button does.
+  CloseWindowOnStopRequest(window);
   if (!CreateChildren(window, instance)) {
     // The message box runs a message loop of its own: no tick may run on the half-made window.
     KillTimer(window, 0);

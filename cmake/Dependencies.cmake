@@ -17,6 +17,10 @@ if(NOT WIN32)
   pkg_check_modules(X11LIBS REQUIRED IMPORTED_TARGET x11 xext xfixes xi xtst)
   # The Wayland display system's own connection, for screen copies.
   pkg_check_modules(WAYLAND REQUIRED IMPORTED_TARGET wayland-client)
+  # The window as a layer surface above all others where the compositor has wlr-layer-shell.
+  pkg_check_modules(GTK_LAYER_SHELL REQUIRED IMPORTED_TARGET GLOBAL gtk-layer-shell-0)
+  # The desktop's pointer images, which the pointer is found by on wlroots desktops.
+  pkg_check_modules(XCURSOR REQUIRED IMPORTED_TARGET GLOBAL xcursor)
   # A screen cast's frames and pointer, where the desktop offers the screen only that way.
   pkg_check_modules(PIPEWIRE REQUIRED IMPORTED_TARGET libpipewire-0.3)
   # Debian's libtesseract uses OpenMP; the recognizer talks to the same OpenMP runtime to keep the

@@ -36,9 +36,9 @@ in the box, ready to copy.
 
 It works fully in an X11 session. On GNOME and KDE Plasma under Wayland it
 sees the screen through the desktop's screen-sharing portal (the desktop
-asks once) and the capture is a shortcut. On wlroots desktops (sway) it
-photographs the screen when scrivlume --capture is run, but its lens cannot
-follow the pointer.")
+asks once) and the capture is a shortcut. On wlroots desktops (sway) its
+window stays above all others, its lens follows the pointer found in the
+screen, and it photographs the screen when scrivlume --capture is run.")
 # The libraries come from what the program links (dpkg-shlibdeps); the recognition data is read
 # at run time, so it is named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -7,14 +7,20 @@
 
 namespace {
 
-// Truncates size / zoom toward zero like a float-to-int cast, but saturates where the cast
-// would be undefined (out of range or NaN).
+// The fewest source pixels that, magnified by `zoom`, cover `size` lens pixels: size / zoom
+// rounded up, since a lens pixel the magnified source falls short of stays black. Saturates where
+// the quotient leaves the 32-bit range; no lens (or a quotient that is not positive) spans nothing.
 int32_t SourceSpan(int32_t size, float zoom) {
   const float quotient = static_cast<float>(size) / zoom;
-  if (std::isnan(quotient)) return 0;
+  if (!(quotient > 0.0F)) return 0;
   if (quotient >= static_cast<float>(kMaxSourceSpan)) return kMaxSourceSpan;
-  if (quotient <= -static_cast<float>(kMaxSourceSpan)) return -kMaxSourceSpan;
-  return static_cast<int32_t>(quotient);
+  auto span = static_cast<int32_t>(std::ceil(quotient));
+  // The float quotient may have rounded down past a whole number: the magnified span must still
+  // reach the lens's far edge.
+  if (static_cast<double>(span) * zoom < static_cast<double>(size) && span < kMaxSourceSpan) {
+    ++span;
+  }
+  return span;
 }
 
 // Narrows a 64-bit result back to 32 bits, saturating rather than wrapping.
@@ -46,7 +52,7 @@ float ZoomCeiling(int32_t lensWidth, int32_t lensHeight) {
 // NOTE: the steps stay single-precision sums, as they always were, so the zooms between the floor
 // and the ceiling come out bit for bit as before (a count of tenths divided by ten gives other
 // floats: 2.4000001 where four notches up from 2.0 give 2.3999996, and a 300-pixel lens then
-// shows 124 source rows instead of 125). Only the ends are pinned to exact values.
+// shows 125 source rows instead of 126). Only the ends are pinned to exact values.
 void ApplyWheelZoom(LensState& state, int16_t delta, float ceiling) {
   // Touchpads and free-spinning wheels send fractions of a notch (8, 15, 40, ...); a reversal
   // drops what was gathered the other way, so turning back acts from the first full notch.

@@ -41,7 +41,8 @@ float ZoomCeiling(int32_t lensWidth, int32_t lensHeight);
 // it, and at or above it a notch up does nothing.
 void ApplyWheelZoom(LensState& state, int16_t delta, float ceiling);
 
-// The screen rectangle the lens shows: lens size / zoom, centred on the pointer, kept inside
+// The screen rectangle the lens shows: lens size / zoom, rounded up so that the magnified source
+// fills the lens to its right and bottom edges at every zoom, centred on the pointer, kept inside
 // `monitor`, the monitor under the pointer (screen coordinates, negative left of or above the
 // primary). A source larger than the monitor ends flush with its right or bottom edge.
 ScreenRect ComputeSourceRect(const LensState& state, int32_t pointerX, int32_t pointerY,

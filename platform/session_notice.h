@@ -6,6 +6,10 @@
 // the captures would stay black), with how to get a session that does; null when all is well.
 const char* ScreenAccessNotice();
 
+// Why the screen could not be photographed, in the words of the desktop the program runs on; null
+// where the name of the failed call says it (Windows: the call and what blocks it there).
+const char* ScreenReadFailureNotice();
+
 // A notice that came since the previous call because the session's access to the screen changed
 // while the program runs (the user refused to share the screen, or the sharing ended); null when
 // nothing changed. The text stays valid until the next call.

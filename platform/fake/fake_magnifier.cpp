@@ -2,6 +2,8 @@
 // what a lens was told. A lens paints when the program asks (UpdateWindow after InvalidateRect) or
 // when the message loop runs dry, as WM_PAINT does; what it last painted lies over the screen for
 // every later grab.
+#include <cmath>
+
 #include "platform/fake/fake_state.h"
 
 // Makes the magnifier class available.
@@ -90,9 +92,13 @@ void PaintLens(FakeWindowState& w, bool synchronous) {
   FakeLensFrame frame;
   frame.painted = true;
   frame.pointer = (w.style & MS_SHOWMAGNIFIEDCURSOR) != 0 && w.magSource.has_value();
+  const float scaleX = w.magTransform ? w.magTransform->v[0][0] : 1.0F;
+  const float scaleY = w.magTransform ? w.magTransform->v[1][1] : 1.0F;
+  frame.hasSource = w.magSource.has_value();
+  if (frame.hasSource) frame.source = *w.magSource;
+  frame.scaleX = scaleX;
+  frame.scaleY = scaleY;
   if (frame.pointer) {
-    const float scaleX = w.magTransform ? w.magTransform->v[0][0] : 1.0F;
-    const float scaleY = w.magTransform ? w.magTransform->v[1][1] : 1.0F;
     frame.pointerRect =
         RECT{static_cast<LONG>(static_cast<float>(s.cursor.x - w.magSource->left) * scaleX),
              static_cast<LONG>(static_cast<float>(s.cursor.y - w.magSource->top) * scaleY),
@@ -123,17 +129,36 @@ bool FakeUpdateLens(HWND window) {
   return true;
 }
 
+namespace {
+
+// Black where a painted lens shows nothing of its source: past the right or bottom edge of the
+// source magnified from the lens's top-left corner, or where the magnified source pixel lies off
+// every monitor, as the magnification control shows there.
+bool ShowsBlack(const FakeLensFrame& frame, int lensX, int lensY) {
+  if (!frame.hasSource) return false;
+  const double sourceX = frame.source.left + lensX / static_cast<double>(frame.scaleX);
+  const double sourceY = frame.source.top + lensY / static_cast<double>(frame.scaleY);
+  if (sourceX >= frame.source.right || sourceY >= frame.source.bottom) return true;
+  return !FakeOnAMonitor(static_cast<int>(std::floor(sourceX)),
+                         static_cast<int>(std::floor(sourceY)));
+}
+
+}  // namespace
+
 // The pixel a lens shows over screen pixel (x, y), if a painted lens covers it there with its
-// pointer. The fake does not model the magnified picture itself: the rest of the lens shows the
-// screen beneath, so that grabs elsewhere stay predictable.
+// pointer or with black where it shows nothing of its source. The fake does not model the
+// magnified picture itself: the rest of the lens shows the screen beneath, so that grabs elsewhere
+// stay predictable.
 std::optional<uint32_t> FakeLensPixel(int x, int y) {
   for (const auto& [handle, w] : Fake().windows) {
-    if (!w.alive || !w.lensFrame.pointer || !IsMagnifier(w) || !OnScreen(w)) continue;
+    if (!w.alive || !w.lensFrame.painted || !IsMagnifier(w) || !OnScreen(w)) continue;
     const POINT origin = FakeClientOrigin(w);
     const int lensX = x - origin.x;
     const int lensY = y - origin.y;
     if (lensX < 0 || lensY < 0 || lensX >= FakeClientWidth(w) || lensY >= FakeClientHeight(w))
       continue;
+    if (ShowsBlack(w.lensFrame, lensX, lensY)) return 0U;
+    if (!w.lensFrame.pointer) continue;
     const RECT& p = w.lensFrame.pointerRect;
     if (lensX >= p.left && lensX < p.right && lensY >= p.top && lensY < p.bottom)
       return kFakePointerPixel;

@@ -87,6 +87,8 @@ void FakeSetScreenReadTime(uint64_t milliseconds);
 
 // The notice ScreenAccessNotice() returns (empty, the default after a reset: none).
 void FakeSetScreenAccessNotice(std::string_view notice);
+// The words ScreenReadFailureNotice() returns (empty, the default after a reset: none).
+void FakeSetScreenReadFailureNotice(std::string_view notice);
 // Posts a notice for TakeScreenAccessChange, as a desktop does when screen sharing ends.
 void FakePostScreenAccessChange(std::string_view notice);
 // The folder FindProgramFolder() reports (empty, the default after a reset: not found).
@@ -97,6 +99,9 @@ void FakeRequestCapture();
 // The answers the program gave to the requests, in order: true for "done", false for "failed".
 // A request not answered yet has no entry.
 const std::vector<bool>& FakeCaptureAnswers();
+// Asks the program to stop, as SIGTERM or the console's close event does: the window it gave
+// CloseWindowOnStopRequest gets WM_CLOSE. False when it gave none, or that window is gone.
+bool FakeRequestStop();
 
 // The flags GetGUIThreadInfo reports for the foreground thread (GUI_INMENUMODE,
 // GUI_POPUPMENUMODE...), as when another program has a menu open; 0 after a reset.

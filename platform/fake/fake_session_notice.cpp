@@ -8,6 +8,12 @@ const char* ScreenAccessNotice() {
 
 void FakeSetScreenAccessNotice(std::string_view notice) { Fake().screenAccessNotice = notice; }
 
+const char* ScreenReadFailureNotice() {
+  return Fake().screenReadFailure.empty() ? nullptr : Fake().screenReadFailure.c_str();
+}
+
+void FakeSetScreenReadFailureNotice(std::string_view notice) { Fake().screenReadFailure = notice; }
+
 const char* TakeScreenAccessChange() {
   FakeState& s = Fake();
   if (s.screenAccessChange.empty()) return nullptr;

@@ -19,6 +19,11 @@ struct FakeLensFrame {
   bool painted = false;
   bool pointer = false;
   RECT pointerRect{0, 0, 0, 0};  // the magnified pointer, in the lens's client coordinates
+  // What the magnified source covered, as it was when painted; past it the lens shows black.
+  bool hasSource = false;
+  RECT source{0, 0, 0, 0};
+  float scaleX = 1.0F;
+  float scaleY = 1.0F;
 };
 
 struct FakeWindowState {
@@ -101,6 +106,7 @@ struct FakeState {
   RECT frame{0, 0, 0, 0};
   std::string screenAccessNotice;       // empty: none
   std::string screenAccessChange;       // posted, not yet taken; empty: none
+  std::string screenReadFailure;        // what ScreenReadFailureNotice returns; empty: null
   std::string screenAccessChangeTaken;  // the one TakeScreenAccessChange last returned
   std::string programFolder;            // empty: not found
   // The foreground thread's GUITHREADINFO flags (menu modes), as another program sets them.
@@ -114,6 +120,7 @@ struct FakeState {
   int captureRequestsWaiting = 0;
   int captureRequestsTaken = 0;
   std::vector<bool> captureAnswers;
+  HWND stopWindow = nullptr;  // the window a stop request closes
 
   // Time and script.
   uint64_t now = 0;

@@ -4,8 +4,10 @@
 
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -22,6 +24,23 @@ bool PrivateFolder(const std::string& path) {
 std::string BaseName(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// True when a program of this user's listens at the socket `address` names: the name is a socket
+// (not a link to one), made by this user, and the end that answers runs as this user.
+bool ThisUsersLiveSocket(const sockaddr_un& address) {
+  struct stat info {};
+  if (lstat(address.sun_path, &info) != 0 || !S_ISSOCK(info.st_mode) || info.st_uid != getuid()) {
+    return false;
+  }
+  // NOTE: non-blocking, so that a program that listens but never accepts (its queue full) cannot
+  // hold the start up; such a socket of ours counts as live.
+  const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (probe < 0) return false;
+  const int connected = connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  const bool live = connected == 0 ? PeerIsThisUser(probe) : errno == EAGAIN;
+  close(probe);
+  return live;
 }
 
 }  // namespace
@@ -73,4 +92,49 @@ bool PeerIsThisUser(int descriptor) {
   socklen_t size = sizeof peer;
   return getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
          size == sizeof peer && peer.uid == getuid();
+}
+
+int ListenForCaptureRequests(const std::string& path, std::string* why) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) {
+    *why = "the socket's path " + path + " is too long";
+    return -1;
+  }
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const auto* name = reinterpret_cast<const sockaddr*>(&address);
+  const int descriptor = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (descriptor < 0) {
+    *why = std::string("no socket: ") + std::strerror(errno);
+    return -1;
+  }
+  if (bind(descriptor, name, sizeof address) != 0) {
+    const int bindError = errno;
+    if (bindError != EADDRINUSE) {
+      *why = "cannot make " + path + ": " + std::strerror(bindError);
+      close(descriptor);
+      return -1;
+    }
+    // NOTE: when another Scrivlume of this user runs on this display (from another working
+    // folder), it keeps answering, and this one is reached by its own chord only.
+    if (ThisUsersLiveSocket(address)) {
+      *why = "another Scrivlume of yours on this display answers at " + path;
+      close(descriptor);
+      return -1;
+    }
+    // Anything else is no Scrivlume of this user's: the folder is this user's alone, so its name
+    // is ours to take (only the link or the file goes, never what a link leads to).
+    if (unlink(path.c_str()) != 0 || bind(descriptor, name, sizeof address) != 0) {
+      *why = "cannot take the name " + path + ": " + std::strerror(errno);
+      close(descriptor);
+      return -1;
+    }
+  }
+  if (listen(descriptor, 8) != 0) {
+    *why = std::string("cannot listen: ") + std::strerror(errno);
+    close(descriptor);
+    unlink(path.c_str());
+    return -1;
+  }
+  return descriptor;
 }

@@ -30,6 +30,13 @@ std::vector<std::string> SessionCaptureSocketNames();
 // True when the peer on the connected Unix socket `descriptor` runs as this user.
 bool PeerIsThisUser(int descriptor);
 
+// Listens at `path` (in the private runtime folder) for capture requests and returns the
+// listening socket, non-blocking. Whatever else has the name is taken over (a socket left by a
+// program that ended, a link, a file, another user's socket), except a live socket of this user's
+// own, which another Scrivlume of this user answers: -1 then, as when the name cannot be taken,
+// with the reason in `why`.
+int ListenForCaptureRequests(const std::string& path, std::string* why);
+
 // `scrivlume --capture`: asks the running program and waits for its answer; returns the status
 // to end with (0: the capture ran), after printing a one-line reason otherwise.
 int RunCaptureCommand();

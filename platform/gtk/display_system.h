@@ -35,6 +35,9 @@ struct DisplaySystem {
   // Draws the pointer into the magnifier's paint, magnified like the screen; nothing when the
   // system does not show it.
   void (*paintPointer)(cairo_t* cr, const X11Magnifier& magnifier);
+  // Draws, over the magnifier's paint, what lets the system find the lens on the screen;
+  // nothing where the system is told where windows are.
+  void (*markLens)(cairo_t* cr, HWND magnifier);
   // Drops what is kept of the pointer image.
   void (*forgetPointerImage)();
   // The pointer in screen pixels, wherever it is; false when the system does not tell.
@@ -52,6 +55,10 @@ struct DisplaySystem {
   FrameExtents (*frameExtents)(HWND window);
   // Where the top-level's client area starts on the screen; false when the system does not say.
   bool (*clientOrigin)(HWND window, POINT* origin);
+  // Places a top-level at window->x, window->y itself, before it is first shown and at each move,
+  // where the system can (a layer surface above every window): true then, and the system knows
+  // where the window is; false leaves the placing to the window manager.
+  bool (*placeTopLevel)(HWND window);
   // True when something on the screen iconifies windows.
   bool (*windowManagerRunning)();
   // Raises the top-level above the other windows, without taking the focus.
@@ -62,6 +69,8 @@ struct DisplaySystem {
   void (*flush)();
   // What to tell the user at start about seeing the screen (ScreenAccessNotice); null: nothing.
   const char* (*screenNotice)();
+  // Why a screen grab failed, in this desktop's words (ScreenReadFailureNotice).
+  const char* (*readFailureNotice)();
   // Starts noticing changes of the monitors' work areas (clearing X11Screen::workAreas).
   void (*watchWorkAreas)();
   // True when the magnifier would paint the very picture it painted last (same source, scale,

@@ -3,7 +3,6 @@
 // tick's capture and is answered when that capture has run.
 #include <glib-unix.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/report.h"
 #include "platform/capture_request.h"
 #include "platform/gtk/capture_channel.h"
 #include "platform/gtk/display_system.h"
@@ -88,40 +88,6 @@ gboolean OnConnection(gint listener, GIOCondition /*condition*/, gpointer /*data
   return G_SOURCE_CONTINUE;
 }
 
-// Binds the socket at `path`; a socket left by a program that ended is replaced, one that another
-// program still answers is left alone. -1 when the socket cannot be ours.
-int Listen(const std::string& path) {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof address.sun_path) return -1;
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  const auto* name = reinterpret_cast<const sockaddr*>(&address);
-  const int descriptor = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (descriptor < 0) return -1;
-  if (bind(descriptor, name, sizeof address) != 0) {
-    bool replaced = false;
-    if (errno == EADDRINUSE) {
-      const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-      const bool answered = probe >= 0 && connect(probe, name, sizeof address) == 0;
-      if (probe >= 0) close(probe);
-      // NOTE: when another Scrivlume of this user runs on this display (from another working
-      // folder), it keeps answering, and this one is reached by its own chord only.
-      replaced =
-          !answered && unlink(path.c_str()) == 0 && bind(descriptor, name, sizeof address) == 0;
-    }
-    if (!replaced) {
-      close(descriptor);
-      return -1;
-    }
-  }
-  if (listen(descriptor, 8) != 0) {
-    close(descriptor);
-    unlink(path.c_str());
-    return -1;
-  }
-  return descriptor;
-}
-
 // Opens the channel once, for the display the program runs on.
 void OpenChannel() {
   CaptureChannel& channel = Channel();
@@ -136,8 +102,11 @@ void OpenChannel() {
   const std::string folder = name.empty() ? std::string() : CaptureChannelFolder(&why);
   if (folder.empty()) return;
   const std::string path = folder + "/" + name;
-  channel.listener = Listen(path);
-  if (channel.listener < 0) return;
+  channel.listener = ListenForCaptureRequests(path, &why);
+  if (channel.listener < 0) {
+    ReportError("`scrivlume --capture` cannot reach this Scrivlume: " + why);
+    return;
+  }
   channel.path = path;
   std::atexit(RemoveSocket);
   g_unix_fd_add(channel.listener, G_IO_IN, OnConnection, nullptr);

@@ -22,13 +22,17 @@ bool NoKeyDown(int /*virtualKey*/) { return false; }
 bool No() { return false; }
 FrameExtents NoFrame(HWND /*window*/) { return FrameExtents{}; }
 bool NoOrigin(HWND /*window*/, POINT* /*origin*/) { return false; }
+bool NoPlacing(HWND /*window*/) { return false; }
 void NoWindowCall(HWND /*window*/) {}
+void NoMark(cairo_t* /*cr*/, HWND /*magnifier*/) {}
+const char* NoDisplayNotice() { return "no display is open."; }
 
 constexpr DisplaySystem kNoSystem{.name = nullptr,
                                   .rootArea = NoRootArea,
                                   .scaleFactor = NoScale,
                                   .grabScreen = NoGrab,
                                   .paintPointer = NoPointerPaint,
+                                  .markLens = NoMark,
                                   .forgetPointerImage = Nothing,
                                   .cursorPos = NoCursorPos,
                                   .keyDown = NoKeyDown,
@@ -37,11 +41,13 @@ constexpr DisplaySystem kNoSystem{.name = nullptr,
                                   .readPendingButtons = Nothing,
                                   .frameExtents = NoFrame,
                                   .clientOrigin = NoOrigin,
+                                  .placeTopLevel = NoPlacing,
                                   .windowManagerRunning = No,
                                   .raise = NoWindowCall,
                                   .keepAbove = NoWindowCall,
                                   .flush = Nothing,
                                   .screenNotice = SessionTypeNotice,
+                                  .readFailureNotice = NoDisplayNotice,
                                   .watchWorkAreas = Nothing,
                                   .lensUnchanged = nullptr};
 

@@ -84,6 +84,7 @@ void PlaceTopLevel(HWND window, int x, int y, int width, int height, bool move, 
     const POINT root = X11RootFromScreen(x, y);
     // With north-west gravity GTK places the frame's corner, as Windows does.
     gtk_window_move(GTK_WINDOW(window->widget), root.x / scale, root.y / scale);
+    if (window->placedBySystem) ActiveDisplaySystem().placeTopLevel(window);
   }
   if (!size) return;
   window->outerWidth = width;

@@ -60,7 +60,10 @@ void X11PaintPointerSurface(cairo_t* cr, const X11Magnifier& magnifier, cairo_su
   cairo_restore(cr);
 }
 
-void X11PaintMagnifier(HWND window, cairo_t* cr) {
+namespace {
+
+// The lens's picture: black, the source magnified over it, the pointer on top.
+void PaintPicture(HWND window, cairo_t* cr) {
   cairo_set_source_rgb(cr, 0, 0, 0);
   cairo_paint(cr);
   const X11Magnifier& magnifier = window->magnifier;
@@ -88,6 +91,13 @@ void X11PaintMagnifier(HWND window, cairo_t* cr) {
   if ((window->style & MS_SHOWMAGNIFIEDCURSOR) != 0) {
     ActiveDisplaySystem().paintPointer(cr, magnifier);
   }
+}
+
+}  // namespace
+
+void X11PaintMagnifier(HWND window, cairo_t* cr) {
+  PaintPicture(window, cr);
+  ActiveDisplaySystem().markLens(cr, window);
 }
 
 // NOTE: GTK paints from its frame clock, some iterations of the main loop later, and a grab

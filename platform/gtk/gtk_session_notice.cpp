@@ -41,6 +41,8 @@ const char* SessionTypeNotice() {
 
 const char* ScreenAccessNotice() { return ActiveDisplaySystem().screenNotice(); }
 
+const char* ScreenReadFailureNotice() { return ActiveDisplaySystem().readFailureNotice(); }
+
 const char* TakeScreenAccessChange() {
   AccessChanges& changes = Changes();
   if (changes.posted.empty()) return nullptr;

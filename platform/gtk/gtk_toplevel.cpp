@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/gtk/display_system.h"
 #include "platform/gtk/gtk_screen.h"
 #include "platform/gtk/gtk_windows.h"
 
@@ -37,6 +38,16 @@ gboolean OnContainerDraw(GtkWidget* /*widget*/, cairo_t* cr, gpointer data) {
 // The window manager's close button: queue WM_CLOSE and keep the window; the program decides.
 gboolean OnDelete(GtkWidget* /*widget*/, GdkEvent* /*event*/, gpointer data) {
   if (HWND window = LiveWindow(data)) X11PostMessage(window, WM_CLOSE, 0, 0);
+  return TRUE;
+}
+
+// Alt+F4 in a window the system placed itself (a layer surface, which no window manager frames
+// and no desktop key closes): WM_CLOSE, as Windows' default window procedure sends it.
+gboolean OnKeyPress(GtkWidget* /*widget*/, GdkEventKey* event, gpointer data) {
+  HWND window = LiveWindow(data);
+  const bool altF4 = event->keyval == GDK_KEY_F4 && (event->state & GDK_MOD1_MASK) != 0;
+  if (window == nullptr || !window->placedBySystem || !altF4) return FALSE;
+  X11PostMessage(window, WM_CLOSE, 0, 0);
   return TRUE;
 }
 
@@ -77,15 +88,30 @@ gboolean OnDeferredSize(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
+// What of a configured size is not client area (logical units): the title bar and the shadow
+// GTK draws around a window it decorates itself (on Wayland, where the configured size is the
+// whole surface); nothing where the window manager's frame lies outside it (X11).
+std::pair<int, int> Decoration(HWND window) {
+  if (window->container == nullptr || !gtk_widget_get_realized(window->widget)) return {0, 0};
+  GtkAllocation top;
+  GtkAllocation client;
+  gtk_widget_get_allocation(window->widget, &top);
+  gtk_widget_get_allocation(window->container, &client);
+  if (top.width <= 1 || client.width <= 1) return {0, 0};
+  return {std::max(0, top.width - client.width), std::max(0, top.height - client.height)};
+}
+
 // The X server (or the window manager) changed the client size: tell the program, unless the
 // size is one we asked for ourselves and have already reported.
 gboolean OnConfigure(GtkWidget* /*widget*/, GdkEventConfigure* event, gpointer data) {
   HWND window = LiveWindow(data);
   if (window == nullptr) return FALSE;
   DropDeferredSize(window);
+  const auto [decorationWidth, decorationHeight] = Decoration(window);
+  const int width = event->width - decorationWidth;
+  const int height = event->height - decorationHeight;
   std::vector<std::pair<int, int>>& pending = window->pendingSizes;
-  const auto match =
-      std::find(pending.begin(), pending.end(), std::pair{event->width, event->height});
+  const auto match = std::find(pending.begin(), pending.end(), std::pair{width, height});
   if (match != pending.end()) {
     // NOTE: answers to our own resizes arrive late; an older one must not undo a newer request,
     // and the newest one repeats what SetWindowPos already reported.
@@ -99,12 +125,12 @@ gboolean OnConfigure(GtkWidget* /*widget*/, GdkEventConfigure* event, gpointer d
   // program takes it when the grace is over, unless an answer or a newer size came first.
   const gint64 waited = g_get_monotonic_time() - window->lastSizeRequest;
   if (!pending.empty() && waited < kRequestGrace) {
-    window->deferredSize = {event->width, event->height};
+    window->deferredSize = {width, height};
     window->deferredSizeSource = g_timeout_add(
         static_cast<guint>((kRequestGrace - waited) / 1000) + 1, OnDeferredSize, window);
     return FALSE;
   }
-  TakeReportedSize(window, event->width, event->height);
+  TakeReportedSize(window, width, height);
   return FALSE;
 }
 
@@ -208,6 +234,7 @@ void X11CreateTopLevelWidgets(HWND window) {
   gtk_widget_show(window->container);
 
   g_signal_connect(top, "delete-event", G_CALLBACK(OnDelete), window);
+  g_signal_connect(top, "key-press-event", G_CALLBACK(OnKeyPress), window);
   g_signal_connect(top, "configure-event", G_CALLBACK(OnConfigure), window);
   g_signal_connect(top, "window-state-event", G_CALLBACK(OnWindowState), window);
   g_signal_connect(top, "property-notify-event", G_CALLBACK(OnProperty), window);
@@ -222,6 +249,7 @@ void X11CreateTopLevelWidgets(HWND window) {
   const int scale = X11ScaleFactor();
   const POINT root = X11RootFromScreen(window->x, window->y);
   gtk_window_move(GTK_WINDOW(top), root.x / scale, root.y / scale);
+  window->placedBySystem = ActiveDisplaySystem().placeTopLevel(window);
   // Until a window manager reports its frame, the outer size is the client size.
   window->outerWidth = window->width;
   window->outerHeight = window->height;
@@ -233,6 +261,13 @@ void X11RequestClientSize(HWND window, int width, int height) {
   const int logicalWidth = std::max(1, width / scale);
   const int logicalHeight = std::max(1, height / scale);
   gtk_window_resize(GTK_WINDOW(window->widget), logicalWidth, logicalHeight);
+  // NOTE: the window's content (a GtkLayout) asks for no size, and a layer surface sized only by
+  // gtk_window_resize is configured and acknowledged but never given a buffer (measured on sway
+  // 1.7 with gtk-layer-shell 0.8): the size request is what makes it draw. It is also the
+  // smallest size GTK allows, so an ordinary window, which the user resizes, has none.
+  if (window->placedBySystem) {
+    gtk_widget_set_size_request(window->widget, logicalWidth, logicalHeight);
+  }
   window->pendingSizes.emplace_back(logicalWidth, logicalHeight);
   window->lastSizeRequest = g_get_monotonic_time();
 }

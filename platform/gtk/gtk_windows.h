@@ -70,6 +70,8 @@ struct HWND__ {
   int outerWidth = 0;
   int outerHeight = 0;
   bool frameKnown = false;
+  // The display system placed the top-level itself (a layer surface): it is where x, y say.
+  bool placedBySystem = false;
 
   GtkWidget* widget = nullptr;     // the outermost widget (GtkWindow for a top-level)
   GtkWidget* container = nullptr;  // where children go (GtkLayout), if any

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -13,6 +14,22 @@
 #include "platform/gtk/gtk_windows.h"
 
 namespace {
+
+// The one-line usage: the program takes no argument, or one of these options.
+constexpr char kUsage[] = "usage: scrivlume [--capture | --help]";
+
+// What is wrong with the arguments, or empty when they are one of the forms kUsage names.
+std::string ArgumentsProblem(int argc, char** argv) {
+  if (argc <= 1) return std::string();
+  const std::string first = argv[1];
+  const bool known = first == "--capture" || first == "--help";
+  if (!known) {
+    return (first.size() > 1 && first[0] == '-' ? "unknown option " : "unexpected argument ") +
+           first;
+  }
+  if (argc > 2) return std::string("unexpected argument ") + argv[2];
+  return std::string();
+}
 
 // Reads one byte of every page of the image, so that the pages are mapped before they are needed.
 void TouchPages(const X11Image& image) {
@@ -25,8 +42,18 @@ void TouchPages(const X11Image& image) {
 
 }  // namespace
 
-// WinMain gets the arguments joined into one command line, as Windows passes it.
+// Arguments that are none of the forms the usage names are refused before any display is opened,
+// so a mistyped option never starts a window.
 int ProgramMain(int argc, char** argv) {
+  const std::string problem = ArgumentsProblem(argc, argv);
+  if (!problem.empty()) {
+    ReportError(problem + "; " + kUsage);
+    return kExitUsage;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::printf("%s\n", kUsage);
+    return 0;
+  }
   if (argc == 2 && std::strcmp(argv[1], "--capture") == 0) return RunCaptureCommand();
   if (!DisplaySystemOpen()) {
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -45,10 +72,6 @@ int ProgramMain(int argc, char** argv) {
   X11Image rehearsal{};
   if (GrabScreen(X11GrabSlot::kCapture, 0, 0, width, height, &rehearsal)) TouchPages(rehearsal);
   X11PrepareBitmapMemory(width, height);
-  std::string commandLine;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) commandLine += ' ';
-    commandLine += argv[i];
-  }
-  return WinMain(X11Instance(), nullptr, commandLine.data(), SW_SHOWNORMAL);
+  char commandLine[] = "";
+  return WinMain(X11Instance(), nullptr, commandLine, SW_SHOWNORMAL);
 }

@@ -275,6 +275,7 @@ typedef struct tagMAGTRANSFORM {
 #define WM_SETFONT 0x0030
 #define WM_GETFONT 0x0031
 #define WM_QUIT 0x0012
+#define WM_ENDSESSION 0x0016
 #define WM_INPUT 0x00FF
 #define WM_KEYDOWN 0x0100
 #define WM_TIMER 0x0113

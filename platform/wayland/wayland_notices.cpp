@@ -47,6 +47,16 @@ std::string CastErrorNotice(const std::string& detail) {
          kAskAgain;
 }
 
+const char* CastMissingForCaptureNotice() {
+  return "the desktop shares no screen with Scrivlume (screen sharing was refused, has ended or "
+         "is still being asked for). Choose the monitor in the desktop's sharing dialog, then "
+         "capture again.";
+}
+
+const char* ScreenCopyFailedNotice() {
+  return "the desktop did not copy the screen (its screen copy failed). Try again.";
+}
+
 std::string CastAskingNotice() {
   return "Scrivlume asks the desktop to share the screen: choose the monitor in the desktop's "
          "dialog, then capture again.";
@@ -55,6 +65,12 @@ std::string CastAskingNotice() {
 std::string ShortcutRefusedNotice() {
   return "The desktop did not bind Scrivlume's shortcut. To capture, bind a key to the command "
          "\"scrivlume --capture\" in the desktop's keyboard settings.";
+}
+
+std::string ShortcutLostNotice() {
+  return "The desktop dropped Scrivlume's shortcut (its shortcut service failed or ended the "
+         "binding). Scrivlume binds it again at the next capture; until then, capture with "
+         "\"scrivlume --capture\".";
 }
 
 std::string ShortcutBoundLine(const std::string& trigger) {

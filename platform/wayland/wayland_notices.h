@@ -18,10 +18,16 @@ std::string CastMissingNotice(const std::string& detail);
 std::string CastEndedNotice();
 // The portal failed otherwise; `detail` says how.
 std::string CastErrorNotice(const std::string& detail);
+// A capture's grab found no cast to read (after "Could not capture the screen: ").
+const char* CastMissingForCaptureNotice();
+// A capture's screen copy failed (after "Could not capture the screen: ").
+const char* ScreenCopyFailedNotice();
 // A capture found no cast and a new one is asked for.
 std::string CastAskingNotice();
 
 // The desktop's GlobalShortcuts portal did not bind the capture's shortcut.
 std::string ShortcutRefusedNotice();
+// The desktop's GlobalShortcuts portal failed the shortcut, or dropped it after binding it.
+std::string ShortcutLostNotice();
 // The shortcut is bound; `trigger` is the desktop's description of its keys (may be empty).
 std::string ShortcutBoundLine(const std::string& trigger);

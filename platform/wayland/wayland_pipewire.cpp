@@ -488,6 +488,46 @@ bool WaylandCopyCastFrame(int x, int y, int width, int height, std::vector<uint8
   return true;
 }
 
+bool WaylandFindInCastFrame(const uint32_t* row, int count, POINT hint, bool onlyAtHint,
+                            POINT* found) {
+  Cast& cast = TheCast();
+  std::lock_guard<std::mutex> hold(cast.lock);
+  if (cast.shared.pixels == nullptr || cast.state != WaylandCastState::kStreaming || count <= 0) {
+    return false;
+  }
+  const bool redFirst =
+      cast.format == SPA_VIDEO_FORMAT_RGBx || cast.format == SPA_VIDEO_FORMAT_RGBA;
+  const auto pixel = [&](int x, int y) {
+    const uint8_t* p = cast.shared.pixels + static_cast<std::size_t>(y) * cast.shared.stride +
+                       static_cast<std::size_t>(x) * 4;
+    return redFirst ? uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2]
+                    : uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
+  };
+  const auto matches = [&](int x, int y) {
+    if (x < 0 || y < 0 || y >= cast.height || x + count > cast.width) return false;
+    for (int i = 0; i < count; ++i) {
+      if (pixel(x + i, y) != (row[i] & 0xFFFFFFu)) return false;
+    }
+    return true;
+  };
+  const int hintX = static_cast<int>(hint.x - cast.origin.x);
+  const int hintY = static_cast<int>(hint.y - cast.origin.y);
+  if (matches(hintX, hintY)) {
+    *found = hint;
+    return true;
+  }
+  if (onlyAtHint) return false;
+  int places = 0;
+  for (int y = 0; y < cast.height && places < 2; ++y) {
+    for (int x = 0; x + count <= cast.width; ++x) {
+      if (pixel(x, y) != (row[0] & 0xFFFFFFu) || !matches(x, y)) continue;
+      if (++places > 1) break;
+      *found = POINT{cast.origin.x + x, cast.origin.y + y};
+    }
+  }
+  return places == 1;
+}
+
 bool WaylandCastPointerPosition(POINT* position) {
   Cast& cast = TheCast();
   std::lock_guard<std::mutex> hold(cast.lock);

@@ -45,6 +45,12 @@ bool WaylandWaitForCastFrame(uint64_t after, int timeoutMs);
 bool WaylandCopyCastFrame(int x, int y, int width, int height, std::vector<uint8_t>* image);
 
 // The pointer as the cast last described it.
+// Looks for `count` pixels (0xRRGGBB) in a row in the latest frame: first at `hint`, then
+// (unless `onlyAtHint`) anywhere; their first pixel's screen place in `found`. False without a
+// frame, when they are nowhere, or when they stand in more than one place and not at `hint`.
+bool WaylandFindInCastFrame(const uint32_t* row, int count, POINT hint, bool onlyAtHint,
+                            POINT* found);
+
 struct WaylandCastPointer {
   bool known = false;    // the cast has sent a position
   bool visible = false;  // over the cast's monitor, with an image

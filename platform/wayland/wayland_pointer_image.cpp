@@ -12,6 +12,36 @@
 
 namespace {
 
+// The image of the pointer found in screen copies, as a cairo surface.
+struct FoundSurface {
+  std::size_t shape = 0;
+  cairo_surface_t* surface = nullptr;
+};
+
+// The one instance.
+FoundSurface& KeptFound() {
+  static FoundSurface kept;
+  return kept;
+}
+
+// Draws the pointer found in the screen copies; nothing while it is lost.
+void PaintFoundPointer(cairo_t* cr, const X11Magnifier& magnifier) {
+  WaylandPointerSeen seen{};
+  if (!WaylandFoundPointer(&seen)) return;
+  FoundSurface& kept = KeptFound();
+  if (kept.surface == nullptr || kept.shape != seen.shape) {
+    if (kept.surface != nullptr) cairo_surface_destroy(kept.surface);
+    // NOTE: the finder keeps the image for the program's life, so cairo may read it in place.
+    kept.surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(seen.pixels)), CAIRO_FORMAT_ARGB32,
+        seen.width, seen.height, seen.width * 4);
+    kept.shape = seen.shape;
+  }
+  const double left = seen.position.x - seen.hotSpot.x - magnifier.source.left;
+  const double top = seen.position.y - seen.hotSpot.y - magnifier.source.top;
+  X11PaintPointerSurface(cr, magnifier, kept.surface, left, top);
+}
+
 // The cast's pointer image as a cairo surface, rebuilt when the cast sends a new one.
 struct PointerSurface {
   uint64_t serial = 0;
@@ -30,6 +60,10 @@ PointerSurface& Kept() {
 
 void WaylandPaintPointer(cairo_t* cr, const X11Magnifier& magnifier) {
   PointerSurface& kept = Kept();
+  if (WaylandCastStateNow() == WaylandCastState::kNone) {
+    PaintFoundPointer(cr, magnifier);
+    return;
+  }
   WaylandCastPointer pointer = WaylandCastPointerNow(kept.serial);
   if (!pointer.known || !pointer.visible) return;
   if (pointer.imageSerial != kept.serial) {

@@ -15,6 +15,9 @@ struct PortalCast {
       false;      // the pointer comes as stream metadata; else it is not in the frames
   int width = 0;  // the stream's size as the portal gave it; 0 when it gave none
   int height = 0;
+  bool placed = false;  // the portal gave the monitor's place in the desktop's layout
+  int x = 0;            // that place (the layout's logical pixels)
+  int y = 0;
 };
 
 // Takes a cast that has started.

@@ -16,6 +16,9 @@ struct PortalBus {
   GDBusConnection* connection = nullptr;
   std::vector<std::pair<void (*)(GDBusConnection*, gpointer), gpointer>> waiting;
   unsigned tokens = 0;
+  guint watch = 0;
+  bool owned = false;  // the portal was seen on the bus since the watch began
+  std::vector<void (*)()> goneHandlers;
 };
 
 // The one instance of the bus state.
@@ -166,7 +169,37 @@ void OnPropertyRead(GObject* source, GAsyncResult* result, gpointer data) {
   delete read;
 }
 
+// The portal took its name: it runs (started on demand by a call).
+void OnPortalAppeared(GDBusConnection* /*bus*/, const gchar* /*name*/, const gchar* /*owner*/,
+                      gpointer /*data*/) {
+  Bus().owned = true;
+}
+
+// The portal's name has no owner. At the watch's start that only means it was not started yet;
+// after it was seen, the portal stopped.
+void OnPortalVanished(GDBusConnection* /*bus*/, const gchar* /*name*/, gpointer /*data*/) {
+  PortalBus& bus = Bus();
+  if (!bus.owned) return;
+  bus.owned = false;
+  const auto handlers = bus.goneHandlers;
+  for (void (*handler)() : handlers) handler();
+}
+
 }  // namespace
+
+void OnPortalGone(GDBusConnection* bus, void (*handler)()) {
+  PortalBus& state = Bus();
+  if (bus == nullptr) return;
+  for (void (*known)() : state.goneHandlers) {
+    if (known == handler) return;
+  }
+  state.goneHandlers.push_back(handler);
+  if (state.watch == 0) {
+    state.watch =
+        g_bus_watch_name_on_connection(bus, kPortalBusName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                       OnPortalAppeared, OnPortalVanished, nullptr, nullptr);
+  }
+}
 
 void WithPortalBus(void (*ready)(GDBusConnection* bus, gpointer data), gpointer data) {
   PortalBus& bus = Bus();

@@ -32,6 +32,11 @@ using PortalAnswerHandler = void (*)(const PortalAnswer& answer, gpointer data);
 // Calls `ready` with the session bus once it is connected, or with null when there is none.
 void WithPortalBus(void (*ready)(GDBusConnection* bus, gpointer data), gpointer data);
 
+// Calls `handler` each time the portal leaves the bus after it was seen on it (it stopped or
+// crashed: its requests will never be answered and its sessions are gone). Handlers are kept
+// for the process's life; one registration per handler.
+void OnPortalGone(GDBusConnection* bus, void (*handler)());
+
 // A token for a handle_token or session_handle_token: unique in this process, not guessable.
 std::string NewPortalToken();
 

@@ -40,12 +40,15 @@ void OnCastFailed(const char* reason) {
 void OnShortcutActivated() { PostCaptureRequest(); }
 
 // Says how the shortcut's binding ended: the keys on the standard error stream when bound, a
-// notice in the box when refused; nothing when the desktop has no such portal.
+// notice in the box when refused, failed or dropped by the desktop; nothing when the desktop has
+// no such portal.
 void OnShortcutSettled(PortalShortcutState state, const char* trigger) {
   if (state == PortalShortcutState::kBound) {
     ReportError(ShortcutBoundLine(trigger));
   } else if (state == PortalShortcutState::kRefused) {
     PostScreenAccessChange(ShortcutRefusedNotice());
+  } else if (state == PortalShortcutState::kFailed) {
+    PostScreenAccessChange(ShortcutLostNotice());
   }
 }
 
@@ -61,3 +64,7 @@ void WaylandOfferCastAtCapture() {
 }
 
 void WaylandStartShortcut() { StartPortalShortcut(OnShortcutActivated, OnShortcutSettled); }
+
+void WaylandOfferShortcutAtCapture() {
+  if (PortalShortcutStatus() == PortalShortcutState::kFailed) WaylandStartShortcut();
+}

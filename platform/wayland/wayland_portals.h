@@ -14,3 +14,7 @@ void WaylandAskForCast(PortalCastReady onReady, PortalCastFailed onFailed);
 // At a capture: asks for a new cast when one was asked for before and none runs or starts now,
 // and says so in the box.
 void WaylandOfferCastAtCapture();
+
+// At a capture: binds the capture's shortcut again when the portal failed it or dropped it (its
+// session closed, or the portal stopped) since it was asked for.
+void WaylandOfferShortcutAtCapture();

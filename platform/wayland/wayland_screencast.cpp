@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/wayland/wayland_notices.h"
+#include "platform/wayland/wayland_parent_window.h"
 #include "platform/wayland/wayland_portal.h"
 #include "platform/wayland/wayland_portal_request.h"
 #include "platform/wayland/wayland_restore_token.h"
@@ -161,6 +162,13 @@ void OnStarted(const PortalAnswer& answer, gpointer tag) {
       cast.cast.width = width;
       cast.cast.height = height;
     }
+    gint32 x = 0;
+    gint32 y = 0;
+    if (g_variant_lookup(properties, "position", "(ii)", &x, &y)) {
+      cast.cast.placed = true;
+      cast.cast.x = x;
+      cast.cast.y = y;
+    }
     g_variant_unref(properties);
   }
   if (streams != nullptr) g_variant_unref(streams);
@@ -181,20 +189,25 @@ void OnStarted(const PortalAnswer& answer, gpointer tag) {
       G_VARIANT_TYPE("(h)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, OnRemoteOpened, tag);
 }
 
-// Starts the session once its sources are chosen: the picker, or a restored permission.
+// Starts the session once the parent window is known: the picker, or a restored permission.
+void StartWithParent(const std::string& parent, gpointer tag) {
+  if (!Current(tag)) return;
+  ScreenCast& cast = Cast();
+  GVariantBuilder options;
+  g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+  CallPortalRequest(cast.bus, kScreenCast, "Start",
+                    g_variant_new("(osa{sv})", cast.session.c_str(), parent.c_str(), &options),
+                    OnStarted, tag);
+}
+
+// The sources are chosen: the dialog's parent is looked up, then the session started.
 void OnSourcesSelected(const PortalAnswer& answer, gpointer tag) {
   if (!Current(tag)) return;
   if (answer.code != kPortalGranted) {
     FailFor(answer);
     return;
   }
-  ScreenCast& cast = Cast();
-  GVariantBuilder options;
-  g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
-  // NOTE: no parent window: a Wayland client has no handle to give without xdg-foreign, and
-  // the picker then opens on its own.
-  CallPortalRequest(cast.bus, kScreenCast, "Start",
-                    g_variant_new("(osa{sv})", cast.session.c_str(), "", &options), OnStarted, tag);
+  WithPortalParent(StartWithParent, tag);
 }
 
 // Chooses what to share: one monitor, the pointer as metadata where the desktop offers it.
@@ -285,6 +298,14 @@ void OnVersion(GVariant* value, bool missing, const std::string& error, gpointer
   ReadPortalProperty(cast.bus, kScreenCast, "AvailableCursorModes", OnCursorModes, tag);
 }
 
+// The portal stopped: an attempt still waiting for it gets no answer, ever; it fails, so that the
+// next capture asks again. A running cast ends through its stream or its session's Closed.
+void OnPortalStopped() {
+  if (Cast().state != PortalCastState::kStarting) return;
+  Cast().session.clear();  // gone with the portal
+  Fail(CastErrorNotice("the desktop's portal stopped before it answered"));
+}
+
 // The session bus is there (or not): the first question to the portal.
 void OnBus(GDBusConnection* bus, gpointer tag) {
   if (!Current(tag)) return;
@@ -293,6 +314,7 @@ void OnBus(GDBusConnection* bus, gpointer tag) {
     return;
   }
   Cast().bus = bus;
+  OnPortalGone(bus, OnPortalStopped);
   ReadPortalProperty(bus, kScreenCast, "version", OnVersion, tag);
 }
 

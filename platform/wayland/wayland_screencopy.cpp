@@ -15,6 +15,7 @@
 #include "platform/wayland/wayland_portals.h"
 #include "platform/wayland/wayland_screen.h"
 #include "wlr-screencopy-unstable-v1-client-protocol.h"
+#include "xdg-output-unstable-v1-client-protocol.h"
 
 namespace {
 
@@ -24,10 +25,12 @@ constexpr int kFrameTimeoutMs = 1000;
 // One output: its place in the layout and its size, in pixels.
 struct WaylandOutput {
   wl_output* output = nullptr;
+  zxdg_output_v1* xdgOutput = nullptr;
   int x = 0;
   int y = 0;
   int width = 0;
   int height = 0;
+  int logicalWidth = 0;  // its size in the layout's units, from xdg-output
 };
 
 // A slot's shared-memory buffer, kept while the frames keep the same shape.
@@ -61,9 +64,11 @@ struct WaylandScreencopy {
   wl_registry* registry = nullptr;
   wl_shm* shm = nullptr;
   zwlr_screencopy_manager_v1* manager = nullptr;
+  zxdg_output_manager_v1* xdgOutputs = nullptr;
   std::vector<WaylandOutput> outputs;
-  WaylandShmBuffer slots[2];
-  std::vector<uint8_t> images[2];  // what the grab hands out: B, G, R, X, top-down
+  // The capture's, the lens's and the pointer search's.
+  WaylandShmBuffer slots[3];
+  std::vector<uint8_t> images[3];  // what the grabs hand out: B, G, R, X, top-down
 };
 
 // The one instance.
@@ -103,6 +108,42 @@ void OnName(void* /*data*/, wl_output* /*output*/, const char* /*name*/) {}
 constexpr wl_output_listener kOutputListener{OnGeometry, OnMode, OnOutputDone,
                                              OnScale,    OnName, OnName};
 
+// The output record for `xdgOutput`.
+WaylandOutput* FindXdgOutput(zxdg_output_v1* xdgOutput) {
+  for (WaylandOutput& entry : Screencopy().outputs) {
+    if (entry.xdgOutput == xdgOutput) return &entry;
+  }
+  return nullptr;
+}
+
+// xdg-output's events: the output's place and size in the layout.
+// NOTE: wlroots compositors send (0, 0) as every output's place in wl_output's geometry; the
+// layout's places come only through xdg-output.
+void OnLogicalPosition(void* /*data*/, zxdg_output_v1* xdgOutput, int32_t x, int32_t y) {
+  if (WaylandOutput* entry = FindXdgOutput(xdgOutput)) {
+    entry->x = x;
+    entry->y = y;
+  }
+}
+void OnLogicalSize(void* /*data*/, zxdg_output_v1* xdgOutput, int32_t width, int32_t /*height*/) {
+  if (WaylandOutput* entry = FindXdgOutput(xdgOutput)) entry->logicalWidth = width;
+}
+void OnXdgDone(void* /*data*/, zxdg_output_v1* /*xdgOutput*/) {}
+void OnXdgName(void* /*data*/, zxdg_output_v1* /*xdgOutput*/, const char* /*name*/) {}
+constexpr zxdg_output_v1_listener kXdgOutputListener{OnLogicalPosition, OnLogicalSize, OnXdgDone,
+                                                     OnXdgName, OnXdgName};
+
+// Asks xdg-output for the place of every output not asked about yet.
+void AskForPlaces() {
+  WaylandScreencopy& state = Screencopy();
+  if (state.xdgOutputs == nullptr) return;
+  for (WaylandOutput& entry : state.outputs) {
+    if (entry.xdgOutput != nullptr) continue;
+    entry.xdgOutput = zxdg_output_manager_v1_get_xdg_output(state.xdgOutputs, entry.output);
+    zxdg_output_v1_add_listener(entry.xdgOutput, &kXdgOutputListener, nullptr);
+  }
+}
+
 // The registry's globals: the shared-memory factory, the screen-copy manager, the outputs.
 void OnGlobal(void* /*data*/, wl_registry* registry, uint32_t name, const char* interface,
               uint32_t /*version*/) {
@@ -112,16 +153,29 @@ void OnGlobal(void* /*data*/, wl_registry* registry, uint32_t name, const char* 
   } else if (std::strcmp(interface, zwlr_screencopy_manager_v1_interface.name) == 0) {
     state.manager = static_cast<zwlr_screencopy_manager_v1*>(
         wl_registry_bind(registry, name, &zwlr_screencopy_manager_v1_interface, 1));
+  } else if (std::strcmp(interface, zxdg_output_manager_v1_interface.name) == 0) {
+    state.xdgOutputs = static_cast<zxdg_output_manager_v1*>(
+        wl_registry_bind(registry, name, &zxdg_output_manager_v1_interface, 2));
   } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
     WaylandOutput entry;
     entry.output =
         static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, 2));
     state.outputs.push_back(entry);
     wl_output_add_listener(entry.output, &kOutputListener, nullptr);
+    AskForPlaces();
   }
 }
 void OnGlobalRemove(void* /*data*/, wl_registry* /*registry*/, uint32_t /*name*/) {}
 constexpr wl_registry_listener kRegistryListener{OnGlobal, OnGlobalRemove};
+
+// The output's place in physical pixels: the layout counts in logical units, which a scaled output
+// has fewer of than pixels.
+POINT PlaceOf(const WaylandOutput& output) {
+  if (output.logicalWidth <= 0 || output.logicalWidth == output.width)
+    return POINT{output.x, output.y};
+  return POINT{output.x * output.width / output.logicalWidth,
+               output.y * output.width / output.logicalWidth};
+}
 
 // Connects and learns the globals once; false without the screen-copy protocol.
 bool Connect() {
@@ -132,8 +186,9 @@ bool Connect() {
     if (state.display != nullptr) {
       state.registry = wl_display_get_registry(state.display);
       wl_registry_add_listener(state.registry, &kRegistryListener, nullptr);
-      // Two round trips: the globals, then the outputs' geometry and modes.
+      // Two round trips: the globals, then the outputs' geometry, modes and places.
       wl_display_roundtrip(state.display);
+      AskForPlaces();
       wl_display_roundtrip(state.display);
     }
   }
@@ -243,32 +298,26 @@ void CopyPixels(const WaylandFrame& frame, const WaylandShmBuffer& buffer, uint8
   }
 }
 
-}  // namespace
-
-bool WaylandCanCopyScreen() { return Connect(); }
-
-bool WaylandGrabScreen(X11GrabSlot slot, int x, int y, int width, int height, X11Image* out) {
-  // NOTE: where the compositor has no screen copy the screen comes only from a portal cast; a
-  // capture that finds none asks for a new one here (the grab fails: the answer comes later).
-  if (slot == X11GrabSlot::kCapture && !WaylandCanCopyScreen()) WaylandOfferCastAtCapture();
+// Copies the screen rectangle into slot `index`'s image, the pointer drawn in when `withPointer`.
+bool GrabInto(int index, bool withPointer, int x, int y, int width, int height, X11Image* out) {
   if (out == nullptr || width <= 0 || height <= 0 || !Connect()) return false;
   WaylandScreencopy& state = Screencopy();
-  const int index = slot == X11GrabSlot::kCapture ? 0 : 1;
   std::vector<uint8_t>& image = state.images[index];
   image.assign(static_cast<std::size_t>(width) * height * 4, 0);
   // NOTE: screen coordinates are the layout's pixels, the primary (first) output at (0, 0).
   const POINT corner = X11RootFromScreen(0, 0);
   for (const WaylandOutput& output : state.outputs) {
-    const int left = std::max(x + corner.x, output.x);
-    const int top = std::max(y + corner.y, output.y);
-    const int right = std::min(x + corner.x + width, output.x + output.width);
-    const int bottom = std::min(y + corner.y + height, output.y + output.height);
+    const POINT place = PlaceOf(output);
+    const int left = std::max(x + corner.x, static_cast<int>(place.x));
+    const int top = std::max(y + corner.y, static_cast<int>(place.y));
+    const int right = std::min(x + corner.x + width, static_cast<int>(place.x) + output.width);
+    const int bottom = std::min(y + corner.y + height, static_cast<int>(place.y) + output.height);
     if (right <= left || bottom <= top) continue;
     WaylandFrame frame;
     frame.target = &state.slots[index];
     zwlr_screencopy_frame_v1* handle = zwlr_screencopy_manager_v1_capture_output_region(
-        state.manager, 0, output.output, left - output.x, top - output.y, right - left,
-        bottom - top);
+        state.manager, withPointer ? 1 : 0, output.output, left - static_cast<int>(place.x),
+        top - static_cast<int>(place.y), right - left, bottom - top);
     zwlr_screencopy_frame_v1_add_listener(handle, &kFrameListener, &frame);
     const bool copied = WaitForFrame(frame);
     zwlr_screencopy_frame_v1_destroy(handle);
@@ -279,4 +328,44 @@ bool WaylandGrabScreen(X11GrabSlot slot, int x, int y, int width, int height, X1
   }
   *out = X11Image{image.data(), width, height, width * 4};
   return true;
+}
+
+}  // namespace
+
+bool WaylandCanCopyScreen() { return Connect(); }
+
+bool WaylandGrabScreen(X11GrabSlot slot, int x, int y, int width, int height, X11Image* out) {
+  // NOTE: where the compositor has no screen copy the screen comes only from a portal cast; a
+  // capture that finds none asks for a new one here (the grab fails: the answer comes later).
+  if (slot == X11GrabSlot::kCapture && !WaylandCanCopyScreen()) WaylandOfferCastAtCapture();
+  if (slot == X11GrabSlot::kCapture) {
+    if (!GrabInto(0, false, x, y, width, height, out)) return false;
+    // NOTE: a compositor that draws the pointer in software (headless sway, machines without a
+    // cursor plane) draws it into every copy, asked for or not; in the photograph it would be
+    // read as a letter.
+    WaylandTakePointerOut(Screencopy().images[0].data(), width, height, x, y);
+    return true;
+  }
+  // The lens's copy, centred on the pointer, is where the pointer is looked for first; then it is
+  // taken out, and the lens draws it magnified where its style asks for it.
+  if (!GrabInto(1, true, x, y, width, height, out)) return false;
+  WaylandLookForPointer(*out, x, y);
+  WaylandTakePointerOut(Screencopy().images[1].data(), width, height, x, y);
+  return true;
+}
+
+bool WaylandGrabWithPointer(int x, int y, int width, int height, X11Image* out) {
+  return GrabInto(2, true, x, y, width, height, out);
+}
+
+std::vector<X11Rect> WaylandOutputRects() {
+  std::vector<X11Rect> rects;
+  if (!Connect()) return rects;
+  const POINT corner = X11RootFromScreen(0, 0);
+  for (const WaylandOutput& output : Screencopy().outputs) {
+    const POINT place = PlaceOf(output);
+    rects.push_back(X11Rect{static_cast<int>(place.x - corner.x),
+                            static_cast<int>(place.y - corner.y), output.width, output.height});
+  }
+  return rects;
 }

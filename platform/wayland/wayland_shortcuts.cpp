@@ -89,6 +89,17 @@ void OnClosed(GDBusConnection* /*bus*/, const gchar* /*sender*/, const gchar* /*
   Settle(PortalShortcutState::kFailed, std::string());
 }
 
+// The portal stopped: its session, and the binding, went with it.
+void OnPortalStopped() {
+  Shortcut& keys = Keys();
+  if (keys.state != PortalShortcutState::kAsking && keys.state != PortalShortcutState::kBound) {
+    return;
+  }
+  EndSession(false);
+  ++keys.attempt;
+  Settle(PortalShortcutState::kFailed, std::string());
+}
+
 // The bind's answer: which of our shortcuts the desktop (or the user) bound.
 void OnBound(const PortalAnswer& answer, gpointer tag) {
   if (!Current(tag)) return;
@@ -184,6 +195,7 @@ void OnBus(GDBusConnection* bus, gpointer tag) {
     return;
   }
   Keys().bus = bus;
+  OnPortalGone(bus, OnPortalStopped);
   ReadPortalProperty(bus, kGlobalShortcuts, "version", OnVersion, tag);
 }
 

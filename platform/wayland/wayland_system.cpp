@@ -71,11 +71,15 @@ bool SameRect(const X11Rect& a, const X11Rect& b) {
   return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
 
-// A cast the portal granted: its frames from here on.
-// NOTE: the portal's cast gives no position here, so the stream is taken to start at the primary
-// monitor's corner (the cast of a single monitor).
+int ScaleFactor();
+
+// A cast the portal granted: its frames from here on, placed where the portal says its monitor
+// is (the layout's logical pixels, made physical with GTK's scale).
+// NOTE: where the portal gives no place, the stream is taken to start at the layout's corner.
 void OnPortalCast(const PortalCast& cast) {
-  WaylandStartCast(cast.pipewireFd, cast.node, POINT{0, 0});
+  const int scale = ScaleFactor();
+  const POINT origin = cast.placed ? POINT{cast.x * scale, cast.y * scale} : POINT{0, 0};
+  WaylandStartCast(cast.pipewireFd, cast.node, origin);
 }
 
 // The portal's word that there is no cast (refused, failed or ended): the stream stops too.
@@ -120,6 +124,7 @@ bool Grab(X11GrabSlot slot, int x, int y, int width, int height, X11Image* out) 
       return true;
     }
   }
+  if (slot == X11GrabSlot::kCapture) WaylandOfferShortcutAtCapture();
   const WaylandCastState state = WaylandCastStateNow();
   if (slot == X11GrabSlot::kCapture &&
       (state == WaylandCastState::kNone || state == WaylandCastState::kEnded)) {
@@ -151,7 +156,13 @@ bool LensUnchanged(HWND window) {
   now.scaleX = magnifier.scaleX;
   now.scaleY = magnifier.scaleY;
   now.pointerShown = (window->style & MS_SHOWMAGNIFIEDCURSOR) != 0;
-  if (now.pointerShown) {
+  WaylandPointerSeen seen{};
+  if (now.pointerShown && WaylandCastStateNow() == WaylandCastState::kNone) {
+    // The pointer found in the screen copies, which the paint draws over them.
+    now.pointerVisible = WaylandFoundPointer(&seen);
+    now.pointer = seen.position;
+    now.pointerImage = seen.shape;
+  } else if (now.pointerShown) {
     const WaylandCastPointer pointer = WaylandCastPointerNow(last.pointerImage);
     now.pointerVisible = pointer.known && pointer.visible;
     now.pointer = pointer.position;
@@ -190,10 +201,14 @@ bool LensUnchanged(HWND window) {
   return false;
 }
 
-// The pointer from the cast's metadata, where it sends it.
-// NOTE: without a cast Wayland tells a client where the pointer is only while it is over that
-// client's own surfaces; outside them there is no answer, and the call fails rather than guess.
-bool CursorPos(POINT* point) { return WaylandCastPointerPosition(point); }
+// The pointer from the cast's metadata, where it sends it; without a cast, found in screen copies
+// where the compositor offers them.
+// NOTE: Wayland tells a client where the pointer is only while it is over that client's own
+// surfaces; where neither a cast nor a screen copy shows it, the call fails rather than guess.
+bool CursorPos(POINT* point) {
+  if (WaylandCastStateNow() != WaylandCastState::kNone) return WaylandCastPointerPosition(point);
+  return WaylandCanCopyScreen() && WaylandFindPointer(point);
+}
 
 // The rectangle all monitors span, from the layout's origin, in physical pixels.
 X11Rect RootArea() {
@@ -227,11 +242,22 @@ bool NoKeyDown(int /*virtualKey*/) { return false; }
 // False: the question has no answer here.
 bool No() { return false; }
 
-// The compositor draws any frame around the window itself and does not say how wide it is.
-FrameExtents NoFrame(HWND /*window*/) { return FrameExtents{}; }
+// Where the program placed its layer surface (no frame around it), else where the lens's mark
+// was last seen in the cast's frames.
+// NOTE: a Wayland client is never told where an ordinary window of its own is on the screen.
+bool ClientOrigin(HWND window, POINT* origin) {
+  if (window->placedBySystem) {
+    *origin = POINT{window->x, window->y};
+    return true;
+  }
+  return WaylandClientOrigin(window, origin);
+}
 
-// NOTE: a Wayland client is never told where its windows are on the screen.
-bool NoOrigin(HWND /*window*/, POINT* /*origin*/) { return false; }
+// A layer surface has no frame; an ordinary window has the title bar GTK draws, if any.
+FrameExtents FrameOf(HWND window) {
+  if (window->placedBySystem) return FrameExtents{};
+  return WaylandFrameExtents(window);
+}
 
 // The compositor manages every window.
 bool Yes() { return true; }
@@ -248,15 +274,42 @@ void OnSyncDone(void* data, wl_callback* /*callback*/, uint32_t /*serial*/) {
 }
 constexpr wl_callback_listener kSyncListener{OnSyncDone};
 
-// Sends what GTK has queued to the compositor and waits until the compositor has handled it, so
+// How long a flush waits at most for GTK to commit what was drawn.
+constexpr gint64 kCommitWaitMicroseconds = 100000;
+
+// Notes that the frame clock has finished a frame.
+void OnAfterPaint(GdkFrameClock* /*clock*/, gpointer data) { *static_cast<bool*>(data) = true; }
+
+// Lets GTK commit what was drawn into our shown top-levels: their frame clocks run one frame.
+// NOTE: GTK commits a drawn frame only at its frame clock's "after paint" phase, a main-loop
+// iteration or a compositor frame later, so without this a repaint drawn just before reaches the
+// screen after the photograph, which would show our own window as the previous tick drew it (the
+// lens with its pointer). Committing GTK's surface ourselves breaks GTK's bookkeeping of its
+// buffers (GTK's checks fail on the next release); running its frame clock does not.
+void CommitDrawnFrames() {
+  for (const std::unique_ptr<HWND__>& entry : X11WindowsState().windows) {
+    if (entry->kind != X11WindowKind::kTopLevel || !gtk_widget_get_mapped(entry->widget)) continue;
+    GdkWindow* native = gtk_widget_get_window(entry->widget);
+    GdkFrameClock* clock = native != nullptr ? gdk_window_get_frame_clock(native) : nullptr;
+    if (clock == nullptr) continue;
+    bool done = false;
+    const gulong handler = g_signal_connect(clock, "after-paint", G_CALLBACK(OnAfterPaint), &done);
+    gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_AFTER_PAINT);
+    // A wake-up source keeps the blocking iterations from sleeping past the deadline.
+    const guint wake = g_timeout_add(
+        5, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    const gint64 deadline = g_get_monotonic_time() + kCommitWaitMicroseconds;
+    while (!done && g_get_monotonic_time() < deadline) g_main_context_iteration(nullptr, TRUE);
+    g_source_remove(wake);
+    g_signal_handler_disconnect(clock, handler);
+  }
+}
+
+// Sends what GTK has drawn to the compositor and waits until the compositor has handled it, so
 // that a screen copy or cast frame asked for afterwards, on any connection, shows it.
-// NOTE: GTK commits a drawn frame only at its frame clock's next "after paint" phase, a main-loop
-// iteration or a compositor frame later, so a repaint drawn just before reaches the screen after
-// the photograph: the photograph shows our own window as the previous tick drew it (measured on
-// mutter: the lens in it showed the source before). Committing GTK's surface ourselves breaks
-// GTK's bookkeeping of its buffers (GTK's checks fail on the next release).
 // NOTE: the sync is made on a queue of our own, so GTK's events are not dispatched from here.
 void Flush() {
+  CommitDrawnFrames();
   GdkDisplay* display = gdk_display_get_default();
   gdk_display_flush(display);
   wl_display* wayland = gdk_wayland_display_get_wl_display(display);
@@ -290,10 +343,18 @@ const char* ScreenNotice() {
            "To use Scrivlume, log out and choose an Xorg/X11 session at the login screen (for "
            "example \"GNOME on Xorg\").";
   }
-  return "On this Wayland desktop Scrivlume photographs the screen, but it is not told where the "
-         "pointer is, nor when left Ctrl + click is pressed: the lens stays at the top-left "
-         "corner of the screen. To capture, run \"scrivlume --capture\" (bind it to a key in the "
-         "desktop's settings). For the full lens, choose an Xorg/X11 session at the login screen.";
+  return "On this Wayland desktop Scrivlume photographs the screen and finds the pointer in it, "
+         "but it is not told when left Ctrl + click is pressed. To capture, run "
+         "\"scrivlume --capture\" (bind it to a key in the desktop's settings).";
+}
+
+// Why the last grab failed: no cast to read (refused, ended or still being asked for), or the
+// compositor's screen copy failed.
+const char* ReadFailureNotice() {
+  if (WaylandCastStateNow() != WaylandCastState::kNone || !WaylandCanCopyScreen()) {
+    return CastMissingForCaptureNotice();
+  }
+  return ScreenCopyFailedNotice();
 }
 
 constexpr DisplaySystem kWaylandSystem{.name = "Wayland",
@@ -301,19 +362,22 @@ constexpr DisplaySystem kWaylandSystem{.name = "Wayland",
                                        .scaleFactor = ScaleFactor,
                                        .grabScreen = Grab,
                                        .paintPointer = WaylandPaintPointer,
+                                       .markLens = WaylandMarkLens,
                                        .forgetPointerImage = WaylandForgetPointerImage,
                                        .cursorPos = CursorPos,
                                        .keyDown = NoKeyDown,
                                        .buttonsSwapped = No,
                                        .listenForButtons = No,
                                        .readPendingButtons = Nothing,
-                                       .frameExtents = NoFrame,
-                                       .clientOrigin = NoOrigin,
+                                       .frameExtents = FrameOf,
+                                       .clientOrigin = ClientOrigin,
+                                       .placeTopLevel = WaylandPlaceOnOverlay,
                                        .windowManagerRunning = Yes,
                                        .raise = NoRaise,
                                        .keepAbove = KeepAbove,
                                        .flush = Flush,
                                        .screenNotice = ScreenNotice,
+                                       .readFailureNotice = ReadFailureNotice,
                                        .watchWorkAreas = Nothing,
                                        .lensUnchanged = LensUnchanged};
 

@@ -3,4 +3,6 @@
 
 const char* ScreenAccessNotice() { return nullptr; }
 
+const char* ScreenReadFailureNotice() { return nullptr; }
+
 const char* TakeScreenAccessChange() { return nullptr; }

@@ -57,11 +57,24 @@ void WatchWorkAreas() {
 // trip that finds nothing left to do.
 void Flush() { XSync(X11ConnectionState().display, False); }
 
+// The window manager places top-levels; GTK passes on where the program asked for.
+bool X11LeavePlacing(HWND /*window*/) { return false; }
+
+// The X server says where windows are: the lens needs no mark.
+void NoMark(cairo_t* /*cr*/, HWND /*magnifier*/) {}
+
+// An X server refuses a root-window grab only when the display or its shared memory went away.
+const char* ReadFailureNotice() {
+  return "the X server did not hand over the screen's pixels (the display may have closed). Try "
+         "again.";
+}
+
 constexpr DisplaySystem kX11System{.name = "X11",
                                    .rootArea = RootArea,
                                    .scaleFactor = ScaleFactor,
                                    .grabScreen = X11GrabScreen,
                                    .paintPointer = X11PaintPointer,
+                                   .markLens = NoMark,
                                    .forgetPointerImage = X11ForgetPointerImage,
                                    .cursorPos = X11CursorPos,
                                    .keyDown = X11KeyDown,
@@ -70,11 +83,13 @@ constexpr DisplaySystem kX11System{.name = "X11",
                                    .readPendingButtons = X11ReadPendingButtons,
                                    .frameExtents = X11FrameExtents,
                                    .clientOrigin = X11ClientOrigin,
+                                   .placeTopLevel = X11LeavePlacing,
                                    .windowManagerRunning = X11WindowManagerRunning,
                                    .raise = X11Raise,
                                    .keepAbove = X11KeepAbove,
                                    .flush = Flush,
                                    .screenNotice = SessionTypeNotice,
+                                   .readFailureNotice = ReadFailureNotice,
                                    .watchWorkAreas = WatchWorkAreas,
                                    .lensUnchanged = nullptr};
 

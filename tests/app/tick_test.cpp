@@ -780,3 +780,61 @@ TEST_F(TickTest, CaptureRequestCapturesOnceAndIsAnsweredAfterTheCapture) {
     }
   }
 }
+
+namespace {
+
+// True while either spare kept beside "out.png" and "cropped.bmp" is in the working folder.
+bool SparesThere() {
+  return std::filesystem::exists(".out.png.tmp") || std::filesystem::exists(".cropped.bmp.tmp");
+}
+
+struct EndCase {
+  const char* name;
+  std::function<void()> end;  // what happens to the running program after two captures
+  bool sparesGoAtOnce;        // the spares are gone as soon as `end` returns
+  bool windowClosed;          // the program ended before the user closed the window
+  bool sparesAfterTheRun;
+};
+
+}  // namespace
+
+// The spares two captures leave are removed however the program ends: a stop request (SIGTERM,
+// SIGINT, SIGHUP; the console's close, log-off and shut-down) closes the window as its close
+// button does, and the session's end removes them at once, since Windows then ends the process
+// without the message loop's end. A session end that was called off removes nothing.
+TEST_F(TickTest, AStopRequestOrTheSessionsEndRemovesTheSpares) {
+  if (!LinkTessdata()) GTEST_SKIP() << "no English recognition data installed";
+  const EndCase cases[] = {
+      {"stop request", [] { EXPECT_TRUE(FakeRequestStop()); }, false, true, false},
+      {"session ends", [] { SendMessageA(MainWindow(), WM_ENDSESSION, TRUE, 0); }, true, false,
+       false},
+      {"session end called off", [] { SendMessageA(MainWindow(), WM_ENDSESSION, FALSE, 0); }, false,
+       false, false},
+  };
+  for (const EndCase& c : cases) {
+    StartAfresh();
+    FakeSetScreenImage(ScreenWithText());
+    bool sparesBefore = false;
+    bool sparesRightAfter = false;
+    bool closedByTheUser = false;  // the program still ran when the user closed its window
+    testing::internal::CaptureStderr();
+    FakeAt(100, [] { FakeRequestCapture(); });
+    FakeAt(400, [] { FakeRequestCapture(); });
+    FakeAt(700, [&] {
+      sparesBefore = SparesThere();
+      c.end();
+      sparesRightAfter = SparesThere();
+    });
+    FakeAt(1000, [&] {
+      closedByTheUser = MainWindow() != nullptr;
+      if (closedByTheUser) FakeUserClose(MainWindow());
+    });
+    EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, SW_SHOWNORMAL), 0) << c.name;
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Captures(), 2) << c.name;
+    EXPECT_TRUE(sparesBefore) << c.name << ": two captures leave their spares";
+    EXPECT_EQ(sparesRightAfter, !c.sparesGoAtOnce) << c.name;
+    EXPECT_EQ(closedByTheUser, !c.windowClosed) << c.name;
+    EXPECT_EQ(SparesThere(), c.sparesAfterTheRun) << c.name;
+  }
+}

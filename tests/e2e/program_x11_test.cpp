@@ -401,6 +401,127 @@ TEST_F(ProgramTest, CaptureCommandCapturesLikeTheChordForThisUserOnly) {
   unsetenv("XDG_RUNTIME_DIR");
 }
 
+// Everything in `folder` and below it, as paths relative to it, sorted.
+std::vector<std::string> EntriesBelow(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    names.push_back(entry.path().lexically_relative(folder).string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// How the program is asked to end: 0 for its close button, else the signal sent to it.
+struct EndSignalCase {
+  const char* name;
+  int signal;
+};
+
+// SIGTERM (a logout, `kill`, a service manager), SIGINT (Ctrl+C in its terminal) and SIGHUP (its
+// terminal closed) end the program as its close button does, with status 0: the spares its
+// captures keep, its capture channel's socket (and anything else a close removes) are gone, and
+// both folders hold exactly what a close leaves.
+TEST_F(ProgramTest, StopSignalsEndTheProgramAsItsCloseButtonDoes) {
+  const fs::path runtime = MakeTempFolder("scrivlume-e2e-run-");
+  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  const char* display = std::getenv("DISPLAY");
+  ASSERT_NE(display, nullptr);
+  const fs::path socket = runtime / (std::string("scrivlume-capture-x11-") + display);
+  ASSERT_TRUE(program().ShowTextPage(kPageX, kPageY));
+  const EndSignalCase cases[] = {
+      {"close button", 0}, {"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
+  std::optional<std::pair<std::vector<std::string>, std::vector<std::string>>> afterClose;
+  int captures = 0;
+  for (const EndSignalCase& c : cases) {
+    // The recognition data, linked at the first start, stays for the others.
+    StartProgram(&c == &cases[0]);
+    // Two captures: the second leaves the files the first wrote as the next ones' spares.
+    for (int i = 0; i < 2; ++i) {
+      ChordAt(OnTextPage());
+      ASSERT_TRUE(WaitForCaptures(++captures)) << c.name << Stderr();
+      program().WaitUntilIdle();
+    }
+    EXPECT_TRUE(fs::exists(work_ / ".out.png.tmp")) << c.name;
+    EXPECT_TRUE(fs::exists(work_ / ".cropped.bmp.tmp")) << c.name;
+    EXPECT_TRUE(fs::exists(fs::symlink_status(socket))) << c.name << ": no capture channel";
+    std::optional<int> status;
+    if (c.signal == 0) {
+      status = CloseAndWait();
+    } else {
+      const pid_t process = program().Process();
+      ASSERT_EQ(kill(process, c.signal), 0) << c.name;
+      status = WaitExit(process, 10000);
+      if (status) program().Ended();
+    }
+    ASSERT_TRUE(status.has_value()) << c.name << ": the program did not end";
+    EXPECT_EQ(*status, 0) << c.name << Stderr();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(work_ / ".out.png.tmp"))) << c.name;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(work_ / ".cropped.bmp.tmp"))) << c.name;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(socket))) << c.name;
+    const auto left = std::make_pair(EntriesBelow(work_), EntriesBelow(runtime));
+    if (!afterClose) {
+      afterClose = left;
+    } else {
+      EXPECT_EQ(left, *afterClose) << c.name << ": it left other files than a close";
+    }
+  }
+  unsetenv("XDG_RUNTIME_DIR");
+  fs::remove_all(runtime);
+}
+
+struct ArgumentsCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  int status;
+  const char* stderrText;
+  const char* stdoutText;
+};
+
+// Arguments the program does not take are refused with one line of usage and status 2, before any
+// window opens; `--help` prints the usage and `--capture` still asks as it always does.
+TEST_F(ProgramTest, ArgumentsItDoesNotTakeAreRefusedWithAUsageLine) {
+  const fs::path runtime = work_ / "run";
+  ASSERT_TRUE(fs::create_directory(runtime));
+  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  const std::string usage = "usage: scrivlume [--capture | --help]";
+  const ArgumentsCase cases[] = {
+      {"unknown option", {"--bogus"}, 2, "unknown option --bogus", ""},
+      {"unknown short option", {"-c"}, 2, "unknown option -c", ""},
+      {"an argument", {"notes.txt"}, 2, "unexpected argument notes.txt", ""},
+      {"an argument after --capture", {"--capture", "now"}, 2, "unexpected argument now", ""},
+      {"two options", {"--help", "--capture"}, 2, "unexpected argument --capture", ""},
+      {"--help", {"--help"}, 0, nullptr, "usage: scrivlume [--capture | --help]\n"},
+      {"--capture with nothing running", {"--capture"}, 1, nullptr, ""},
+  };
+  const Window root = DefaultRootWindow(display());
+  for (const ArgumentsCase& c : cases) {
+    std::string command = "exec '" + std::string(kProgram) + "'";
+    for (const std::string& argument : c.arguments) command += " '" + argument + "'";
+    command += " >'" + (work_ / "stdout.txt").string() + "'";
+    const pid_t program = Spawn({"/bin/sh", "-c", command}, work_, work_ / "stderr.txt");
+    const std::optional<int> status = WaitExit(program, 20000);
+    if (!status) {
+      ADD_FAILURE() << c.name << ": still running, with "
+                    << CountWindows(display(), root, "Scrivlume") << " window(s)";
+      Stop(program);
+      continue;
+    }
+    EXPECT_EQ(*status, c.status) << c.name;
+    const std::string said = ReadText(work_ / "stderr.txt");
+    if (c.stderrText != nullptr) {
+      EXPECT_EQ(said, "scrivlume: " + std::string(c.stderrText) + "; " + usage + "\n") << c.name;
+    } else if (c.status == 1) {
+      EXPECT_EQ(said, "scrivlume: no Scrivlume of yours runs on this display\n") << c.name;
+    } else {
+      EXPECT_EQ(said, "") << c.name;
+    }
+    EXPECT_EQ(ReadText(work_ / "stdout.txt"), c.stdoutText) << c.name;
+  }
+  unsetenv("XDG_RUNTIME_DIR");
+}
+
 TEST_F(ProgramTest, LosingTheDisplayPrintsOneLineAndEndsNonZero) {
   // A display of the test's own, which it can take away.
   const fs::path numberFile = work_ / "display";

@@ -120,7 +120,7 @@ TEST(ComputeSourceRect, CentresOnPointerAndClampsIntoScreen) {
   const RectCase cases[] = {
       {"top-left corner", 2.0F, 10, 10, 800, 600, 1920, 1080, {0, 0, 400, 300}},
       {"bottom-right corner", 2.0F, 1919, 1079, 800, 600, 1920, 1080, {1520, 780, 1920, 1080}},
-      {"odd lens truncates", 2.0F, 500, 500, 801, 601, 1920, 1080, {300, 350, 700, 650}},
+      {"odd lens rounds up", 2.0F, 500, 500, 801, 601, 1920, 1080, {300, 350, 701, 651}},
       {"wider than screen, pointer left",
        0.5F,
        0,
@@ -142,7 +142,7 @@ TEST(ComputeSourceRect, CentresOnPointerAndClampsIntoScreen) {
       {"minimized lens", 2.0F, 700, 400, 0, 0, 1920, 1080, {700, 400, 700, 400}},
       {"minimized lens off screen", 2.0F, 5000, -30, 0, 0, 1920, 1080, {1920, 0, 1920, 0}},
       {"zoom 1", 1.0F, 960, 540, 960, 270, 1920, 1080, {480, 405, 1440, 675}},
-      {"huge zoom gives empty source", 1e9F, 960, 540, 960, 270, 1920, 1080, {960, 540, 960, 540}},
+      {"huge zoom gives one pixel", 1e9F, 960, 540, 960, 270, 1920, 1080, {960, 540, 961, 541}},
       {"pointer at the 32-bit minimum", 2.0F, kMin, kMin, 960, 270, 1920, 1080, {0, 0, 480, 135}},
       {"pointer at the 32-bit maximum",
        2.0F,
@@ -185,6 +185,33 @@ TEST(ComputeSourceRect, TinyZoomSaturatesInsteadOfOverflowing) {
       ComputeSourceRect(tiny, kMax, kMin, 32, 32, ScreenRect{0, 0, kMax, kMax});
   EXPECT_EQ(small.right - small.left, kMaxSourceSpan);
   EXPECT_EQ(small.right, kMax);
+}
+
+// At every zoom the wheel reaches, on even and odd lenses, the source magnified by the zoom covers
+// the lens to its right and bottom edges (a lens pixel past the magnified source shows black), and
+// by less than one source pixel more (the source is no wider than needed).
+TEST(ComputeSourceRect, MagnifiedSourceFillsTheLensAtEveryZoom) {
+  std::vector<float> zooms;
+  LensState lens{kMinZoom};
+  while (lens.zoom < kMaxZoom) {
+    zooms.push_back(lens.zoom);
+    ApplyWheelZoom(lens, kWheelNotch, kMaxZoom);
+  }
+  zooms.push_back(kMaxZoom);
+  const std::pair<int32_t, int32_t> sizes[] = {{958, 271}, {959, 270},   {960, 540},
+                                               {33, 37},   {1919, 1079}, {32, 32}};
+  for (const float zoom : zooms) {
+    for (const auto& [width, height] : sizes) {
+      const ScreenRect r = ComputeSourceRect(LensState{zoom}, 1000, 500, width, height,
+                                             ScreenRect{0, 0, 3840, 2160});
+      const double shownWidth = static_cast<double>(r.right - r.left) * zoom;
+      const double shownHeight = static_cast<double>(r.bottom - r.top) * zoom;
+      EXPECT_GE(shownWidth, width) << zoom << " on " << width << " x " << height;
+      EXPECT_GE(shownHeight, height) << zoom << " on " << width << " x " << height;
+      EXPECT_LT(shownWidth - zoom, width) << zoom << " on " << width << " x " << height;
+      EXPECT_LT(shownHeight - zoom, height) << zoom << " on " << width << " x " << height;
+    }
+  }
 }
 
 TEST(BuildTransform, PutsZoomOnTheDiagonal) {
@@ -238,7 +265,7 @@ TEST(ComputeSourceRect, StaysInsideThePointersMonitorInEveryLayout) {
       {"smaller one left, higher", {{0, 0, 2560, 1440}, {-1024, -200, 0, 568}}},
   };
   const LensState lens{2.0F};
-  const int32_t lensWidth = 945;  // source 472 x 125
+  const int32_t lensWidth = 944;  // source 472 x 125
   const int32_t lensHeight = 250;
   for (const Layout& layout : layouts) {
     std::vector<std::pair<int32_t, int32_t>> points;
@@ -284,20 +311,20 @@ TEST(ComputeSourceRect, StaysInsideThePointersMonitorInEveryLayout) {
 TEST(ComputeSourceRect, MonitorsLeftOfAndAboveThePrimaryUseNegativeCoordinates) {
   const LensState lens{2.0F};
   const ScreenRect left =
-      ComputeSourceRect(lens, -800, 300, 945, 250, ScreenRect{-1280, 0, 0, 1024});
+      ComputeSourceRect(lens, -800, 300, 944, 250, ScreenRect{-1280, 0, 0, 1024});
   EXPECT_EQ(left.left, -1036);
   EXPECT_EQ(left.top, 238);
   EXPECT_EQ(left.right, -564);
   EXPECT_EQ(left.bottom, 363);
   const ScreenRect above =
-      ComputeSourceRect(lens, 960, -400, 945, 250, ScreenRect{0, -1200, 1920, 0});
+      ComputeSourceRect(lens, 960, -400, 944, 250, ScreenRect{0, -1200, 1920, 0});
   EXPECT_EQ(above.left, 724);
   EXPECT_EQ(above.top, -462);
   EXPECT_EQ(above.right, 1196);
   EXPECT_EQ(above.bottom, -337);
   // At the far left edge of a monitor left of the primary the clamp is to its own edge.
   const ScreenRect edge =
-      ComputeSourceRect(lens, -1280, 0, 945, 250, ScreenRect{-1280, 0, 0, 1024});
+      ComputeSourceRect(lens, -1280, 0, 944, 250, ScreenRect{-1280, 0, 0, 1024});
   EXPECT_EQ(edge.left, -1280);
   EXPECT_EQ(edge.top, 0);
 }

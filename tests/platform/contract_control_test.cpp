@@ -1,9 +1,11 @@
 // Contract: window classes, the "edit" control's text and the magnifier control.
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "lens/lens.h"
 #include "tests/platform/contract_support.h"
 
 namespace {
@@ -321,5 +323,84 @@ INSTANTIATE_TEST_SUITE_P(Styles, LensPointerTest,
                          ::testing::Values(LensPointerCase{"with the style", true, true},
                                            LensPointerCase{"without the style", false, false}),
                          [](const auto& info) { return info.param.style ? "Style" : "NoStyle"; });
+
+// --- The lens is filled to its right and bottom edges at every zoom. --------------------------
+
+struct LensEdgeCase {
+  const char* name;
+  float zoom;
+  int width, height;  // the lens control's client size
+};
+
+// GoogleTest names a failing case by its name alone.
+void PrintTo(const LensEdgeCase& c, std::ostream* out) { *out << c.name; }
+
+class LensEdgeTest : public ContractTest, public ::testing::WithParamInterface<LensEdgeCase> {};
+
+// The lens shows the source the program asks for at the zoom it sets (the lens's size / zoom,
+// centred on the pointer): its rightmost column and bottom row show the screen, never black, on a
+// lens of any size, odd or even, where the size is no whole multiple of the zoom.
+TEST_P(LensEdgeTest, RightmostColumnAndBottomRowShowTheScreen) {
+  if (const char* missing = DriverMagnifierMissing()) GTEST_SKIP() << missing;
+  const LensEdgeCase& c = GetParam();
+  constexpr POINT kAt{1300, 700};  // the source's centre, well away from the lens
+  ASSERT_TRUE(MagInitialize());
+  HWND top = MakeTopLevel(0, 0, c.width + 40, c.height + 40, WS_EX_TOPMOST);
+  ASSERT_NE(top, nullptr);
+  HWND lens = MakeChild(top, WC_MAGNIFIER, "lens", WS_CHILD | WS_VISIBLE, 0, 0, c.width, c.height);
+  ASSERT_NE(lens, nullptr);
+  ShowWindow(top, SW_SHOWNORMAL);
+  UpdateWindow(top);
+  // The program sizes the source from the lens's client area, as the platform gives it (with
+  // GTK scaling by 2 an odd size becomes the even one below it).
+  const RECT client = ClientRectOf(lens);
+  const int width = client.right - client.left;
+  const int height = client.bottom - client.top;
+  ASSERT_GT(width, 0);
+  ASSERT_GT(height, 0);
+  const ScreenRect source = ComputeSourceRect(
+      LensState{c.zoom}, kAt.x, kAt.y, width, height,
+      ScreenRect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
+  const LensTransform zoom = BuildTransform(LensState{c.zoom});
+  MAGTRANSFORM transform{};
+  std::memcpy(transform.v, zoom.v, sizeof transform.v);
+  ASSERT_TRUE(MagSetWindowTransform(lens, &transform));
+  ASSERT_TRUE(MagSetWindowSource(lens, RECT{source.left, source.top, source.right, source.bottom}));
+  // The pattern (never black) reaches past the source on every side, as a page does.
+  DriverShowPattern(RECT{source.left - 40, source.top - 40, source.right + 40, source.bottom + 40},
+                    Bands);
+  DriverMovePointer(100, 1000);
+  ASSERT_TRUE(InvalidateRect(lens, nullptr, TRUE));
+  ASSERT_TRUE(UpdateWindow(lens));
+  PushToScreen();
+  POINT origin{0, 0};
+  ASSERT_TRUE(ClientToScreen(lens, &origin));
+  const std::vector<uint32_t> shown =
+      GrabScreen(RECT{origin.x, origin.y, origin.x + width, origin.y + height});
+  ASSERT_EQ(shown.size(), static_cast<std::size_t>(width) * height);
+  int blackInLastColumn = 0;
+  int blackInBottomRow = 0;
+  for (int y = 0; y < height; ++y) {
+    if (shown[static_cast<std::size_t>(y) * width + (width - 1)] == 0) ++blackInLastColumn;
+  }
+  for (int x = 0; x < width; ++x) {
+    if (shown[static_cast<std::size_t>(height - 1) * width + x] == 0) ++blackInBottomRow;
+  }
+  EXPECT_EQ(blackInLastColumn, 0) << c.name << ": black at the lens's right edge";
+  EXPECT_EQ(blackInBottomRow, 0) << c.name << ": black at the lens's bottom edge";
+  DriverHidePattern();
+  DestroyWindow(top);
+  EXPECT_TRUE(MagUninitialize());
+}
+
+INSTANTIATE_TEST_SUITE_P(Zooms, LensEdgeTest,
+                         ::testing::Values(LensEdgeCase{"Zoom1", 1.0F, 958, 271},
+                                           LensEdgeCase{"Zoom2Odd", 2.0F, 959, 271},
+                                           LensEdgeCase{"Zoom2_1", 2.1F, 958, 270},
+                                           LensEdgeCase{"Zoom12", 12.0F, 958, 271},
+                                           LensEdgeCase{"Zoom32", 32.0F, 958, 271},
+                                           LensEdgeCase{"Zoom32Small", 32.0F, 95, 63},
+                                           LensEdgeCase{"Zoom7Odd", 7.0F, 333, 111}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

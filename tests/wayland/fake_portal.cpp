@@ -5,7 +5,8 @@
 // .../session/SENDER/TOKEN, a restore token good for one start and an unknown one ignored, so
 // the picker shows), with the user's answers scripted through a control interface of its own.
 // Usage: fake_portal [--screencast-version=N] [--cursor-modes=N] [--shortcuts-version=N]
-// (a version of 0 leaves that interface out).
+// [--stream-x=N] (a version of 0 leaves that interface out; the stream's monitor stands N pixels
+// right of the layout's corner, 0 by default).
 #include <gio/gio.h>
 #include <gio/gunixfdlist.h>
 #include <sys/socket.h>
@@ -51,6 +52,9 @@ constexpr char kXml[] = R"xml(<node>
     <method name="SetShortcutAnswer"><arg type="s" direction="in"/></method>
     <method name="FailNextStart"/>
     <method name="CloseCastSessions"/>
+    <method name="CloseShortcutSessions"/>
+    <method name="ExitAtNextStart"/>
+    <method name="Exit"/>
     <method name="Activate"><arg type="s" direction="in"/></method>
     <method name="Counts"><arg type="(uuu)" direction="out"/></method>
     <method name="LastSources"><arg type="a{sv}" direction="out"/></method>
@@ -78,9 +82,11 @@ struct Portal {
   guint32 castVersion = 5;
   guint32 cursorModes = 7;
   guint32 shortcutsVersion = 1;
+  guint32 streamX = 0;
   std::string picker = "grant";
   std::string shortcutAnswer = "grant";
   bool failNextStart = false;
+  bool exitAtNextStart = false;  // a crash while the user's answer is awaited
   guint32 pickers = 0;           // how often the user was asked
   guint32 restores = 0;          // starts granted by a restore token
   guint32 casts = 0;             // starts granted
@@ -245,6 +251,11 @@ void Start(GDBusMethodInvocation* invocation, const gchar* sender, const char* p
     g_dbus_method_invocation_return_dbus_error(invocation, kFailed, "Sources not selected");
     return;
   }
+  if (State().exitAtNextStart) {
+    // The portal stops with the request unanswered, as a crashed portal does.
+    g_dbus_connection_flush_sync(State().bus, nullptr, nullptr);
+    _exit(1);
+  }
   if (State().failNextStart) {
     State().failNextStart = false;
     Respond(invocation, sender, options, 2, NoResults());
@@ -266,7 +277,8 @@ void Start(GDBusMethodInvocation* invocation, const gchar* sender, const char* p
   GVariantBuilder properties;
   g_variant_builder_init(&properties, G_VARIANT_TYPE_VARDICT);
   g_variant_builder_add(&properties, "{sv}", "size", g_variant_new("(ii)", 1920, 1080));
-  g_variant_builder_add(&properties, "{sv}", "position", g_variant_new("(ii)", 0, 0));
+  g_variant_builder_add(&properties, "{sv}", "position",
+                        g_variant_new("(ii)", static_cast<gint32>(State().streamX), 0));
   g_variant_builder_add(&properties, "{sv}", "source_type", g_variant_new_uint32(1));
   GVariantBuilder streams;
   g_variant_builder_init(&streams, G_VARIANT_TYPE("a(ua{sv})"));
@@ -353,12 +365,21 @@ void Control(GDBusMethodInvocation* invocation, const gchar* method, GVariant* p
     portal.shortcutAnswer = word;
   } else if (std::strcmp(method, "FailNextStart") == 0) {
     portal.failNextStart = true;
-  } else if (std::strcmp(method, "CloseCastSessions") == 0) {
-    std::vector<std::string> casts;
+  } else if (std::strcmp(method, "CloseCastSessions") == 0 ||
+             std::strcmp(method, "CloseShortcutSessions") == 0) {
+    const bool cast = std::strcmp(method, "CloseCastSessions") == 0;
+    std::vector<std::string> closing;
     for (const auto& [path, session] : portal.sessions) {
-      if (session.cast) casts.push_back(path);
+      if (session.cast == cast) closing.push_back(path);
     }
-    for (const std::string& path : casts) CloseSession(path);
+    for (const std::string& path : closing) CloseSession(path);
+  } else if (std::strcmp(method, "ExitAtNextStart") == 0) {
+    portal.exitAtNextStart = true;
+  } else if (std::strcmp(method, "Exit") == 0) {
+    // Answered first, so that the test's call returns; then gone, sessions and all.
+    g_dbus_method_invocation_return_value(invocation, nullptr);
+    g_dbus_connection_flush_sync(portal.bus, nullptr, nullptr);
+    _exit(1);
   } else if (std::strcmp(method, "Activate") == 0) {
     const gchar* id = nullptr;
     g_variant_get(parameters, "(&s)", &id);
@@ -498,6 +519,7 @@ int main(int argc, char** argv) {
     portal.castVersion = Option(argv[i], "--screencast-version", portal.castVersion);
     portal.cursorModes = Option(argv[i], "--cursor-modes", portal.cursorModes);
     portal.shortcutsVersion = Option(argv[i], "--shortcuts-version", portal.shortcutsVersion);
+    portal.streamX = Option(argv[i], "--stream-x", portal.streamX);
   }
   portal.node = g_dbus_node_info_new_for_xml(kXml, nullptr);
   g_bus_own_name(G_BUS_TYPE_SESSION, "org.freedesktop.portal.Desktop",

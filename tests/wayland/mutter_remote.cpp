@@ -126,6 +126,14 @@ bool PressMutterButton(const MutterCast& cast, bool down) {
   return reply != nullptr;
 }
 
+bool PressMutterKey(const MutterCast& cast, uint32_t keysym, bool down) {
+  GVariant* reply =
+      Call(cast, kRemoteDesktop, cast.remoteSession, "org.gnome.Mutter.RemoteDesktop.Session",
+           "NotifyKeyboardKeysym", g_variant_new("(ub)", keysym, down ? TRUE : FALSE), nullptr);
+  if (reply != nullptr) g_variant_unref(reply);
+  return reply != nullptr;
+}
+
 void StopMutterCast(MutterCast* cast) {
   if (cast->bus == nullptr) return;
   GVariant* reply = cast->castSession.empty() ? nullptr

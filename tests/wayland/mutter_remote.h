@@ -30,5 +30,8 @@ bool MoveMutterPointer(const MutterCast& cast, double x, double y);
 // Presses (down) or releases the left button of the virtual pointer.
 bool PressMutterButton(const MutterCast& cast, bool down);
 
+// Presses (down) or releases the key of the X keysym `keysym` on the virtual keyboard.
+bool PressMutterKey(const MutterCast& cast, uint32_t keysym, bool down);
+
 // Stops the session, which ends its cast; the connection is closed.
 void StopMutterCast(MutterCast* cast);

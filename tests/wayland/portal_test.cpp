@@ -252,6 +252,15 @@ INSTANTIATE_TEST_SUITE_P(Desktops, CastCursorTest,
                                          CursorCase{3, 1, false},    // wlroots' portal
                                          CursorCase{1, 1, false}));  // hidden only
 
+TEST_F(PortalTest, AMonitorBesideThePrimaryIsPlacedWhereThePortalSays) {
+  StartFake({"--stream-x=1920"});
+  CastAndWait();
+  ASSERT_EQ(Saw().ready, 1);
+  EXPECT_TRUE(Saw().cast.placed);
+  EXPECT_EQ(Saw().cast.x, 1920);
+  EXPECT_EQ(Saw().cast.y, 0);
+}
+
 TEST_F(PortalTest, ALaterStartUsesTheKeptTokenAndShowsNoPicker) {
   StartFake();
   CastAndWait();
@@ -345,6 +354,66 @@ TEST_F(PortalTest, AnEndedCastIsSaidAndTheNextCaptureStartsANewSession) {
   EXPECT_EQ(FakeCounts().pickers, 1u);
   EXPECT_EQ(FakeCounts().restores, 1u);
 }
+
+TEST_F(PortalTest, APortalThatStopsMidRequestIsSaidAndAskedAgainAtTheNextCapture) {
+  StartFake();
+  Tell("ExitAtNextStart");
+  CastAndWait(true);
+  EXPECT_EQ(Saw().ready, 0);
+  ASSERT_EQ(Saw().failures.size(), 1u);
+  EXPECT_EQ(Saw().failures[0], CastErrorNotice("the desktop's portal stopped before it answered"));
+  const char* notice = TakeScreenAccessChange();
+  EXPECT_EQ(notice != nullptr ? notice : "", Saw().failures[0]);
+  EXPECT_EQ(PortalCastStatus(), PortalCastState::kNone);
+
+  // The portal is back (the bus starts it on demand), and the next capture asks it anew.
+  StartFake();
+  WaylandOfferCastAtCapture();
+  notice = TakeScreenAccessChange();
+  EXPECT_EQ(notice != nullptr ? notice : "", CastAskingNotice());
+  EXPECT_TRUE(RunUntil([] { return Saw().ready == 1; }));
+  EXPECT_EQ(PortalCastStatus(), PortalCastState::kRunning);
+}
+
+// The ways a desktop drops a bound shortcut: the portal closes its session, or stops.
+struct DroppedShortcutCase {
+  const char* name;
+  const char* how;  // the fake's control method
+  bool restart;     // the portal is gone and comes back on demand
+};
+
+class DroppedShortcutTest : public PortalTest,
+                            public testing::WithParamInterface<DroppedShortcutCase> {};
+
+TEST_P(DroppedShortcutTest, IsSaidAndBoundAgainAtTheNextCapture) {
+  StartFake();
+  testing::internal::CaptureStderr();
+  WaylandStartShortcut();
+  EXPECT_TRUE(RunUntil([] { return PortalShortcutStatus() == PortalShortcutState::kBound; }));
+  Tell(GetParam().how);
+  EXPECT_TRUE(RunUntil([] { return PortalShortcutStatus() == PortalShortcutState::kFailed; }));
+  const char* notice = TakeScreenAccessChange();
+  EXPECT_EQ(notice != nullptr ? notice : "", ShortcutLostNotice());
+  if (GetParam().restart) StartFake();
+
+  WaylandOfferShortcutAtCapture();
+  EXPECT_TRUE(RunUntil([] { return PortalShortcutStatus() == PortalShortcutState::kBound; }));
+  testing::internal::GetCapturedStderr();
+  Tell("Activate", g_variant_new("(s)", "capture"));
+  EXPECT_TRUE(RunUntil(TakeCaptureRequest));
+  FinishCaptureRequests(true);
+  // Bound, a capture asks for nothing more.
+  WaylandOfferShortcutAtCapture();
+  Drain();
+  EXPECT_EQ(PortalShortcutStatus(), PortalShortcutState::kBound);
+  EXPECT_EQ(TakeScreenAccessChange(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, DroppedShortcutTest,
+    testing::Values(DroppedShortcutCase{"SessionClosed", "CloseShortcutSessions", false},
+                    DroppedShortcutCase{"PortalStopped", "Exit", true}),
+    [](const testing::TestParamInfo<DroppedShortcutCase>& info) { return info.param.name; });
 
 // A desktop without a ScreenCast portal: none on the bus, or one without the interface.
 class CastMissingTest : public PortalTest,

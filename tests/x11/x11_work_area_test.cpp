@@ -26,10 +26,12 @@ MONITORINFO PrimaryInfo() {
 }
 
 // Lets GTK handle what the X server sent, and asks again until the primary's work area starts
-// `top` pixels down, for at most five seconds; returns the last answer.
+// `top` pixels down, for at most thirty seconds; returns the last answer.
 MONITORINFO PrimaryInfoOnceItsWorkAreaTopIs(LONG top) {
   MONITORINFO info = PrimaryInfo();
-  for (int waited = 0; waited < 5000 && info.rcWork.top != top; waited += 20) {
+  // NOTE: the window manager sets the work area when it gets to it; with every core busy that
+  // took openbox over 5 s once.
+  for (int waited = 0; waited < 30000 && info.rcWork.top != top; waited += 20) {
     while (g_main_context_iteration(nullptr, FALSE)) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

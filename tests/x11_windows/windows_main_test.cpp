@@ -1,5 +1,6 @@
 // main(): without a display one clear line on the standard error stream and status 1; with one,
-// WinMain runs with an instance, SW_SHOWNORMAL and the arguments as command line. A session that
+// WinMain runs with an instance, SW_SHOWNORMAL and an empty command line (the program takes no
+// argument but its options). A session that
 // names a Wayland display GDK cannot reach falls back to the X display, as before.
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -27,8 +28,7 @@ TEST_P(MainTest, RunsWinMainOnlyWithADisplay) {
   environment = c.wayland != nullptr
                     ? g_environ_setenv(environment, "WAYLAND_DISPLAY", c.wayland, TRUE)
                     : g_environ_unsetenv(environment, "WAYLAND_DISPLAY");
-  gchar* argv[] = {const_cast<gchar*>(WINDOWS_MAIN_PROBE), const_cast<gchar*>("a"),
-                   const_cast<gchar*>("b"), nullptr};
+  gchar* argv[] = {const_cast<gchar*>(WINDOWS_MAIN_PROBE), nullptr};
   gchar* out = nullptr;
   gchar* err = nullptr;
   gint wait = 0;
@@ -49,9 +49,9 @@ INSTANTIATE_TEST_SUITE_P(
     Displays, MainTest,
     ::testing::Values(
         MainCase{"NoDisplay", false, nullptr, 1, "", "scrivlume: cannot open the X display"},
-        MainCase{"Display", true, nullptr, 7, "instance=1 previous=0 show=1 command=[a b]\n", ""},
+        MainCase{"Display", true, nullptr, 7, "instance=1 previous=0 show=1 command=[]\n", ""},
         MainCase{"AbsentWaylandDisplayFallsBackToX", true, "scrivlume-no-such-wayland", 7,
-                 "instance=1 previous=0 show=1 command=[a b]\n", ""},
+                 "instance=1 previous=0 show=1 command=[]\n", ""},
         MainCase{"NeitherDisplay", false, "scrivlume-no-such-wayland", 1, "",
                  "scrivlume: cannot open the Wayland display nor an X display"}),
     [](const ::testing::TestParamInfo<MainCase>& info) { return std::string(info.param.name); });
