@@ -90,6 +90,9 @@ struct AppState {
   WindowParts window;
   // The recognition engine, created with the main window; null when its data could not be loaded.
   Recognizer* recognizer = nullptr;
+  // The working folder's "tessdata" tried in a child process from the start on, so that the
+  // trial runs while the window is made; taken when the main window creates the recognizer.
+  DataTrial dataTrial{"tessdata", TrialChild::kThisProgram};
   ChordState chord;
   // The working folder as the start-up claim found it; empty if it could not be found.
   char workingFolder[kFolderPathSize] = {};

@@ -34,13 +34,14 @@ void LayOutChildren(HWND window) {
 
 // Creates the recognizer from the working folder's "tessdata" (a relative path, as always), else
 // from the first other folder where the data is looked for (the one beside the program); null
-// when none holds usable data.
+// when none holds usable data. Each folder's data is tried in a child process first.
 Recognizer* CreateRecognizerFromDataFolders() {
-  Recognizer* recognizer = CreateRecognizer();
+  Recognizer* recognizer = CreateTriedRecognizer(&App.dataTrial);
   const std::vector<std::string> folders =
       RecognitionDataFolders(App.workingFolder, App.programFolder);
   for (std::size_t i = 1; i < folders.size() && recognizer == nullptr; ++i) {
-    recognizer = CreateRecognizerFrom(folders[i].c_str());
+    DataTrial trial{folders[i], TrialChild::kThisProgram};
+    recognizer = CreateTriedRecognizer(&trial);
   }
   return recognizer;
 }

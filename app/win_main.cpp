@@ -10,6 +10,7 @@
 #include "app/start_text.h"
 #include "app/text_box.h"
 #include "common/report.h"
+#include "pipeline/data_trial.h"
 #include "platform/program_folder.h"
 #include "platform/session_notice.h"
 #include "platform/single_instance.h"
@@ -81,12 +82,16 @@ bool CreateChildren(HWND window, HINSTANCE instance) {
 // fails.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, LPSTR /*commandLine*/,
                    int showCommand) {
+  // Started by the program itself to try the recognition data: nothing else happens.
+  if (const int status = AnswerDataTrialIfAsked(); status >= 0) return status;
   if (!ClaimWorkingFolder(App.workingFolder, sizeof App.workingFolder)) {
     ShowAlreadyRunning(AlreadyRunningMessage(App.workingFolder), ClaimHolderWindow());
     return kExitAlreadyRunning;
   }
   // The folder is ours now: a spare that a killed capture left behind goes.
   RemoveSnapshotSpares();
+  // The data is tried while the window is made; the main window's creation takes the finding.
+  App.dataTrial = StartDataTrial("tessdata", TrialChild::kThisProgram);
   FindProgramFolder(App.programFolder, sizeof App.programFolder);
   PrepareCaptureMemory();
   OpenCaptureTimes();
@@ -130,5 +135,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, LPSTR /*c
     DispatchMessageA(&message);
   }
   RemoveSnapshotSpares();
+  ReleaseWorkingFolder();
   return static_cast<int>(message.wParam);
 }

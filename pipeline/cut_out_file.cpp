@@ -44,7 +44,7 @@ Outcome WriteCutOutBmp(PIX* cutOut, const char* path) {
     return Failed(std::string("Error writing ") + path,
                   errno != 0 ? std::strerror(errno) : "the file could not be completed");
   }
-  Outcome placed = PutSnapshotFileInPlace(path);
+  Outcome placed = PutSnapshotFileInPlace(path, opened.spare);
   if (!placed.ok()) return Failed(std::string("Error writing ") + path, placed.reason());
   return placed;
 }

@@ -321,7 +321,19 @@ std::string ReadCaught(tesseract::TessBaseAPI& engine, EngineCrew* crew, PIX* im
 Recognizer* CreateRecognizer() { return CreateRecognizerFrom("tessdata"); }
 
 Recognizer* CreateRecognizerFrom(const char* dataPath) {
-  return CreateRecognizerWith(dataPath, EnginesForThisMachine(), kHelpersAfterMs);
+  DataTrial trial{dataPath, TrialChild::kCopyOfThisProcess};
+  return CreateTriedRecognizer(&trial);
+}
+
+Recognizer* CreateTriedRecognizer(DataTrial* trial) {
+  const std::string dataPath = trial->dataPath;
+  const Outcome tried = FinishDataTrial(trial);
+  if (!tried.ok()) {
+    ReportError("The recognition data in " + dataPath + " is unusable: " + tried.reason());
+    ReportError("Could not initialize tesseract.", ReportForm::kAsItStands);
+    return nullptr;
+  }
+  return CreateRecognizerWith(dataPath.c_str(), EnginesForThisMachine(), kHelpersAfterMs);
 }
 
 Recognizer* CreateRecognizerWith(const char* dataPath, int engines, int helpersAfterMs) {
@@ -372,6 +384,14 @@ Recognition RecognizePhotograph(Recognizer* recognizer, PIX* photo, const LensAr
   // Drops the image and the results but keeps the engine initialized for the next capture.
   recognizer->engine.Clear();
   return recognition;
+}
+
+// NOTE: the engine is left loaded: the trial's process ends right after, and the system takes
+// its memory back faster than the engine's own release would (part of what start-up waits for).
+bool RecognitionDataLoads(const char* dataPath) {
+  KeepEngineOnCallingThread();
+  auto* engine = new tesseract::TessBaseAPI();
+  return InitEngine(engine, dataPath) == 0;
 }
 
 void DestroyRecognizer(Recognizer* recognizer) {

@@ -10,6 +10,7 @@
 
 #include "common/outcome.h"
 #include "common/screen_types.h"
+#include "pipeline/data_trial.h"
 #include "pipeline/frame_photo.h"
 
 // The engine instance with the program's configuration; only the recognizer looks inside.
@@ -28,8 +29,15 @@ struct LensArea {
 
 // Creates and initializes the engine with the English data under "tessdata"; null on failure.
 Recognizer* CreateRecognizer();
-// The same with the data under `dataPath`; null on failure, also when the data file is damaged.
+// The same with the data under `dataPath`, tried first in a copy of this process where the system
+// makes one (pipeline/data_trial.h); null on failure, also when the data file is damaged.
 Recognizer* CreateRecognizerFrom(const char* dataPath);
+// The same with the data `trial` tries, once the trial (started now if it was not) found it
+// usable; null, with the trial's finding on stderr, when it did not.
+Recognizer* CreateTriedRecognizer(DataTrial* trial);
+// Loads the English data under `dataPath` into an engine of its own, left loaded for the process
+// to end with: what the trial's child process does. True when the engine took it.
+bool RecognitionDataLoads(const char* dataPath);
 
 // Whether a photograph could be read at all.
 enum class RecognizeStatus {

@@ -19,7 +19,7 @@ tesseract::TessBaseAPI& EngineOf(Recognizer& recognizer);
 
 // CreateRecognizerFrom with `engines` engines in all (1: its own alone) instead of one a core, the
 // helpers starting their engines `helpersAfterMs` after creation, for the tests and benchmarks
-// that compare one engine with several.
+// that compare one engine with several; their data is the installed one, not tried first.
 Recognizer* CreateRecognizerWith(const char* dataPath, int engines, int helpersAfterMs = 0);
 // Waits until every helper engine has started or failed to; how many engines the recognizer reads
 // with, its own included.

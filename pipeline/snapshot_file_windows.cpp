@@ -49,18 +49,18 @@ std::string SystemReason() {
 // over in place when an earlier capture left one; the new file gets the folder's inherited
 // permissions, as any new file there would.
 OpenedSnapshotFile OpenSnapshotFile(const char* path) {
-  if (const char* why = RefusedKindReason(path)) return {nullptr, Outcome::Failed(why)};
+  if (const char* why = RefusedKindReason(path)) return {nullptr, Outcome::Failed(why), {}};
   const std::string spare = SpareSnapshotPath(path);
   const int descriptor =
       _open(spare.c_str(), _O_WRONLY | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
   std::FILE* file = descriptor >= 0 ? _fdopen(descriptor, "wb") : nullptr;
-  if (file != nullptr) return {file, {}};
+  if (file != nullptr) return {file, {}, spare};
   // The C library's errno says only "Permission denied" for a file in use, a read-only one and a
   // write Windows blocked; the system's own error tells them apart.
   Outcome refused = Outcome::Failed(descriptor < 0 ? WriteRefusalReason(path, _doserrno)
                                                    : std::string(std::strerror(errno)));
   if (descriptor >= 0) _close(descriptor);
-  return {nullptr, std::move(refused)};
+  return {nullptr, std::move(refused), spare};
 }
 
 bool CutSnapshotFile(std::FILE* file, long length) { return _chsize_s(_fileno(file), length) == 0; }
@@ -112,14 +112,14 @@ bool HeldByAnotherProgram(const char* path) {
 // to kTries x kWaitMs. After that the previous snapshot stays, and the reason says why.
 // MoveFileEx is not used: Wine's opens the existing name without sharing first, and a reader that
 // opened it at that moment failed (4 of 60 reads in a reader loop).
-Outcome PutSnapshotFileInPlace(const char* path) {
+Outcome PutSnapshotFileInPlace(const char* path, const std::string& spareName) {
   constexpr int kTries = 50;
   constexpr DWORD kWaitMs = 10;
   constexpr DWORD kReplaceIfExists = 0x1;  // FILE_RENAME_FLAG_REPLACE_IF_EXISTS
   constexpr DWORD kPosixSemantics = 0x2;   // FILE_RENAME_FLAG_POSIX_SEMANTICS
   // FileRenameInfoEx, which the headers declare only for Windows 10 builds.
   constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
-  const HANDLE spare = CreateFileA(SpareSnapshotPath(path).c_str(), DELETE | SYNCHRONIZE,
+  const HANDLE spare = CreateFileA(spareName.c_str(), DELETE | SYNCHRONIZE,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (spare == INVALID_HANDLE_VALUE) return Outcome::Failed(SystemReason());

@@ -149,7 +149,7 @@ Outcome WriteSnapshotPngWith(const char* path, int32_t width, int32_t height, un
   }
   // Only a whole photograph takes the name; after any failure above it keeps the previous one.
   if (!encoded.ok()) return encoded;
-  Outcome placed = PutSnapshotFileInPlace(path);
+  Outcome placed = PutSnapshotFileInPlace(path, opened.spare);
   if (!placed.ok()) ReportError(std::string("Error writing ") + path, ReportForm::kAsItStands);
   return placed;
 }

@@ -14,6 +14,10 @@
 // reason is not held against the user. Leaves no file in the working folder.
 bool ClaimWorkingFolder(char* folder, std::size_t size);
 
+// Gives the claim up before the process ends, leaving nothing of it behind (on Linux its lock
+// file goes); nothing happens without a claim.
+void ReleaseWorkingFolder();
+
 // Tells later starts in the same folder which window is the claim holder's: they bring it
 // forward. Called once the main window exists.
 void PublishClaimWindow(HWND window);

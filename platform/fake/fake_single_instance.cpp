@@ -21,6 +21,9 @@ bool ClaimWorkingFolder(char* folder, std::size_t size) {
   return !FakeConsumeFailure("ClaimWorkingFolder");
 }
 
+// Logs the call: the fake's claim holds nothing.
+void ReleaseWorkingFolder() { FakeLog("ReleaseWorkingFolder()"); }
+
 // The window a test named with FakeSetClaimHolderWindow.
 HWND ClaimHolderWindow() {
   FakeLog("ClaimHolderWindow()");

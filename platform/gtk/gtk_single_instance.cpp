@@ -1,5 +1,6 @@
 // The working-folder claim on Linux: an exclusive lock on a file named after the folder's device
 // and inode, in a folder private to the user.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -14,10 +15,15 @@
 
 namespace {
 
-// The descriptor that holds the claim, open until the process ends; -1 before the first claim.
+// The descriptor that holds the claim, open until the process ends or gives the claim up; -1
+// before the first claim; and the lock file's path.
 struct X11FolderClaim {
   int descriptor = -1;
+  std::string path;
 };
+
+// How many times a claim is tried again when the lock file it locked was removed meanwhile.
+constexpr int kClaimTries = 8;
 
 // The one instance of the claim.
 X11FolderClaim& FolderClaim() {
@@ -64,43 +70,94 @@ std::string LockFolder() {
   return MadePrivate(home + "/.cache/scrivlume");
 }
 
-// Opens the lock file that stands for the working folder; -1 when it cannot.
+// The path of the lock file that stands for the working folder in the folder `locks`; empty when
+// the working folder cannot be looked at.
 // NOTE: the lock is never taken on the folder itself: flock works on any descriptor, and any user
 // who may read the folder could then hold it and keep the owner's program out.
-int OpenFolderLockFile() {
+std::string FolderLockPath(const std::string& locks) {
   struct stat folder {};
-  if (stat(".", &folder) != 0) return -1;
-  const std::string locks = LockFolder();
-  if (locks.empty()) return -1;
-  const std::string path = locks + "/folder-" + std::to_string(folder.st_dev) + "-" +
-                           std::to_string(folder.st_ino) + ".lock";
-  return open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (stat(".", &folder) != 0) return std::string();
+  return locks + "/folder-" + std::to_string(folder.st_dev) + "-" + std::to_string(folder.st_ino) +
+         ".lock";
+}
+
+// True when the open `descriptor` is still the file at `path`: one that a program giving its
+// claim up removed after this one opened it is not.
+bool StillAtPath(int descriptor, const std::string& path) {
+  struct stat open {};
+  struct stat named {};
+  return fstat(descriptor, &open) == 0 && lstat(path.c_str(), &named) == 0 &&
+         open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+// Removes `path` and closes `descriptor`, which holds its lock: whoever opened the file meanwhile
+// and locks it next finds it no longer at its path, and tries again.
+void RemoveHeldLockFile(int descriptor, const std::string& path) {
+  unlink(path.c_str());
+  close(descriptor);
+}
+
+// Removes the lock files in `locks` that no program holds: those of folders whose programs ended.
+void RemoveFreeLockFiles(const std::string& locks) {
+  DIR* folder = opendir(locks.c_str());
+  if (folder == nullptr) return;
+  while (const dirent* entry = readdir(folder)) {
+    const std::string name = entry->d_name;
+    if (name.rfind("folder-", 0) != 0 || name.size() < 5 ||
+        name.compare(name.size() - 5, 5, ".lock") != 0) {
+      continue;
+    }
+    std::string path = locks;
+    path.append("/").append(name);
+    const int descriptor = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) continue;
+    if (flock(descriptor, LOCK_EX | LOCK_NB) == 0 && StillAtPath(descriptor, path)) {
+      RemoveHeldLockFile(descriptor, path);
+    } else {
+      close(descriptor);
+    }
+  }
+  closedir(folder);
 }
 
 }  // namespace
 
 // Locks with flock, which the kernel drops when the process ends however it ends, so that a
-// crashed program never keeps the next one out.
+// crashed program never keeps the next one out; the lock files of programs that ended go first.
 bool ClaimWorkingFolder(char* folder, std::size_t size) {
   if (size > 0 && getcwd(folder, size) == nullptr) folder[0] = '\0';
-  X11FolderClaim& claim = FolderClaim();
   // A second claim in one process (a test running WinMain again) replaces the first.
-  if (claim.descriptor >= 0) {
-    close(claim.descriptor);
-    claim.descriptor = -1;
-  }
-  const int descriptor = OpenFolderLockFile();
-  if (descriptor < 0) {
+  ReleaseWorkingFolder();
+  const std::string locks = LockFolder();
+  const std::string path = locks.empty() ? std::string() : FolderLockPath(locks);
+  if (path.empty()) {
     ReportError(
         "no folder of this user's alone for the lock that keeps a second Scrivlume out of this "
         "folder; starting without it.");
     return true;
   }
-  if (flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
-    claim.descriptor = descriptor;
-    return true;
+  RemoveFreeLockFiles(locks);
+  for (int attempt = 0; attempt < kClaimTries; ++attempt) {
+    const int descriptor = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (descriptor < 0) break;
+    if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+      const bool heldElsewhere = errno == EWOULDBLOCK;
+      close(descriptor);
+      return !heldElsewhere;
+    }
+    if (StillAtPath(descriptor, path)) {
+      FolderClaim() = {descriptor, path};
+      return true;
+    }
+    close(descriptor);
   }
-  const bool heldElsewhere = errno == EWOULDBLOCK;
-  close(descriptor);
-  return !heldElsewhere;
+  ReportError("the lock that keeps a second Scrivlume out of this folder could not be made in " +
+              locks + "; starting without it.");
+  return true;
+}
+
+void ReleaseWorkingFolder() {
+  X11FolderClaim& claim = FolderClaim();
+  if (claim.descriptor >= 0) RemoveHeldLockFile(claim.descriptor, claim.path);
+  claim = {};
 }

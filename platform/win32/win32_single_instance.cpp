@@ -16,6 +16,7 @@ namespace {
 struct Win32FolderClaim {
   std::wstring identity;
   HANDLE windowBlock = nullptr;  // the published window, open until the process ends
+  HANDLE mutex = nullptr;        // the claim, open until the process ends or gives it up
 };
 
 Win32FolderClaim claim;
@@ -95,7 +96,14 @@ bool ClaimWorkingFolder(char* folder, std::size_t size) {
     CloseHandle(mutex);
     return false;
   }
+  claim.mutex = mutex;
   return true;
+}
+
+// Nothing of a mutex is left anywhere once its last handle is closed.
+void ReleaseWorkingFolder() {
+  if (claim.mutex != nullptr) CloseHandle(claim.mutex);
+  claim.mutex = nullptr;
 }
 
 // Writes the window's handle into a named memory block kept open until the process ends.

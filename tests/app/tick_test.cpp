@@ -365,10 +365,8 @@ void WriteDamagedData(const std::vector<ByteChange>& changes) {
 
 TEST_F(TickTest, WithoutRecognitionDataTheBoxSaysWhyAndEachCaptureStillWritesTheScreen) {
   // The damaged files change one to three bytes of the table of 24 eight-byte offsets that
-  // follows the entry count at the head of the file: the engine threw std::length_error from
-  // its Init for each (the program ended with status 134 before it caught them). Changes that make
-  // it throw std::bad_alloc are left out: the sanitizer build's allocator ends the process on
-  // such a request instead of throwing.
+  // follows the entry count at the head of the file: the engine throws std::length_error from
+  // its Init, or ends its process, on each; the data is tried in a child process first.
   const bool data = EnglishDataInstalled();
   const MissingDataCase cases[] = {
       {"no tessdata", [] {}},
@@ -392,6 +390,11 @@ TEST_F(TickTest, WithoutRecognitionDataTheBoxSaysWhyAndEachCaptureStillWritesThe
       {"offset table: byte 19 = 56",
        [] {
          WriteDamagedData({{19, 56}});
+       }},
+      // The engine's own assertion ends its process (abort()) on this one.
+      {"offset table: byte 172 = 0x89",
+       [] {
+         WriteDamagedData({{172, 0x89}});
        }},
   };
   const std::string expected =

@@ -97,6 +97,9 @@ class ProgramTest : public ::testing::Test {
   std::optional<int> CloseAndWait(int timeoutMs = 10000);
   // The lens's rectangle, asserted readable.
   ScreenBox LensBox();
+  // Started without usable recognition data, the program says so on stderr and in the box, and
+  // keeps saying so after a capture, which still writes the screen (in program_test.cpp).
+  void ExpectTheMissingDataNoticeBeforeAndAfterACapture();
 
   ProgramUnderTest& program() { return *program_; }
   Display* display() const { return program_->XDisplay(); }

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -194,9 +195,9 @@ TEST_F(ProgramTest, ClickMadeWhileTheProgramWaitsIsAChordOnlyWithCtrlHeldBeforeI
   }
 }
 
-TEST_F(ProgramTest, WithoutRecognitionDataTheTextBoxSaysWhyBeforeAndAfterACapture) {
-  ASSERT_TRUE(program().ShowTextPage(kPageX, kPageY));
-  StartProgram(/*withTessdata=*/false);
+}  // namespace
+
+void ProgramTest::ExpectTheMissingDataNoticeBeforeAndAfterACapture() {
   EXPECT_NE(Stderr().find("Could not initialize tesseract.\n"), std::string::npos) << Stderr();
   const std::string notice =
       "Could not initialize tesseract.\r\nThe English recognition data (eng.traineddata) could "
@@ -210,6 +211,32 @@ TEST_F(ProgramTest, WithoutRecognitionDataTheTextBoxSaysWhyBeforeAndAfterACaptur
   EXPECT_EQ(WaitForText(""), notice);
   EXPECT_EQ(writes_->Count("cropped.bmp"), 0);
   EXPECT_EQ(ImageFileSize(work_ / "out.png"), std::make_pair(1920, 1080));
+}
+
+namespace {
+
+TEST_F(ProgramTest, WithoutRecognitionDataTheTextBoxSaysWhyBeforeAndAfterACapture) {
+  ASSERT_TRUE(program().ShowTextPage(kPageX, kPageY));
+  StartProgram(/*withTessdata=*/false);
+  ExpectTheMissingDataNoticeBeforeAndAfterACapture();
+}
+
+// Data on which the engine's own assertion ends its process (abort()): the program is tried on
+// it in a child process first, and runs on with the same notice.
+TEST_F(ProgramTest, DataTheEngineAbortsOnLeavesTheProgramRunningWithTheNotice) {
+  ASSERT_TRUE(program().ShowTextPage(kPageX, kPageY));
+  ASSERT_TRUE(program().LinkRecognitionData(work_));
+  const fs::path data = work_ / "tessdata" / "eng.traineddata";
+  std::string bytes = ReadText(data);
+  ASSERT_GT(bytes.size(), 200U);
+  bytes[172] = static_cast<char>(0x89);
+  fs::remove(work_ / "tessdata");
+  fs::create_directory(work_ / "tessdata");
+  std::ofstream(data, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  StartProgram(/*withTessdata=*/false);
+  ExpectTheMissingDataNoticeBeforeAndAfterACapture();
+  EXPECT_NE(Stderr().find("would end the program on it"), std::string::npos) << Stderr();
 }
 
 // A second start in the same folder is refused in a window that names the folder and on stderr,

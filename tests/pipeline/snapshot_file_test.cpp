@@ -280,4 +280,55 @@ TEST_F(SnapshotFileTest, ACaptureKilledAtAChosenRowLeavesThePreviousPhotograph) 
   }
 }
 
+// Folders of the user's named like the spares: each capture still replaces the file, using the
+// spare name with the user's number when the plain one is a folder, and the start's clean-up
+// leaves the folders and what they hold; with both names taken the reason names both.
+TEST_F(SnapshotFileTest, AFolderNamedLikeTheSpareIsPassedOverAndKept) {
+  const std::string uid = std::to_string(geteuid());
+  struct FolderCase {
+    const char* name;
+    // The spare names (after the dot and the file's name) that are folders.
+    std::vector<std::string> folders;
+    // The reason the capture fails with; empty: it works.
+    std::string reason;
+  };
+  const FolderCase cases[] = {
+      {"the plain spare name", {".tmp"}, ""},
+      {"the user's spare name", {"." + uid + ".tmp"}, ""},
+      {"both",
+       {".tmp", "." + uid + ".tmp"},
+       "the names for its spare beside it are taken: .FILE.tmp is a folder, and .FILE." + uid +
+           ".tmp is a folder"},
+  };
+  for (const SnapshotKind& snapshot : kSnapshots) {
+    for (const FolderCase& c : cases) {
+      const std::string where = std::string(snapshot.file) + ", " + c.name;
+      fs::remove(snapshot.file);
+      for (const std::string& suffix : c.folders) {
+        fs::create_directory(std::string(".") + snapshot.file + suffix);
+        std::fclose(std::fopen((std::string(".") + snapshot.file + suffix + "/keep").c_str(), "w"));
+      }
+      for (unsigned char shade : {60, 70}) {
+        const Outcome written = snapshot.write(shade);
+        std::string expected = c.reason;
+        for (std::size_t at; (at = expected.find("FILE")) != std::string::npos;) {
+          expected.replace(at, 4, snapshot.file);
+        }
+        EXPECT_EQ(written.reason(), expected) << where;
+        EXPECT_EQ(fs::exists(snapshot.file), expected.empty()) << where;
+      }
+      RemoveSpareSnapshotFile(snapshot.file);
+      for (const std::string& suffix : c.folders) {
+        EXPECT_TRUE(fs::exists(std::string(".") + snapshot.file + suffix + "/keep")) << where;
+        fs::remove_all(std::string(".") + snapshot.file + suffix);
+      }
+      // No spare is left.
+      for (const fs::directory_entry& entry : fs::directory_iterator(".")) {
+        EXPECT_NE(entry.path().filename().string().rfind(std::string(".") + snapshot.file, 0), 0U)
+            << where << ": " << entry.path();
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "platform/single_instance.h"
 #include "tests/support/work_folder.h"
@@ -215,6 +216,116 @@ TEST(FolderClaim, AnotherUserCanNeitherHoldTheClaimNorSwitchItOff) {
       EXPECT_EQ(messages, "") << c.name;
     }
     fs::remove_all(tmpLocks, ignored);
+  }
+  std::error_code ignored;
+  fs::remove_all(root, ignored);
+}
+
+// The lock files in `locks`.
+std::size_t LockFileCount(const fs::path& locks) {
+  std::error_code error;
+  fs::directory_iterator entries(locks, error);
+  if (error) return 0;
+  return static_cast<std::size_t>(std::distance(entries, fs::directory_iterator{}));
+}
+
+// A program's lock file goes when it gives the claim up, or, when it ended without (killed), at
+// the next claim in any folder; a claim still held keeps its file.
+TEST(FolderClaim, LockFilesGoOnceFreeAndOnlyTheHeldOnesStay) {
+  const fs::path root = MakeTempFolder("scrivlume-claim-");
+  const fs::path runtime = root / "runtime";
+  fs::create_directory(runtime);
+  fs::permissions(runtime, fs::perms::owner_all);
+  const fs::path locks = runtime / "scrivlume";
+  const auto session = [runtime] { setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1); };
+  struct EndCase {
+    const char* name;
+    // The program gives its claim up before it ends, as the window's end does.
+    bool givesUp;
+  };
+  const EndCase cases[] = {{"each program gives the claim up", true},
+                           {"each program ends without giving it up", false}};
+  for (const EndCase& c : cases) {
+    std::error_code ignored;
+    fs::remove_all(locks, ignored);
+    for (int i = 0; i < 4; ++i) {
+      const fs::path folder = root / (std::string(c.name) + std::to_string(i));
+      fs::create_directories(folder);
+      const ChildInFolder program(
+          folder, static_cast<uid_t>(-1),
+          [&c] {
+            const char claimed = Claim();
+            if (c.givesUp) ReleaseWorkingFolder();
+            return claimed;
+          },
+          session);
+      EXPECT_EQ(program.Answer(), 'y') << c.name;
+    }
+    const fs::path last = root / (std::string(c.name) + "-last");
+    fs::create_directories(last);
+    const ClaimingProcess holder(last, static_cast<uid_t>(-1), session);
+    ASSERT_EQ(holder.Answer(), 'y') << c.name;
+    // The one held claim has its file; the four ended programs' are gone.
+    EXPECT_EQ(LockFileCount(locks), 1U) << c.name;
+    // And a program in a folder still held is refused, whoever removed what before.
+    const ClaimingProcess second(last, static_cast<uid_t>(-1), session);
+    EXPECT_EQ(second.Answer(), 'n') << c.name;
+  }
+  std::error_code ignored;
+  fs::remove_all(root, ignored);
+}
+
+// Programs starting and ending in one folder over and over while others sweep free lock files:
+// never two hold the claim at once. The holder makes a marker with O_EXCL while it holds the
+// claim and removes it before giving the claim up; a marker already there is a second holder.
+TEST(FolderClaim, RemovingFreeLockFilesNeverLetsTwoProgramsHoldOneFolder) {
+  const fs::path root = MakeTempFolder("scrivlume-claim-");
+  const fs::path runtime = root / "runtime";
+  const fs::path shared = root / "shared";
+  const fs::path other = root / "other";
+  for (const fs::path& folder : {runtime, shared, other}) fs::create_directory(folder);
+  fs::permissions(runtime, fs::perms::owner_all);
+  const auto session = [runtime] { setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1); };
+  constexpr int kPrograms = 6;
+  constexpr int kRounds = 3000;
+  const std::string marker = (shared / "holder").string();
+  const auto program = [&marker] {
+    char answer = 'y';
+    for (int round = 0; round < kRounds; ++round) {
+      if (Claim() != 'y') continue;
+      const int made = open(marker.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+      if (made < 0) answer = 'x';
+      if (made >= 0) {
+        close(made);
+        unlink(marker.c_str());
+      }
+      // Half the rounds end as a killed program would: the claim dropped, its file left.
+      if (round % 2 == 0) ReleaseWorkingFolder();
+    }
+    return answer;
+  };
+  // Claims in another folder sweep the free lock files, the shared folder's among them.
+  const auto sweeper = [] {
+    for (int round = 0; round < kRounds; ++round) Claim();
+    return 'y';
+  };
+  // All at once: each child ends with status 0 when it never saw a second holder.
+  std::vector<pid_t> children;
+  for (int i = 0; i < 2 * kPrograms; ++i) {
+    const pid_t child = fork();
+    if (child == 0) {
+      session();
+      const bool sweeps = i % 2 == 1;
+      _exit(chdir((sweeps ? other : shared).c_str()) == 0 && (sweeps ? sweeper() : program()) == 'y'
+                ? 0
+                : 1);
+    }
+    children.push_back(child);
+  }
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    int status = -1;
+    ASSERT_EQ(waitpid(children[i], &status, 0), children[i]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child " << i;
   }
   std::error_code ignored;
   fs::remove_all(root, ignored);
