@@ -60,7 +60,7 @@ void TakeLines(tesseract::TessBaseAPI& engine, Shared& shared) {
     // NOTE: the engine throws on some inputs (std::bad_alloc, std::length_error); one line's
     // failure ends the whole reading, as it does on one engine, and must not end the program.
     try {
-      (*shared.texts)[line] = ReadLineRect(engine, (*shared.lines)[line]);
+      (*shared.texts)[line] = ReadLineRect(engine, shared.image, (*shared.lines)[line]);
     } catch (const std::exception& error) {
       const std::lock_guard<std::mutex> guard(shared.failureLock);
       if (!shared.failed.exchange(true)) shared.failure = error.what();
@@ -111,14 +111,7 @@ void RunHelper(EngineCrew* crew, Helper* helper, const std::string& dataPath, Pr
     if (crew->stopping) break;
     Shared* shared = crew->shared;
     guard.unlock();
-    bool hasImage = false;
-    try {
-      helper->engine.SetImage(shared->image);
-      hasImage = true;
-    } catch (...) {
-      shared->failed.store(true);
-    }
-    if (hasImage) TakeLines(helper->engine, *shared);
+    TakeLines(helper->engine, *shared);
     // Drops the image and the results; the engine stays initialized for the next reading.
     helper->engine.Clear();
     guard.lock();
@@ -131,8 +124,16 @@ void RunHelper(EngineCrew* crew, Helper* helper, const std::string& dataPath, Pr
 
 }  // namespace
 
-std::string ReadLineRect(tesseract::TessBaseAPI& engine, const LineRect& line) {
-  engine.SetRectangle(line.left, line.top, line.width, line.height);
+std::string ReadLineRect(tesseract::TessBaseAPI& engine, PIX* image, const LineRect& line) {
+  // NOTE: SetRectangle on the whole image is not used: on a solid dark band (GNOME's top bar
+  // under the lens's source, read as a line by the layout analysis), the engine given that
+  // rectangle of a 1344 x 330 image returned the text of the image's last line, 225 pixels below
+  // it, word for word at confidence 96; the same rectangle copied out reads as nothing.
+  BOX* box = boxCreate(line.left, line.top, line.width, line.height);
+  const PixHolder clip(box != nullptr ? pixClipRectangle(image, box, nullptr) : nullptr);
+  boxDestroy(&box);
+  if (clip == nullptr) return {};
+  engine.SetImage(clip.get());
   const EngineText text(engine.GetUTF8Text());
   if (text == nullptr) return {};
   std::size_t length = std::strlen(text.get());

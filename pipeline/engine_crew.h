@@ -26,9 +26,10 @@ struct LineRect {
 // thread; false when the engine cannot be used.
 using PrepareEngine = bool (*)(tesseract::TessBaseAPI& engine, const char* dataPath);
 
-// Reads `line` of the image `engine` holds, as one line; the text as the engine gives it, without
-// the line break and spaces it ends with.
-std::string ReadLineRect(tesseract::TessBaseAPI& engine, const LineRect& line);
+// Reads `line` of `image` with `engine`, as one line, from a copy of that rectangle alone (the
+// engine then holds that copy); the text as the engine gives it, without the line break and
+// spaces it ends with.
+std::string ReadLineRect(tesseract::TessBaseAPI& engine, PIX* image, const LineRect& line);
 
 // Starts `helpers` threads, each preparing an engine of its own with `prepare` once `delayMs` have
 // passed (or at once for 0), and returns at once: the caller does not wait for any engine. None

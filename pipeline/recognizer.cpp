@@ -262,7 +262,7 @@ std::string ReadLines(tesseract::TessBaseAPI& engine, EngineCrew* crew,
     const tesseract::PageSegMode mode = engine.GetPageSegMode();
     engine.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
     for (const LineRect& rect : rects) {
-      const std::string line = ReadLineRect(engine, rect);
+      const std::string line = ReadLineRect(engine, image, rect);
       if (!line.empty()) text.append(line).push_back('\n');
     }
     engine.SetPageSegMode(mode);

@@ -74,6 +74,59 @@ TEST_F(WholeWordsTest, LensOnRunningTextReadsWholeLinesAndWholeWords) {
   EXPECT_LE(total / static_cast<double>(RunningTextCases().size()), 0.02);
 }
 
+// A desktop's top bar is a solid dark band above the page, and the lens's source may take in part
+// of it when the pointer is near the screen's top. The band reads as nothing, and no line outside
+// the source comes back in its place: for each line the band may end above, the source's top
+// inside the band (more than half of it, so that the layout's band counts as shown) and its bottom
+// a pixel or two above the next line down, which the reading region still takes in.
+TEST_F(WholeWordsTest, DarkBandAboveThePageReadsAsNothing) {
+  const WholeWordsCase& c = RunningTextCases().front();
+  for (std::size_t first = 1; first < 4; ++first) {
+    for (int gapBelow = 1; gapBelow <= 3; ++gapBelow) {
+      SCOPED_TRACE("band ending above line " + std::to_string(first) + ", source ending " +
+                   std::to_string(gapBelow) + " px above a line");
+      PlacedCase placed = PlaceCase(c);
+      DrawnScreen& screen = placed.screen;
+      const std::vector<DrawnLine>& lines = screen.lines;
+      const int height = screen.area.source.bottom - screen.area.source.top;
+      const int bandBottom = static_cast<int>(lines[first].top) - 20;
+      const int bandTop = std::max(0, bandBottom - 32);
+      // The source's bottom just above the first line that starts below its reach.
+      const int reach = bandBottom - 18 + height;
+      std::size_t below = first;
+      while (below < lines.size() && lines[below].top < reach) ++below;
+      ASSERT_LT(below, lines.size());
+      const int bottom = static_cast<int>(lines[below].top) - gapBelow;
+      const ScreenRect source{screen.area.source.left, bottom - height, screen.area.source.right,
+                              bottom};
+      ASSERT_GT(source.top, bandTop);
+      ASSERT_LT(source.top, bandBottom);
+      for (int y = bandTop; y < bandBottom; ++y) {
+        unsigned char* row =
+            screen.frame.data() +
+            static_cast<std::size_t>(kTextScreenHeight - 1 - y) * kTextScreenWidth * 4;
+        std::fill(row, row + std::size_t{kTextScreenWidth} * 4, 0);
+      }
+      ASSERT_TRUE(WriteSnapshotPng("out.png", kTextScreenWidth, kTextScreenHeight,
+                                   screen.frame.data(), screen.frame.size())
+                      .ok());
+      std::vector<DrawnLine> shown;
+      for (const DrawnLine& line : lines) {
+        if (line.top >= bandBottom) shown.push_back(line);
+      }
+      const bool noCut[4] = {false, false, false, false};
+      const std::string meant = MeantText(shown, source, noCut, screen.area.ownWindow);
+      const Recognition read =
+          RecognizeLensArea(recognizer, LensArea{screen.area.shown, source, screen.area.ownWindow});
+      ASSERT_EQ(read.status, RecognizeStatus::kRecognized);
+      EXPECT_LE(CharacterErrorRate(meant, read.text), 0.02)
+          << "meant:\n"
+          << CollapseWhitespace(meant) << "read:\n"
+          << CollapseWhitespace(read.text);
+    }
+  }
+}
+
 // The benchmarks time the engine alone on the image and reading the recognizer builds for a lens
 // area; that reference must be the recognizer's own work, text for text, on a page read beyond the
 // lens and on a lens area read as it is.
