@@ -1,6 +1,7 @@
 #include "tests/support/capture_times.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 
@@ -20,4 +21,12 @@ std::optional<std::pair<LensRect, LensRect>> LastLensArea(const std::filesystem:
     }
   }
   return last;
+}
+
+int RunCaptureCommand(const std::filesystem::path& program, const std::filesystem::path& message,
+                      std::string* said) {
+  const std::string status =
+      CommandOutput(program.string() + " --capture 2>" + message.string() + "; echo $?");
+  if (said != nullptr) *said = ReadText(message);
+  return std::atoi(status.c_str());
 }

@@ -26,6 +26,7 @@
 #include "platform/wayland/wayland_pipewire.h"
 #include "tests/pipeline/running_text.h"
 #include "tests/pipeline/styled_pages.h"
+#include "tests/support/capture_times.h"
 #include "tests/support/child_process.h"
 #include "tests/support/image_file.h"
 #include "tests/support/work_folder.h"
@@ -313,11 +314,7 @@ class GnomeProgramTest : public ::testing::Test {
 
   // Runs `scrivlume --capture`; its exit status, its message in `said`.
   int Capture(std::string* said = nullptr) {
-    const fs::path message = work_ / "command.txt";
-    const std::string status = CommandOutput(std::string(SCRIVLUME_PROGRAM) + " --capture 2>" +
-                                             message.string() + "; echo $?");
-    if (said != nullptr) *said = ReadText(message);
-    return std::atoi(status.c_str());
+    return RunCaptureCommand(SCRIVLUME_PROGRAM, work_ / "command.txt", said);
   }
 
   // Clicks the left button at (x, y).

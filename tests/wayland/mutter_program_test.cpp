@@ -128,11 +128,7 @@ class MutterProgramTest : public ::testing::Test {
   // Runs `scrivlume --capture` as a desktop shortcut would; its exit status, its message in
   // `said`.
   int Capture(std::string* said = nullptr) {
-    const fs::path message = work_ / "command.txt";
-    const std::string status = CommandOutput(std::string(SCRIVLUME_PROGRAM) + " --capture 2>" +
-                                             message.string() + "; echo $?");
-    if (said != nullptr) *said = ReadText(message);
-    return std::atoi(status.c_str());
+    return RunCaptureCommand(SCRIVLUME_PROGRAM, work_ / "command.txt", said);
   }
 
   // Moves the pointer to (x, y) and captures until the lens's source, as the capture used it, is

@@ -162,11 +162,7 @@ class SwayProgramTest : public ::testing::Test {
 
   // Runs `scrivlume --capture`; its exit status, its message in `said`.
   int Capture(std::string* said = nullptr) {
-    const fs::path message = work_ / "command.txt";
-    const std::string status = CommandOutput(std::string(SCRIVLUME_PROGRAM) + " --capture 2>" +
-                                             message.string() + "; echo $?");
-    if (said != nullptr) *said = ReadText(message);
-    return std::atoi(status.c_str());
+    return RunCaptureCommand(SCRIVLUME_PROGRAM, work_ / "command.txt", said);
   }
 
   // Moves the pointer to (x, y) of the layout and captures until the lens's source, as the
